@@ -1,0 +1,42 @@
+#include "cli_main.h"
+
+#include "cli_options.h"
+#include "file_report.h"
+#include "text_decode.h"
+
+#ifndef ZARVEL_VERSION
+#define ZARVEL_VERSION "2.0.0.1"
+#endif
+
+namespace zarvel::cli {
+
+int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
+           std::ostream& err) {
+  CliOptions options;
+  std::string usageError;
+  if (!ParseCliOptions(args, &options, &usageError)) {
+    err << "zarvel-cli: " << usageError << "\n" << kUsage;
+    return 2;
+  }
+  if (options.help) {
+    out << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    out << "zarvel-cli " ZARVEL_VERSION "\n";
+    return 0;
+  }
+  int status = 0;
+  for (const std::string& file : options.files) {
+    const FileReport report = ProcessFile(fs, file, options);
+    out << (options.json ? ReportAsJson(report) : ReportAsText(report));
+    out.flush();
+    if (report.error) {
+      err << "zarvel-cli: " << NcTextToUtf8(*report.error) << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace zarvel::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "file_system.h"
+
+namespace zarvel::cli {
+
+// What zarvel-cli did with one FILE.
+struct FileReport {
+  std::string file;
+  std::string toolParam;   // NC bytes as they stand
+  std::string safeHeight;  // NC bytes as they stand
+  std::uint32_t liftCount = 0;
+  std::vector<std::uint32_t> liftLines;
+  bool converted = false;
+  std::vector<std::string> messages;
+  std::optional<std::string> error;
+};
+
+// A browse and then a convert of one program, as the dialog does them.
+FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options);
+
+std::string ReportAsJson(const FileReport& report);
+std::string ReportAsText(const FileReport& report);
+
+}  // namespace zarvel::cli

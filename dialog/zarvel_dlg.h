@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "file_system.h"
+#include "zarvel_view.h"
+
+namespace zarvel {
+
+// The main dialog's state and its two commands, free of any toolkit. The
+// members are the only state the commands share; the edit fields merely
+// show them.
+class CZarvelDlg {
+ public:
+  CZarvelDlg(IZarvelView& view, FileSystem& fs);
+
+  void ResetFields();
+  void OnBnClickedBrowse();
+  void OnBnClickedConvert();
+
+  const std::string& Path() const { return m_strPath; }
+  const std::string& TempPath() const { return m_strTempPath; }
+  const std::string& ToolParam() const { return m_strToolParam; }
+  const std::string& SafeHeight() const { return m_strSafeHeight; }
+  const std::string& LiftCount() const { return m_strLiftCount; }
+
+ private:
+  void EmptyFieldTexts();
+  void ShowAnalysis();
+
+  IZarvelView& m_view;
+  FileSystem& m_fs;
+  std::string m_strPath;
+  std::string m_strTempPath;
+  std::string m_strToolParam;
+  std::string m_strSafeHeight;
+  std::string m_strLiftCount;
+};
+
+}  // namespace zarvel

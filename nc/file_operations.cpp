@@ -1,0 +1,44 @@
+#include "file_operations.h"
+
+#include <vector>
+
+namespace zarvel {
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+}  // namespace
+
+bool CopyFileContents(FileSystem& fs, const std::string& source, const std::string& target,
+                      FileError* error) {
+  // Both files are open before the first block moves, as the working copy
+  // has always been made.
+  auto in = fs.OpenForReading(source, error);
+  if (!in) return false;
+  auto out = fs.CreateForWriting(target, error);
+  if (!out) return false;
+  std::vector<unsigned char> block(kCopyBlock);
+  for (;;) {
+    std::size_t got = 0;
+    if (!in->Read(block.data(), block.size(), &got, error)) return false;
+    if (got == 0) break;
+    if (!out->Write(block.data(), got, error)) return false;
+  }
+  return out->Commit(error);
+}
+
+bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileProducer& produce,
+                         FileError* error) {
+  std::string partName;
+  auto out = fs.CreateBeside(path, &partName, error);
+  if (!out) return false;
+  bool written = produce(*out, error) && out->Commit(error);
+  out.reset();
+  if (written && fs.Replace(path, partName, error)) return true;
+  fs.Remove(partName);
+  // The user knows the program, not the name of the part written beside it.
+  if (error) error->path = path;
+  return false;
+}
+
+}  // namespace zarvel

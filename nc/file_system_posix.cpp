@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "file_system.h"
+
+namespace zarvel {
+namespace {
+
+bool Fail(FileError* error, const std::string& path, int code) {
+  if (error) *error = FileError{path, std::strerror(code)};
+  return false;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return m_fd; }
+  int Release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+ private:
+  int m_fd;
+};
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+  bool Read(unsigned char* buffer, std::size_t capacity, std::size_t* got,
+            FileError* error) override {
+    for (;;) {
+      ssize_t n = ::read(m_fd.Get(), buffer, capacity);
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        return true;
+      }
+      if (errno != EINTR) return Fail(error, m_path, errno);
+    }
+  }
+
+ private:
+  Descriptor m_fd;
+  std::string m_path;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+  bool Write(const unsigned char* data, std::size_t size, FileError* error) override {
+    while (size > 0) {
+      ssize_t n = ::write(m_fd.Get(), data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail(error, m_path, errno);
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool Commit(FileError* error) override {
+    if (::fsync(m_fd.Get()) != 0) return Fail(error, m_path, errno);
+    if (::close(m_fd.Release()) != 0) return Fail(error, m_path, errno);
+    return true;
+  }
+
+ private:
+  Descriptor m_fd;
+  std::string m_path;
+};
+
+bool IsRegular(int fd, const std::string& path, FileError* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Fail(error, path, errno);
+  if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
+  return true;
+}
+
+// A symbolic link is replaced through: the file it names is rewritten.
+std::string ResolveLinks(const std::string& path) {
+  char resolved[PATH_MAX];
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+      ::realpath(path.c_str(), resolved) != nullptr) {
+    return resolved;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool LocalFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Fail(error, path, errno);
+  if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& path,
+                                                           FileError* error) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    Fail(error, path, errno);
+    return nullptr;
+  }
+  if (!IsRegular(fd.Get(), path, error)) return nullptr;
+  return std::make_unique<PosixInputFile>(fd.Release(), path);
+}
+
+std::unique_ptr<OutputFile> LocalFileSystem::CreateForWriting(const std::string& path,
+                                                              FileError* error) {
+  // Lock before emptying, so that a file someone holds is never truncated.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) {
+    Fail(error, path, errno);
+    return nullptr;
+  }
+  if (!IsRegular(fd.Get(), path, error)) return nullptr;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    Fail(error, path, errno == EWOULDBLOCK ? EBUSY : errno);
+    return nullptr;
+  }
+  if (::ftruncate(fd.Get(), 0) != 0) {
+    Fail(error, path, errno);
+    return nullptr;
+  }
+  return std::make_unique<PosixOutputFile>(fd.Release(), path);
+}
+
+std::unique_ptr<OutputFile> LocalFileSystem::CreateBeside(const std::string& target,
+                                                          std::string* name, FileError* error) {
+  std::string pattern = ResolveLinks(target) + ".zarvel-XXXXXX";
+  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (fd.Get() < 0) {
+    Fail(error, target, errno);
+    return nullptr;
+  }
+  *name = pattern;
+  return std::make_unique<PosixOutputFile>(fd.Release(), pattern);
+}
+
+bool LocalFileSystem::Replace(const std::string& target, const std::string& replacement,
+                              FileError* error) {
+  std::string real = ResolveLinks(target);
+  struct stat st {};
+  mode_t mode = 0644;
+  if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (::chmod(replacement.c_str(), mode) != 0) return Fail(error, target, errno);
+  if (::rename(replacement.c_str(), real.c_str()) != 0) return Fail(error, target, errno);
+  return true;
+}
+
+bool LocalFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace zarvel

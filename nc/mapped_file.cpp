@@ -1,0 +1,116 @@
+#include "mapped_file.h"
+
+#include <cstring>
+
+#include "compaction.h"
+#include "file_operations.h"
+#include "zarvel_texts.h"
+
+namespace zarvel {
+
+CMappedFile::CMappedFile(SizeNoticeFn sizeNotice)
+    : m_hFile(native::InvalidHandle()),
+      m_hMapping(native::InvalidHandle()),
+      m_sizeNotice(std::move(sizeNotice)) {}
+
+CMappedFile::~CMappedFile() { Close(); }
+
+void CMappedFile::SetFileName(std::string_view path) { m_strFileName = path; }
+
+void CMappedFile::SetPattern(std::string_view pattern) {
+  m_strPattern = pattern;
+  if (PatternUsable()) std::memcpy(m_abPattern.data(), pattern.data(), pattern.size());
+}
+
+bool CMappedFile::PatternUsable() const {
+  return !m_strPattern.empty() && m_strPattern.size() <= kMaxPattern;
+}
+
+bool CMappedFile::Open() {
+  if (m_strFileName.empty() || IsOpen()) return false;
+  if (!native::OpenExclusive(m_strFileName, &m_hFile)) return false;
+  // A mapping object that could not be made is only acted on after the size
+  // test, so that an empty file is reported by its size.
+  if (!native::CreateMapping(m_hFile, &m_hMapping)) m_hMapping = native::InvalidHandle();
+
+  std::uint64_t size = 0;
+  bool sized = native::FileSize(m_hFile, &size);
+  const std::uint32_t limit = 3000u * native::AllocationGranularity();
+  if (!sized || size == 0 || size >= limit) {
+    if (sized) RefuseSize(limit);
+    Close();
+    return false;
+  }
+  m_nLength = static_cast<std::uint32_t>(size);
+  if (m_hMapping != native::InvalidHandle()) {
+    m_pView = native::MapView(m_hFile, m_hMapping, m_nLength);
+  }
+  if (!m_pView) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CMappedFile::RefuseSize(std::uint32_t limit) {
+  if (!m_sizeNotice) return;
+  std::string text = texts::kSizeNoticeBefore;
+  text += std::to_string(limit >> 20);
+  text += texts::kSizeNoticeAfter;
+  m_sizeNotice(text, texts::kSizeNoticeCaption);
+}
+
+BytePos CMappedFile::Find(BytePos start) const {
+  if (!PatternUsable() || !IsOpen() || start >= m_nLength) return kNotFound;
+  const std::size_t n = m_strPattern.size();
+  if (n > m_nLength - start) return kNotFound;
+  const unsigned char* const end = m_pView + m_nLength;
+  const unsigned char* const lastStart = end - n;
+  const unsigned char first = m_abPattern[0];
+  const unsigned char* p = m_pView + start;
+  // memchr finds each candidate first byte at memory speed; only those are
+  // compared in full.
+  while (p <= lastStart) {
+    p = static_cast<const unsigned char*>(std::memchr(p, first, lastStart - p + 1));
+    if (!p) break;
+    if (std::memcmp(p + 1, m_abPattern.data() + 1, n - 1) == 0) {
+      return static_cast<BytePos>(p - m_pView);
+    }
+    ++p;
+  }
+  return kNotFound;
+}
+
+void CMappedFile::Close() {
+  if (m_pView) {
+    native::UnmapView(m_pView, m_nLength);
+    m_pView = nullptr;
+  }
+  if (m_hMapping != native::InvalidHandle()) {
+    native::CloseMapping(m_hMapping);
+    m_hMapping = native::InvalidHandle();
+  }
+  if (m_hFile != native::InvalidHandle()) {
+    native::CloseFile(m_hFile);
+    m_hFile = native::InvalidHandle();
+  }
+  m_nLength = 0;
+}
+
+void CMappedFile::MarkLifts() {
+  const std::size_t n = m_strPattern.size();
+  for (BytePos p = Find(0); p != kNotFound; p = Find(p + 1)) {
+    m_pView[p] = '\'';
+    std::memset(m_pView + p + 1, kMarkByte, n - 1);
+  }
+}
+
+bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {
+  const unsigned char* data = m_pView;
+  const std::size_t size = m_nLength;
+  return WriteFileAtomically(
+      fs, path, [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
+      error);
+}
+
+}  // namespace zarvel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "byte_position.h"
+#include "file_system.h"
+#include "native_mapping.h"
+
+namespace zarvel {
+
+// Receives the size notice of Open (text and caption). The engine shows
+// nothing itself; a front end decides how the notice appears.
+using SizeNoticeFn = std::function<void(std::string_view text, std::string_view caption)>;
+
+// The working copy of an NC program, mapped read-write as a whole, with the
+// one search pattern that searching and marking use.
+class CMappedFile {
+ public:
+  static constexpr std::size_t kMaxPattern = 260;
+
+  explicit CMappedFile(SizeNoticeFn sizeNotice = {});
+  ~CMappedFile();
+  CMappedFile(const CMappedFile&) = delete;
+  CMappedFile& operator=(const CMappedFile&) = delete;
+
+  void SetFileName(std::string_view path);
+  // A pattern longer than kMaxPattern bytes is refused: it is kept as the
+  // current pattern but never found.
+  void SetPattern(std::string_view pattern);
+  bool Open();
+  BytePos Find(BytePos start) const;
+  void Close();
+
+  // Marks every occurrence of the current pattern: an apostrophe on its
+  // first byte, the mark byte 0xFF on the rest.
+  void MarkLifts();
+
+  // Writes the mapped data without its mark bytes over `path`, atomically.
+  bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
+
+  bool IsOpen() const { return m_pView != nullptr; }
+  std::uint32_t Length() const { return m_nLength; }
+  const unsigned char* Data() const { return m_pView; }
+  unsigned char* MutableData() { return m_pView; }
+  const std::string& Pattern() const { return m_strPattern; }
+
+ private:
+  bool PatternUsable() const;
+  void RefuseSize(std::uint32_t limit);
+
+  native::Handle m_hFile;
+  native::Handle m_hMapping;
+  unsigned char* m_pView = nullptr;
+  std::string m_strFileName;
+  std::string m_strPattern;
+  std::array<unsigned char, kMaxPattern> m_abPattern{};
+  std::uint32_t m_nLength = 0;
+  SizeNoticeFn m_sizeNotice;
+};
+
+}  // namespace zarvel

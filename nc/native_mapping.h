@@ -1,0 +1,41 @@
+#pragma once
+
+// The few platform calls that a mapped working copy needs. One source file
+// per platform implements them; everything above this line is shared.
+
+#include <cstdint>
+#include <string>
+
+namespace zarvel::native {
+
+#ifdef _WIN32
+using Handle = void*;  // HANDLE
+#else
+using Handle = int;  // file descriptor
+#endif
+
+// The value a handle holds while nothing is open.
+Handle InvalidHandle();
+
+// Opens an existing file for reading and writing, admitting no other opener
+// while it stays open. False when the file is missing, is not a regular file
+// or is held by someone else.
+bool OpenExclusive(const std::string& path, Handle* file);
+
+// Creates a read-write mapping object over the whole file. On platforms
+// without mapping objects this succeeds and yields the file handle again.
+bool CreateMapping(Handle file, Handle* mapping);
+
+// The granularity of mapped views; 65,536 where the platform has none.
+std::uint32_t AllocationGranularity();
+
+bool FileSize(Handle file, std::uint64_t* size);
+
+// Maps `length` bytes from offset 0, shared with the file and writable.
+unsigned char* MapView(Handle file, Handle mapping, std::uint32_t length);
+
+void UnmapView(unsigned char* view, std::uint32_t length);
+void CloseMapping(Handle mapping);
+void CloseFile(Handle file);
+
+}  // namespace zarvel::native

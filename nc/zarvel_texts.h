@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's own texts, once, in UTF-8. Each front end converts them for
+// its toolkit.
+
+namespace zarvel::texts {
+
+inline constexpr char kSizeNoticeBefore[] = "文件大小限制在：";
+inline constexpr char kSizeNoticeAfter[] = "MB以内！";
+inline constexpr char kSizeNoticeCaption[] = "提示";
+
+inline constexpr char kFileTooLarge[] = "文件过大无法打开!";
+inline constexpr char kOpenFailed[] = "打开文件失败!";
+inline constexpr char kChooseFile[] = "请选择文件!";
+inline constexpr char kCreateFailed[] = "创建文件失败!";
+inline constexpr char kNoLifts[] = "此文件没有抬刀!";
+inline constexpr char kNoToolParam[] = "此文件没有刀具参数!";
+inline constexpr char kConvertedBefore[] = "文件";
+inline constexpr char kConvertedAfter[] = "已转换";
+
+inline constexpr char kFileFilter[] = "NC数控文件 (*.nc)|*.nc|";
+inline constexpr char kFilterDescription[] = "NC数控文件 (*.nc)";
+inline constexpr char kFilterPattern[] = "*.nc";
+
+inline constexpr char kWorkingCopySuffix[] = ".temp";
+
+// The main dialog.
+inline constexpr char kDialogTitle[] = "Zarvel";
+inline constexpr char kBrowse[] = "浏览……";
+inline constexpr char kPathLabel[] = "文件路径：";
+inline constexpr char kTempPathLabel[] = "临时文件：";
+inline constexpr char kSafeHeightLabel[] = "安全高度：";
+inline constexpr char kLiftCountLabel[] = "抬刀次数:";
+inline constexpr char kToolParamLabel[] = "刀具参数：";
+inline constexpr char kDeleteTemp[] = "删除临时文件";
+inline constexpr char kDeleteTool[] = "删除刀具参数";
+inline constexpr char kConvert[] = "执行转换";
+
+// The About box.
+inline constexpr char kAboutMenuItem[] = "关于 Zarvel(&A)...";
+inline constexpr char kAboutCaption[] = "关于 Zarvel";
+inline constexpr char kAboutVersion[] = "Zarvel，2.0 版";
+inline constexpr char kAboutOk[] = "确定";
+
+}  // namespace zarvel::texts

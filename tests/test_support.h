@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvel::test {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return m_path; }
+  std::string operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+ private:
+  std::string m_path;
+};
+
+// Lines joined and each ended by CR LF: Crlf({"G00Z50.", "Z2."}).
+std::string Crlf(const std::vector<std::string>& lines);
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// A file of `size` bytes that takes no room on disk.
+void MakeSparseFile(const std::string& path, unsigned long long size);
+// The names in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& path);
+
+}  // namespace zarvel::test
