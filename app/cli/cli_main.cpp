@@ -32,7 +32,10 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     out << (options.json ? ReportAsJson(report) : ReportAsText(report));
     out.flush();
     if (report.error) {
-      err << "zarvel-cli: " << NcTextToUtf8(*report.error) << "\n";
+      // Every line on stderr names the program it is about.
+      const bool named = report.error->compare(0, file.size(), file) == 0;
+      err << "zarvel-cli: " << (named ? "" : NcTextToUtf8(file) + ": ")
+          << NcTextToUtf8(*report.error) << "\n";
       status = 1;
     }
   }
