@@ -12,7 +12,6 @@ inline constexpr unsigned char kMarkByte = 0xFF;
 
 // Writes `data` to `out` without its mark bytes; every other byte, zero bytes
 // included, goes out as it stands.
-bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out,
-                    FileError* error);
+bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out, FileError* error);
 
 }  // namespace zarvel

@@ -41,8 +41,7 @@ class FileSystem {
 
   // The size of a regular file; false for a missing file or a directory.
   virtual bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) = 0;
-  virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path,
-                                                    FileError* error) = 0;
+  virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) = 0;
   // Creates the file or empties it, admitting no other opener.
   virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path,
                                                        FileError* error) = 0;
@@ -63,8 +62,7 @@ class LocalFileSystem final : public FileSystem {
  public:
   bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
-  std::unique_ptr<OutputFile> CreateForWriting(const std::string& path,
-                                               FileError* error) override;
+  std::unique_ptr<OutputFile> CreateForWriting(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateBeside(const std::string& target, std::string* name,
                                            FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,

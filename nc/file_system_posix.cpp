@@ -167,6 +167,8 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
   return true;
 }
 
-bool LocalFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool LocalFileSystem::Remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
 
 }  // namespace zarvel

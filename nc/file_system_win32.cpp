@@ -123,8 +123,8 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateBeside(const std::string& tar
   DWORD code = ERROR_FILE_EXISTS;
   for (DWORD attempt = 0; attempt < 100 && code == ERROR_FILE_EXISTS; ++attempt) {
     std::string candidate = target + ".zarvel-" + std::to_string(seed + attempt);
-    HANDLE h = ::CreateFileW(win32::Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(win32::Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       *name = candidate;
       return std::make_unique<Win32OutputFile>(h, candidate);

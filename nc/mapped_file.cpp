@@ -13,9 +13,13 @@ CMappedFile::CMappedFile(SizeNoticeFn sizeNotice)
       m_hMapping(native::InvalidHandle()),
       m_sizeNotice(std::move(sizeNotice)) {}
 
-CMappedFile::~CMappedFile() { Close(); }
+CMappedFile::~CMappedFile() {
+  Close();
+}
 
-void CMappedFile::SetFileName(std::string_view path) { m_strFileName = path; }
+void CMappedFile::SetFileName(std::string_view path) {
+  m_strFileName = path;
+}
 
 void CMappedFile::SetPattern(std::string_view pattern) {
   m_strPattern = pattern;
@@ -109,8 +113,8 @@ bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileErr
   const unsigned char* data = m_pView;
   const std::size_t size = m_nLength;
   return WriteFileAtomically(
-      fs, path, [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
-      error);
+      fs, path,
+      [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); }, error);
 }
 
 }  // namespace zarvel

@@ -8,7 +8,9 @@
 
 namespace zarvel::native {
 
-Handle InvalidHandle() { return -1; }
+Handle InvalidHandle() {
+  return -1;
+}
 
 bool OpenExclusive(const std::string& path, Handle* file) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -29,7 +31,9 @@ bool CreateMapping(Handle file, Handle* mapping) {
   return true;
 }
 
-std::uint32_t AllocationGranularity() { return 65536; }
+std::uint32_t AllocationGranularity() {
+  return 65536;
+}
 
 bool FileSize(Handle file, std::uint64_t* size) {
   struct stat st {};
@@ -44,11 +48,15 @@ unsigned char* MapView(Handle file, Handle /*mapping*/, std::uint32_t length) {
   return view == MAP_FAILED ? nullptr : static_cast<unsigned char*>(view);
 }
 
-void UnmapView(unsigned char* view, std::uint32_t length) { ::munmap(view, length); }
+void UnmapView(unsigned char* view, std::uint32_t length) {
+  ::munmap(view, length);
+}
 
 // The mapping has no handle of its own here: the file's descriptor stands in.
 void CloseMapping(Handle /*mapping*/) {}
 
-void CloseFile(Handle file) { ::close(file); }
+void CloseFile(Handle file) {
+  ::close(file);
+}
 
 }  // namespace zarvel::native

@@ -5,7 +5,9 @@
 
 namespace zarvel::native {
 
-Handle InvalidHandle() { return INVALID_HANDLE_VALUE; }
+Handle InvalidHandle() {
+  return INVALID_HANDLE_VALUE;
+}
 
 bool OpenExclusive(const std::string& path, Handle* file) {
   HANDLE h = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -40,10 +42,16 @@ unsigned char* MapView(Handle /*file*/, Handle mapping, std::uint32_t length) {
       ::MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, length));
 }
 
-void UnmapView(unsigned char* view, std::uint32_t /*length*/) { ::UnmapViewOfFile(view); }
+void UnmapView(unsigned char* view, std::uint32_t /*length*/) {
+  ::UnmapViewOfFile(view);
+}
 
-void CloseMapping(Handle mapping) { ::CloseHandle(mapping); }
+void CloseMapping(Handle mapping) {
+  ::CloseHandle(mapping);
+}
 
-void CloseFile(Handle file) { ::CloseHandle(file); }
+void CloseFile(Handle file) {
+  ::CloseHandle(file);
+}
 
 }  // namespace zarvel::native

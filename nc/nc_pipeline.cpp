@@ -35,8 +35,7 @@ bool ReservePrivateName(FileSystem& fs, const std::string& path, std::string* na
 
 }  // namespace
 
-BrowseResult BrowseNcProgram(FileSystem& fs, const BrowseRequest& request,
-                             PipelineEvents& events) {
+BrowseResult BrowseNcProgram(FileSystem& fs, const BrowseRequest& request, PipelineEvents& events) {
   BrowseResult result;
   result.status = CheckSizeGate(fs, request.path, events, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;

@@ -55,8 +55,7 @@ struct BrowseRequest {
 };
 
 // Size gate, working copy, mapping and analysis of one NC program.
-BrowseResult BrowseNcProgram(FileSystem& fs, const BrowseRequest& request,
-                             PipelineEvents& events);
+BrowseResult BrowseNcProgram(FileSystem& fs, const BrowseRequest& request, PipelineEvents& events);
 
 enum class ConvertStatus {
   kConverted,         // the program was rewritten

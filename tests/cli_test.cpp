@@ -185,8 +185,8 @@ TEST_F(CliTest, FailedOutputWriteLeavesTheProgramAndGoesOn) {
   EXPECT_EQ(test::ReadFile(first), kProgram);
   EXPECT_EQ(test::ReadFile(second), kProgram);
   // The marked working copies stay; no partly written file is left.
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"first.nc", "first.nc.temp", "second.nc",
-                                                  "second.nc.temp"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"first.nc", "first.nc.temp", "second.nc", "second.nc.temp"}));
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {

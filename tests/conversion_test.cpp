@@ -61,8 +61,11 @@ TEST(Conversion, RemovesLiftsAndToolParamLine) {
       {") as the last byte", "X1.\r\nT0 (D6)", true, "X1.\r\n"},
       {") then CR as the last bytes", "X1.\r\nT0 (D6)\r", true, "X1.\r\n"},
       {"0xFF of the program dropped, zero bytes and the rest kept",
-       std::string("X1.\xFF\r\nA\0B\r\n", 11) + "\xC6\xFF" "C", false,
-       std::string("X1.\r\nA\0B\r\n", 10) + "\xC6" "C"},
+       std::string("X1.\xFF\r\nA\0B\r\n", 11) + "\xC6\xFF"
+                                                "C",
+       false,
+       std::string("X1.\r\nA\0B\r\n", 10) + "\xC6"
+                                            "C"},
       {"plain data written byte for byte", Crlf({"%", "G01X1.", "M30"}), false,
        Crlf({"%", "G01X1.", "M30"})},
       {"nothing left", "T0 (D6)\r\n", true, ""},

@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "mapped_file.h"
@@ -53,7 +53,11 @@ TEST_F(MappedFileTest, FindsFirstOccurrenceAtOrAfterStart) {
       {"aab", "", 0, kNotFound},            // empty pattern
       {"xyz", "q", 0, kNotFound},
       {Crlf({"G00Z10.", "G00Z10.", "Z"}), "G00Z10.\r\nZ", 0, 9},
-      {std::string("a\0b\xff", 4) + "ab", std::string("\xff" "a", 2), 0, 3},
+      {std::string("a\0b\xff", 4) + "ab",
+       std::string("\xff"
+                   "a",
+                   2),
+       0, 3},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.data + " / " + c.pattern);

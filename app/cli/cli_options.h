@@ -16,8 +16,7 @@ struct CliOptions {
 };
 
 // False with *error set for a usage error.
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
-                     std::string* error);
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
 extern const char kUsage[];
 

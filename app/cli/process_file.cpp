@@ -19,8 +19,8 @@ class CollectingEvents final : public PipelineEvents {
   FileReport& m_report;
 };
 
-bool Browse(FileSystem& fs, const CliOptions& options, FileReport& report,
-            CollectingEvents& events, std::string* tempPath) {
+bool Browse(FileSystem& fs, const CliOptions& options, FileReport& report, CollectingEvents& events,
+            std::string* tempPath) {
   BrowseRequest request{report.file, report.file + texts::kWorkingCopySuffix, options.dryRun,
                         options.json};
   BrowseResult result = BrowseNcProgram(fs, request, events);
