@@ -127,7 +127,7 @@ std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& pa
 std::unique_ptr<OutputFile> LocalFileSystem::CreateForWriting(const std::string& path,
                                                               FileError* error) {
   // Lock before emptying, so that a file someone holds is never truncated.
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.Get() < 0) {
     Fail(error, path, errno);
     return nullptr;

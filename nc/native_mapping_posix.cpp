@@ -13,7 +13,7 @@ Handle InvalidHandle() {
 }
 
 bool OpenExclusive(const std::string& path, Handle* file) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   // A lock that another opener holds refuses this one, like a file opened

@@ -101,6 +101,9 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string blocked = Program("blocked.nc", kProgram);
   ASSERT_EQ(::mkdir((blocked + ".temp").c_str(), 0755), 0);  // no working copy can be made
+  // A working copy name that links to the program itself must not empty it.
+  const std::string linked = Program("linked.nc", kProgram);
+  ASSERT_EQ(::symlink(linked.c_str(), (linked + ".temp").c_str()), 0);
 
   const std::pair<std::string, BadInput> cases[] = {
       {empty, {"empty", "文件过大无法打开!"}},
@@ -108,6 +111,7 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
       {m_dir / "missing.nc", {"missing", "No such file or directory"}},
       {folder, {"a folder", "Is a directory"}},
       {blocked, {"working copy cannot be made", "Is a directory"}},
+      {linked, {"working copy is a link", "symbolic links"}},
   };
   for (const auto& [path, bad] : cases) {
     SCOPED_TRACE(bad.name);
@@ -118,6 +122,7 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
   }
   EXPECT_EQ(test::ReadFile(empty), "");
   EXPECT_EQ(test::ReadFile(blocked), kProgram);
+  EXPECT_EQ(test::ReadFile(linked), kProgram);
 }
 
 TEST_F(CliTest, FileJustUnderTheGatePasses) {
