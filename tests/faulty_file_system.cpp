@@ -34,11 +34,12 @@ class FaultyInput final : public InputFile {
 class FaultyOutput final : public OutputFile {
  public:
   FaultyOutput(std::unique_ptr<OutputFile> real, std::string path, std::int64_t failAfter,
-               bool failCommit)
+               bool failCommit, std::function<void(const std::string&)> afterCommit)
       : m_real(std::move(real)),
         m_path(std::move(path)),
         m_budget(failAfter),
-        m_failCommit(failCommit) {}
+        m_failCommit(failCommit),
+        m_afterCommit(std::move(afterCommit)) {}
   bool Write(const unsigned char* data, std::size_t size, FileError* error) override {
     if (m_budget >= 0 && static_cast<std::int64_t>(size) > m_budget) {
       // Like a full disk: what fits is written, then the write fails.
@@ -51,7 +52,9 @@ class FaultyOutput final : public OutputFile {
   }
   bool Commit(FileError* error) override {
     if (m_failCommit) return Injected(error, m_path, "injected flush failure");
-    return m_real->Commit(error);
+    if (!m_real->Commit(error)) return false;
+    if (m_afterCommit) m_afterCommit(m_path);
+    return true;
   }
 
  private:
@@ -59,11 +62,15 @@ class FaultyOutput final : public OutputFile {
   std::string m_path;
   std::int64_t m_budget;
   bool m_failCommit;
+  std::function<void(const std::string&)> m_afterCommit;
 };
 
 }  // namespace
 
 bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
+  if (Matches(faults.failGetSize, path, !faults.failGetSize.empty())) {
+    return Injected(error, path, "injected size failure");
+  }
   return m_real.GetSize(path, size, error);
 }
 
@@ -78,11 +85,12 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& p
   return std::make_unique<FaultyInput>(std::move(in), path, faults.failReadAfter);
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::Wrap(std::unique_ptr<OutputFile> out,
-                                                   const std::string& path,
-                                                   std::int64_t failAfter, bool failCommit) {
-  if (!out || (failAfter < 0 && !failCommit)) return out;
-  return std::make_unique<FaultyOutput>(std::move(out), path, failAfter, failCommit);
+std::unique_ptr<OutputFile> FaultyFileSystem::Wrap(
+    std::unique_ptr<OutputFile> out, const std::string& path, std::int64_t failAfter,
+    bool failCommit, std::function<void(const std::string&)> afterCommit) {
+  if (!out || (failAfter < 0 && !failCommit && !afterCommit)) return out;
+  return std::make_unique<FaultyOutput>(std::move(out), path, failAfter, failCommit,
+                                        std::move(afterCommit));
 }
 
 std::unique_ptr<OutputFile> FaultyFileSystem::CreateForWriting(const std::string& path,
@@ -91,7 +99,8 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateForWriting(const std::string
     Injected(error, path, "injected create failure");
     return nullptr;
   }
-  return Wrap(m_real.CreateForWriting(path, error), path, faults.failCopyWriteAfter, false);
+  return Wrap(m_real.CreateForWriting(path, error), path, faults.failCopyWriteAfter, false,
+              faults.afterWorkingCopy);
 }
 
 std::unique_ptr<OutputFile> FaultyFileSystem::CreateBeside(const std::string& target,
@@ -111,6 +120,8 @@ bool FaultyFileSystem::Replace(const std::string& target, const std::string& rep
   return m_real.Replace(target, replacement, error);
 }
 
-bool FaultyFileSystem::Remove(const std::string& path) { return m_real.Remove(path); }
+bool FaultyFileSystem::Remove(const std::string& path) {
+  return m_real.Remove(path);
+}
 
 }  // namespace zarvel::test

@@ -1,0 +1,118 @@
+#include "engine_model_check.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "file_system.h"
+#include "mapped_file.h"
+#include "nc_analysis.h"
+#include "reference_model.h"
+#include "test_support.h"
+#include "tool_param.h"
+
+namespace zarvel::test {
+namespace {
+
+class Differences {
+ public:
+  template <typename T>
+  void Check(const char* what, const T& engine, const T& model) {
+    if (!(engine == model)) m_text += std::string(what) + " differs\n";
+  }
+  void CheckBytes(const char* what, const std::string& engine, const std::string& model) {
+    if (engine != model) {
+      m_text += std::string(what) + " differs\n  engine: " + Printable(engine) +
+                "\n  model:  " + Printable(model) + "\n";
+    }
+  }
+  void Add(const std::string& text) { m_text += text + "\n"; }
+  std::string Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  for (std::string base :
+       {std::string("/dev/shm"), std::string(tmp ? tmp : "/tmp"), std::string("/tmp")}) {
+    std::string pattern = base + "/zarvel-scratch-XXXXXX";
+    if (::access(base.c_str(), W_OK) == 0 && ::mkdtemp(pattern.data())) {
+      m_path = pattern;
+      return;
+    }
+  }
+  throw std::runtime_error("no folder for scratch files");
+}
+
+ScratchDir::~ScratchDir() {
+  for (const std::string& name : ListDir(m_path)) ::unlink((m_path + "/" + name).c_str());
+  ::rmdir(m_path.c_str());
+}
+
+std::string Printable(std::string_view bytes, std::size_t limit) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  if (bytes.size() > limit) out += "... (" + std::to_string(bytes.size()) + " bytes)";
+  return out;
+}
+
+std::string CompareEngineWithModel(const std::string& dir, std::string_view program) {
+  const std::string path = dir + "/program.nc";
+  const std::string tempPath = path + ".temp";
+  const std::string bytes(program);
+  WriteFile(path, bytes);
+  WriteFile(tempPath, bytes);
+  Differences diff;
+
+  bool noticed = false;
+  CMappedFile file([&noticed](std::string_view, std::string_view) { noticed = true; });
+  file.SetFileName(tempPath);
+  const bool opened = file.Open();
+  diff.Check("Open", opened, !bytes.empty());
+  diff.Check("size notice", noticed, bytes.empty());
+  if (!opened) return diff.Text();
+
+  const NcAnalysis analysis = AnalyseNcProgram(file);
+  const model::Analysis expected = model::Analyse(bytes);
+  diff.CheckBytes("tool-parameter text", analysis.toolParam, expected.toolParam);
+  diff.CheckBytes("safe height", analysis.safeHeight, expected.safeHeight);
+  diff.Check("lift count", analysis.liftCount, expected.liftCount);
+  diff.CheckBytes("pattern left by the analysis", file.Pattern(), expected.liftPattern);
+
+  std::string marked = bytes;
+  file.SetPattern(BuildLiftPattern(analysis.safeHeight));
+  file.MarkLifts();
+  model::MarkLifts(marked, expected.liftPattern);
+  diff.Check("MarkToolParam", MarkToolParam(file), model::MarkToolParam(marked));
+
+  LocalFileSystem fs;
+  FileError error;
+  if (!file.SaveCompacted(fs, path, &error)) diff.Add("SaveCompacted failed: " + error.Describe());
+  file.Close();
+
+  diff.CheckBytes("written program", ReadFile(path), model::Compact(marked));
+  diff.CheckBytes("marked working copy", ReadFile(tempPath), marked);
+  const std::vector<std::string> listing = ListDir(dir);
+  if (listing != std::vector<std::string>{"program.nc", "program.nc.temp"}) {
+    diff.Add("stray files beside the program: " + std::to_string(listing.size()) + " entries");
+  }
+  return diff.Text();
+}
+
+}  // namespace zarvel::test

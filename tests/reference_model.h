@@ -1,0 +1,49 @@
+#pragma once
+
+// A plain model of what the engine does to an NC program: naive searches over
+// a std::string, no mapping, no files. Tests and the fuzzer hold the engine
+// against it byte for byte.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zarvel::test::model {
+
+inline constexpr std::size_t kNotFound = std::string::npos;
+// A longer pattern is refused and never found.
+inline constexpr std::size_t kMaxPattern = 260;
+
+// First position p >= start where `pattern` stands in `data`; kNotFound for
+// an empty or refused pattern or when there is none.
+std::size_t Find(const std::string& data, const std::string& pattern, std::size_t start);
+
+struct Analysis {
+  std::string toolParam;
+  std::string safeHeight;
+  std::string liftPattern;
+  unsigned liftCount = 0;
+};
+
+Analysis Analyse(const std::string& program);
+
+// Each occurrence of `pattern`, front to back: an apostrophe on its first
+// byte, 0xFF on the rest.
+void MarkLifts(std::string& data, const std::string& pattern);
+// "T0 (" through the next ")" and the line end right after it become 0xFF.
+bool MarkToolParam(std::string& data);
+// Every byte but 0xFF, in order.
+std::string Compact(const std::string& marked);
+
+// What the convert command does after a browse found `analysis`.
+struct Conversion {
+  std::string workingCopy;  // the working copy after marking
+  bool written = false;     // whether the program was rewritten
+  std::string program;      // the program afterwards
+  std::vector<std::string> messages;
+};
+
+Conversion Convert(const std::string& program, const Analysis& analysis, bool removeToolParam,
+                   const std::string& path);
+
+}  // namespace zarvel::test::model
