@@ -43,7 +43,11 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
     auto* mark = static_cast<const unsigned char*>(std::memchr(p, kMarkByte, end - p));
     const unsigned char* runEnd = mark ? mark : end;
     if (runEnd > p && !writer.Put(p, runEnd - p)) return false;
-    p = mark ? mark + 1 : end;
+    if (!mark) break;
+    // Marks come in runs (a marked lift is one, all but its first byte), so
+    // the whole run is passed here rather than by one memchr per byte.
+    p = mark + 1;
+    while (p < end && *p == kMarkByte) ++p;
   }
   return writer.Flush();
 }

@@ -5,7 +5,10 @@
 namespace zarvel {
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;
+// Whole blocks of 2 MiB at offsets that are multiples of 2 MiB: the system
+// can then keep the working copy in huge pages, which makes mapping and
+// marking it many times cheaper than in 4 KiB pages.
+constexpr std::size_t kCopyBlock = 2 << 20;
 
 }  // namespace
 

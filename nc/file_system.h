@@ -31,7 +31,9 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool Write(const unsigned char* data, std::size_t size, FileError* error) = 0;
-  // Flushes everything to the disk and closes the file.
+  // Completes the file and closes it. A file made by CreateBeside is flushed
+  // to the disk first, as it is about to replace a program; the working copy
+  // (CreateForWriting) is scratch data and is only closed.
   virtual bool Commit(FileError* error) = 0;
 };
 

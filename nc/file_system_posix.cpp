@@ -57,9 +57,14 @@ class PosixInputFile final : public InputFile {
   std::string m_path;
 };
 
+// Flushing is for a file that will replace a program; the working copy is
+// scratch data that is mapped and deleted, and is only closed.
+enum class OnCommit { kFlush, kClose };
+
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+  PosixOutputFile(int fd, std::string path, OnCommit onCommit)
+      : m_fd(fd), m_path(std::move(path)), m_onCommit(onCommit) {}
   bool Write(const unsigned char* data, std::size_t size, FileError* error) override {
     while (size > 0) {
       ssize_t n = ::write(m_fd.Get(), data, size);
@@ -73,7 +78,9 @@ class PosixOutputFile final : public OutputFile {
     return true;
   }
   bool Commit(FileError* error) override {
-    if (::fsync(m_fd.Get()) != 0) return Fail(error, m_path, errno);
+    if (m_onCommit == OnCommit::kFlush && ::fsync(m_fd.Get()) != 0) {
+      return Fail(error, m_path, errno);
+    }
     if (::close(m_fd.Release()) != 0) return Fail(error, m_path, errno);
     return true;
   }
@@ -81,6 +88,7 @@ class PosixOutputFile final : public OutputFile {
  private:
   Descriptor m_fd;
   std::string m_path;
+  OnCommit m_onCommit;
 };
 
 bool IsRegular(int fd, const std::string& path, FileError* error) {
@@ -141,7 +149,7 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateForWriting(const std::string&
     Fail(error, path, errno);
     return nullptr;
   }
-  return std::make_unique<PosixOutputFile>(fd.Release(), path);
+  return std::make_unique<PosixOutputFile>(fd.Release(), path, OnCommit::kClose);
 }
 
 std::unique_ptr<OutputFile> LocalFileSystem::CreateBeside(const std::string& target,
@@ -153,7 +161,7 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateBeside(const std::string& tar
     return nullptr;
   }
   *name = pattern;
-  return std::make_unique<PosixOutputFile>(fd.Release(), pattern);
+  return std::make_unique<PosixOutputFile>(fd.Release(), pattern, OnCommit::kFlush);
 }
 
 bool LocalFileSystem::Replace(const std::string& target, const std::string& replacement,

@@ -50,9 +50,14 @@ class Win32InputFile final : public InputFile {
   std::string m_path;
 };
 
+// Flushing is for a file that will replace a program; the working copy is
+// scratch data that is mapped and deleted, and is only closed.
+enum class OnCommit { kFlush, kClose };
+
 class Win32OutputFile final : public OutputFile {
  public:
-  Win32OutputFile(HANDLE h, std::string path) : m_h(h), m_path(std::move(path)) {}
+  Win32OutputFile(HANDLE h, std::string path, OnCommit onCommit)
+      : m_h(h), m_path(std::move(path)), m_onCommit(onCommit) {}
   bool Write(const unsigned char* data, std::size_t size, FileError* error) override {
     while (size > 0) {
       DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
@@ -66,7 +71,9 @@ class Win32OutputFile final : public OutputFile {
     return true;
   }
   bool Commit(FileError* error) override {
-    if (!::FlushFileBuffers(m_h.Get())) return Fail(error, m_path, ::GetLastError());
+    if (m_onCommit == OnCommit::kFlush && !::FlushFileBuffers(m_h.Get())) {
+      return Fail(error, m_path, ::GetLastError());
+    }
     if (!::CloseHandle(m_h.Release())) return Fail(error, m_path, ::GetLastError());
     return true;
   }
@@ -74,6 +81,7 @@ class Win32OutputFile final : public OutputFile {
  private:
   Win32Handle m_h;
   std::string m_path;
+  OnCommit m_onCommit;
 };
 
 std::unique_ptr<OutputFile> CreateOutput(const std::string& path, DWORD disposition,
@@ -84,7 +92,7 @@ std::unique_ptr<OutputFile> CreateOutput(const std::string& path, DWORD disposit
     Fail(error, path, ::GetLastError());
     return nullptr;
   }
-  return std::make_unique<Win32OutputFile>(h, path);
+  return std::make_unique<Win32OutputFile>(h, path, OnCommit::kClose);
 }
 
 }  // namespace
@@ -127,7 +135,7 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateBeside(const std::string& tar
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       *name = candidate;
-      return std::make_unique<Win32OutputFile>(h, candidate);
+      return std::make_unique<Win32OutputFile>(h, candidate, OnCommit::kFlush);
     }
     code = ::GetLastError();
   }

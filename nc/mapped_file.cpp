@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_search.h"
 #include "compaction.h"
 #include "file_operations.h"
 #include "zarvel_texts.h"
@@ -66,23 +67,9 @@ void CMappedFile::RefuseSize(std::uint32_t limit) {
 
 BytePos CMappedFile::Find(BytePos start) const {
   if (!PatternUsable() || !IsOpen() || start >= m_nLength) return kNotFound;
-  const std::size_t n = m_strPattern.size();
-  if (n > m_nLength - start) return kNotFound;
-  const unsigned char* const end = m_pView + m_nLength;
-  const unsigned char* const lastStart = end - n;
-  const unsigned char first = m_abPattern[0];
-  const unsigned char* p = m_pView + start;
-  // memchr finds each candidate first byte at memory speed; only those are
-  // compared in full.
-  while (p <= lastStart) {
-    p = static_cast<const unsigned char*>(std::memchr(p, first, lastStart - p + 1));
-    if (!p) break;
-    if (std::memcmp(p + 1, m_abPattern.data() + 1, n - 1) == 0) {
-      return static_cast<BytePos>(p - m_pView);
-    }
-    ++p;
-  }
-  return kNotFound;
+  const unsigned char* match =
+      FindBytes(m_pView + start, m_pView + m_nLength, m_abPattern.data(), m_strPattern.size());
+  return match ? static_cast<BytePos>(match - m_pView) : kNotFound;
 }
 
 void CMappedFile::Close() {

@@ -1,0 +1,80 @@
+#include "byte_search.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZARVEL_SEARCH_SSE2 1
+#endif
+
+namespace zarvel {
+namespace {
+
+// One candidate at a time: memchr finds the first byte, memcmp checks the rest.
+const unsigned char* FindBytesPlain(const unsigned char* p, const unsigned char* lastStart,
+                                    const unsigned char* pattern, std::size_t n) {
+  while (p <= lastStart) {
+    p = static_cast<const unsigned char*>(std::memchr(p, pattern[0], lastStart - p + 1));
+    if (!p) return nullptr;
+    if (std::memcmp(p + 1, pattern + 1, n - 1) == 0) return p;
+    ++p;
+  }
+  return nullptr;
+}
+
+#ifdef ZARVEL_SEARCH_SSE2
+constexpr std::size_t kBlock = 16;
+
+// The middle of a candidate; patterns are short, so a loop beats a call.
+inline bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The candidates among the 16 start positions at p, one bit each: a position
+// is a candidate when its byte is the pattern's first and the byte n - 1
+// further on is the pattern's last.
+inline unsigned Candidates(const unsigned char* p, std::size_t n, __m128i first, __m128i last) {
+  const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+}
+
+// Two blocks of start positions at a time; only candidates are compared in
+// full, in order, so the first match found is the first in the data.
+const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* lastStart,
+                                   const unsigned char* pattern, std::size_t n) {
+  const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[n - 1]));
+  while (lastStart - p >= static_cast<std::ptrdiff_t>(2 * kBlock - 1)) {
+    unsigned mask = Candidates(p, n, first, last) | Candidates(p + kBlock, n, first, last)
+                                                        << kBlock;
+    while (mask != 0) {
+      const unsigned offset = static_cast<unsigned>(__builtin_ctz(mask));
+      if (SameBytes(p + offset + 1, pattern + 1, n - 2)) return p + offset;
+      mask &= mask - 1;
+    }
+    p += 2 * kBlock;
+  }
+  return FindBytesPlain(p, lastStart, pattern, n);
+}
+#endif
+
+}  // namespace
+
+const unsigned char* FindBytes(const unsigned char* begin, const unsigned char* end,
+                               const unsigned char* pattern, std::size_t n) {
+  if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n)) return nullptr;
+  const unsigned char* const lastStart = end - n;
+  if (n == 1) return static_cast<const unsigned char*>(std::memchr(begin, pattern[0], end - begin));
+#ifdef ZARVEL_SEARCH_SSE2
+  return FindBytesSse2(begin, lastStart, pattern, n);
+#else
+  return FindBytesPlain(begin, lastStart, pattern, n);
+#endif
+}
+
+}  // namespace zarvel
