@@ -21,13 +21,19 @@ bool CopyFileContents(FileSystem& fs, const std::string& source, const std::stri
   auto out = fs.CreateForWriting(target, error);
   if (!out) return false;
   std::vector<unsigned char> block(kCopyBlock);
+  bool copied = true;
   for (;;) {
     std::size_t got = 0;
-    if (!in->Read(block.data(), block.size(), &got, error)) return false;
-    if (got == 0) break;
-    if (!out->Write(block.data(), got, error)) return false;
+    copied = in->Read(block.data(), block.size(), &got, error) &&
+             (got == 0 || out->Write(block.data(), got, error));
+    if (!copied || got == 0) break;
   }
-  return out->Commit(error);
+  if (copied && out->Commit(error)) return true;
+  // A part of the program must never pass for its working copy: a later
+  // convert would write that part over the whole program.
+  out.reset();
+  fs.Remove(target);
+  return false;
 }
 
 bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileProducer& produce,

@@ -7,7 +7,8 @@
 
 namespace zarvel {
 
-// Copies `source` to `target` (created or emptied) in large blocks.
+// Copies `source` to `target` (created or emptied) in large blocks. When
+// reading, writing or flushing fails, the partial `target` is deleted.
 bool CopyFileContents(FileSystem& fs, const std::string& source, const std::string& target,
                       FileError* error);
 

@@ -1,0 +1,514 @@
+// Every way a file can fail under browse and convert, put in through the
+// file layer (or done to the working copy between two steps): the user sees
+// the right messages in the right order, the dialog is left in the right
+// state, the NC program keeps every byte and its permission bits, and no
+// temporary file is left beside it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+#include "cli_main.h"
+#include "faulty_file_system.h"
+#include "file_report.h"
+#include "mapped_file.h"
+#include "recording_view.h"
+#include "reference_model.h"
+#include "resource.h"
+#include "test_support.h"
+#include "zarvel_dlg.h"
+#include "zarvel_texts.h"
+
+namespace zarvel {
+namespace {
+
+using test::Crlf;
+using test::FaultyFileSystem;
+using test::Shown;
+namespace model = test::model;
+
+const std::string kGbkTool = "T0 (\xC6\xBD\xB5\xD7\xB5\xB6 D6 R0 L20)";
+// Lifts and a tool-parameter line.
+const std::string kWithLifts =
+    Crlf({"%", kGbkTool, "G90G54G00X0.Y0.S8000M03", "G00Z50.", "X10.Y10.", "Z2.", "G01Z-1.F300",
+          "X20.", "G00Z50.", "Z2.", "G01Z-2.F300", "G00Z50.", "Z5.", "M30"});
+// A tool-parameter line and no lift: "此文件没有抬刀!" comes before the write.
+const std::string kToolOnly = Crlf({"T0 (D6)", "G00Z50.", "X1.Y1.", "G01Z-1.F300", "M30"});
+const mode_t kMode = 0640;
+
+Shown Message(const std::string& text) {
+  return {Shown::kMessage, text, "", true};
+}
+Shown SizeNotice() {
+  return {Shown::kSizeNotice,
+          std::string(texts::kSizeNoticeBefore) + "187" + texts::kSizeNoticeAfter,
+          texts::kSizeNoticeCaption, false};
+}
+Shown Exception(const std::string& path, const std::string& cause) {
+  return {Shown::kFileException, path, cause, true};
+}
+
+// The five members and the five edit fields of the dialog.
+struct DialogState {
+  std::vector<std::string> members;
+  std::vector<std::string> fields;
+  bool operator==(const DialogState& other) const {
+    return members == other.members && fields == other.fields;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const DialogState& state) {
+  for (const std::string& m : state.members) out << "[" << m << "]";
+  out << " fields";
+  for (const std::string& f : state.fields) out << "[" << f << "]";
+  return out;
+}
+
+// What the user saw, in words, so that a failing check shows it.
+std::vector<std::string> Seen(const std::vector<Shown>& shown) {
+  static const char* const kKinds[] = {"message", "size notice", "file error"};
+  std::vector<std::string> lines;
+  for (const Shown& s : shown) {
+    lines.push_back(std::string(kKinds[s.kind]) + (s.owned ? "" : " (no owner)") + ": " + s.text +
+                    (s.caption.empty() ? "" : " | " + s.caption));
+  }
+  return lines;
+}
+
+// Public members: the tables of faults below reach into the fixture.
+class FaultTest : public ::testing::Test {
+ public:
+  void Put(const std::string& program) {
+    m_program = program;
+    test::WriteFile(m_path, program);
+    ASSERT_EQ(::chmod(m_path.c_str(), kMode), 0);
+  }
+  void Browse() {
+    m_view.choices.push_back(m_path);
+    m_dlg.OnBnClickedBrowse();
+  }
+  void DontDeleteWorkingCopy() { m_view.checked[IDC_DELETE_TEMP] = false; }
+
+  DialogState State() const {
+    DialogState state{
+        {m_dlg.Path(), m_dlg.TempPath(), m_dlg.ToolParam(), m_dlg.SafeHeight(), m_dlg.LiftCount()},
+        {}};
+    for (int id = IDC_PATH; id <= IDC_LIFT_COUNT; ++id) state.fields.push_back(m_view.Field(id));
+    return state;
+  }
+  static DialogState EmptyState() { return {{"", "", "", "", ""}, {"", "", "", "", ""}}; }
+  // What a file exception while the working copy is made leaves.
+  DialogState PathsOnlyState() const {
+    return {{m_path, m_temp, "", "", ""}, {m_path, m_temp, "", "", ""}};
+  }
+
+  // The program has every byte and the permission bits it had, and nothing
+  // but `others` lies beside it.
+  void ExpectProgramAsItWas(const std::vector<std::string>& others) {
+    EXPECT_EQ(test::ReadFile(m_path), m_program);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, kMode);
+    std::vector<std::string> listing{"part.nc"};
+    listing.insert(listing.end(), others.begin(), others.end());
+    EXPECT_EQ(test::ListDir(m_dir.Path()), listing);
+  }
+
+  // Holds the working copy as another program would: open and locked.
+  void Hold() {
+    m_holder.SetFileName(m_temp);
+    ASSERT_TRUE(m_holder.Open());
+  }
+
+  test::TempDir m_dir;
+  const std::string m_path = m_dir / "part.nc";
+  const std::string m_temp = m_path + ".temp";
+  std::string m_program;
+  FaultyFileSystem m_fs;
+  test::RecordingView m_view;
+  CZarvelDlg m_dlg{m_view, m_fs};
+  CMappedFile m_holder;
+};
+
+// --- Browse -----------------------------------------------------------------
+
+enum class After { kEmpty, kPathsOnly };
+
+struct BrowseFault {
+  const char* name;
+  std::function<void(FaultTest&, FaultyFileSystem::Faults&)> inject;
+  std::function<std::vector<Shown>(const std::string& path, const std::string& temp)> shown;
+  After after;
+  std::vector<std::string> beside;   // what lies beside the program afterwards
+  std::size_t workingCopyBytes = 0;  // how much of the program the working copy holds
+};
+
+void PrintTo(const BrowseFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class BrowseFaultTest : public FaultTest, public ::testing::WithParamInterface<BrowseFault> {};
+
+const std::size_t kHalf = kWithLifts.size() / 2;
+
+const BrowseFault kBrowseFaults[] = {
+    {"SizeUnreadable",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failGetSize = t.m_path; },
+     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
+     After::kEmpty,
+     {}},
+    {"ProgramCannotBeOpened",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failOpenForReading = t.m_path; },
+     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, "injected open failure")}; },
+     After::kPathsOnly,
+     {}},
+    {"WorkingCopyCannotBeCreated",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreate = t.m_temp; },
+     [](auto&, auto& temp) {
+       return std::vector<Shown>{Exception(temp, "injected create failure")};
+     },
+     After::kPathsOnly,
+     {}},
+    {"ReadFailsMidway",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
+     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, "injected read failure")}; },
+     After::kPathsOnly,
+     {}},
+    {"DiskFullWhileCopying",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCopyWriteAfter = kHalf; },
+     [](auto&, auto& temp) {
+       return std::vector<Shown>{Exception(temp, "No space left on device (injected)")};
+     },
+     After::kPathsOnly,
+     {}},
+    {"WorkingCopyVanishesBeforeItIsMapped",
+     [](FaultTest&, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [](const std::string& temp) { ::unlink(temp.c_str()); };
+     },
+     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
+     After::kEmpty,
+     {}},
+    {"WorkingCopyHeldBeforeItIsMapped",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [&t](const std::string&) { t.Hold(); };
+     },
+     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
+     After::kEmpty,
+     {"part.nc.temp"},
+     kWithLifts.size()},
+    {"WorkingCopyEmptiedBeforeItIsMapped",
+     [](FaultTest&, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [](const std::string& temp) { test::WriteFile(temp, ""); };
+     },
+     [](auto&, auto&) {
+       return std::vector<Shown>{SizeNotice(), Message(texts::kOpenFailed)};
+     },
+     After::kEmpty,
+     {"part.nc.temp"},
+     0},
+};
+
+TEST_P(BrowseFaultTest, LeavesTheProgramAndTheStateTheyGive) {
+  const BrowseFault& fault = GetParam();
+  Put(kWithLifts);
+  fault.inject(*this, m_fs.faults);
+  Browse();
+
+  EXPECT_EQ(Seen(m_view.shown), Seen(fault.shown(m_path, m_temp)));
+  EXPECT_EQ(State(), fault.after == After::kEmpty ? EmptyState() : PathsOnlyState());
+  ExpectProgramAsItWas(fault.beside);
+  if (test::Exists(m_temp)) {
+    EXPECT_EQ(test::ReadFile(m_temp), kWithLifts.substr(0, fault.workingCopyBytes));
+  }
+}
+
+// Whatever a failed browse left, a convert that follows it must not write
+// the program: it has no analysis to go by.
+TEST_P(BrowseFaultTest, ConvertAfterwardsLeavesTheProgramAlone) {
+  const BrowseFault& fault = GetParam();
+  Put(kWithLifts);
+  fault.inject(*this, m_fs.faults);
+  Browse();
+  m_holder.Close();
+  m_fs.faults = {};
+  m_view.shown.clear();
+  m_dlg.OnBnClickedConvert();
+
+  const std::vector<Shown> expected{
+      Message(fault.after == After::kEmpty ? texts::kChooseFile : texts::kCreateFailed)};
+  EXPECT_EQ(Seen(m_view.shown), Seen(expected));
+  EXPECT_EQ(State(), EmptyState());
+  ExpectProgramAsItWas(fault.beside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrowseFaultTest, ::testing::ValuesIn(kBrowseFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Convert ----------------------------------------------------------------
+
+struct ConvertFault {
+  const char* name;
+  std::function<void(FaultTest&, FaultyFileSystem::Faults&)> inject;
+  std::string cause;  // of the file error shown
+};
+
+struct ConvertFaultCase {
+  ConvertFault fault;
+  const std::string* program;
+};
+
+void PrintTo(const ConvertFaultCase& c, std::ostream* out) {
+  *out << c.fault.name << (c.program == &kWithLifts ? " with lifts" : " tool line only");
+}
+
+class ConvertFaultTest : public FaultTest,
+                         public ::testing::WithParamInterface<ConvertFaultCase> {};
+
+const ConvertFault kWriteFaults[] = {
+    {"OutputCannotBeCreated",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCreateBeside = true; },
+     "injected create failure"},
+    {"DiskFullWhileWriting",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
+     "No space left on device (injected)"},
+    {"OutputCannotBeFlushed",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputCommit = true; },
+     "injected flush failure"},
+    {"RenameFails", [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReplace = true; },
+     "injected rename failure"},
+};
+
+std::vector<ConvertFaultCase> WriteFaultCases() {
+  std::vector<ConvertFaultCase> cases;
+  for (const std::string* program : {&kWithLifts, &kToolOnly}) {
+    for (const ConvertFault& fault : kWriteFaults) cases.push_back({fault, program});
+  }
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ConvertFaultCase>& info) {
+  return std::string(info.param.fault.name) +
+         (info.param.program == &kWithLifts ? "WithLifts" : "ToolLineOnly");
+}
+
+TEST_P(ConvertFaultTest, WriteFailureLeavesEverythingAsItWas) {
+  const ConvertFaultCase& c = GetParam();
+  Put(*c.program);
+  Browse();
+  ASSERT_TRUE(m_view.shown.empty());
+  const DialogState analysed = State();
+  const model::Analysis analysis = model::Analyse(*c.program);
+  const model::Conversion planned = model::Convert(*c.program, analysis, true, m_path);
+  ASSERT_TRUE(planned.written);
+
+  c.fault.inject(*this, m_fs.faults);
+  m_dlg.OnBnClickedConvert();
+  // The messages before the write, then the failure; no conversion message.
+  std::vector<Shown> expected;
+  for (std::size_t i = 0; i + 1 < planned.messages.size(); ++i) {
+    expected.push_back(Message(planned.messages[i]));
+  }
+  expected.push_back(Exception(m_path, c.fault.cause));
+  EXPECT_EQ(Seen(m_view.shown), Seen(expected));
+  // No reset; the working copy stays, marked, although the box was checked.
+  EXPECT_EQ(State(), analysed);
+  ExpectProgramAsItWas({"part.nc.temp"});
+  EXPECT_EQ(test::ReadFile(m_temp), planned.workingCopy);
+
+  // Once the fault is gone, the same click converts from the marked copy.
+  m_fs.faults = {};
+  m_view.shown.clear();
+  m_dlg.OnBnClickedConvert();
+  const model::Conversion retried = model::Convert(planned.workingCopy, analysis, true, m_path);
+  EXPECT_EQ(m_view.Messages(), retried.messages);
+  EXPECT_EQ(test::ReadFile(m_path), retried.written ? planned.program : *c.program);
+  EXPECT_EQ(State(), EmptyState());
+  EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"part.nc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConvertFaultTest, ::testing::ValuesIn(WriteFaultCases()),
+                         CaseName);
+
+struct WorkingCopyFault {
+  const char* name;
+  std::function<void(FaultTest&)> act;  // done between browse and convert
+  std::vector<Shown> shown;
+  std::vector<std::string> beside;
+  bool workingCopyUnchanged;
+};
+
+void PrintTo(const WorkingCopyFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class WorkingCopyFaultTest : public FaultTest,
+                             public ::testing::WithParamInterface<WorkingCopyFault> {};
+
+const WorkingCopyFault kWorkingCopyFaults[] = {
+    {"Vanished",
+     [](FaultTest& t) { ::unlink((t.m_temp).c_str()); },
+     {Message(texts::kCreateFailed)},
+     {},
+     false},
+    {"HeldOpen",
+     [](FaultTest& t) { t.Hold(); },
+     {Message(texts::kCreateFailed)},
+     {"part.nc.temp"},
+     true},
+    {"Emptied",
+     [](FaultTest& t) { test::WriteFile(t.m_temp, ""); },
+     {SizeNotice(), Message(texts::kCreateFailed)},
+     {"part.nc.temp"},
+     false},
+};
+
+TEST_P(WorkingCopyFaultTest, ConvertRefusesAndTheProgramStays) {
+  const WorkingCopyFault& fault = GetParam();
+  Put(kWithLifts);
+  Browse();
+  ASSERT_EQ(State().members[4], "2");
+  fault.act(*this);
+  m_dlg.OnBnClickedConvert();
+
+  EXPECT_EQ(Seen(m_view.shown), Seen(fault.shown));
+  EXPECT_EQ(State(), EmptyState());
+  ExpectProgramAsItWas(fault.beside);
+  if (fault.workingCopyUnchanged) {
+    EXPECT_EQ(test::ReadFile(m_temp), kWithLifts);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WorkingCopyFaultTest, ::testing::ValuesIn(kWorkingCopyFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk, not an injected one: the kernel refuses to let the
+// output grow past a file-size limit.
+TEST_F(FaultTest, RealFileSizeLimitWhileWriting) {
+  Put(kWithLifts);
+  LocalFileSystem local;
+  CZarvelDlg dlg(m_view, local);
+  m_view.choices.push_back(m_path);
+  dlg.OnBnClickedBrowse();
+  ASSERT_EQ(dlg.LiftCount(), "2");
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 32;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  dlg.OnBnClickedConvert();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(Seen(m_view.shown), Seen({Exception(m_path, std::strerror(EFBIG))}));
+  EXPECT_EQ(dlg.LiftCount(), "2");
+  ExpectProgramAsItWas({"part.nc.temp"});
+}
+
+// --- zarvel-cli -------------------------------------------------------------
+
+struct CliFault {
+  const char* name;
+  std::function<void(FaultTest&, FaultyFileSystem::Faults&)> inject;
+  std::function<std::string(const std::string& path, const std::string& temp)> error;
+  std::vector<std::string> messages;
+  std::vector<std::string> beside;
+};
+
+void PrintTo(const CliFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class CliFaultTest : public FaultTest, public ::testing::WithParamInterface<CliFault> {};
+
+std::function<std::string(const std::string&, const std::string&)> ErrorOnProgram(
+    const std::string& cause) {
+  return [cause](const std::string& path, const std::string&) { return path + ": " + cause; };
+}
+
+const CliFault kCliFaults[] = {
+    {"SizeUnreadable",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failGetSize = t.m_path; },
+     ErrorOnProgram("injected size failure"),
+     {texts::kOpenFailed},
+     {}},
+    {"WorkingCopyCannotBeCreated",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreate = t.m_temp; },
+     [](auto&, auto& temp) { return temp + ": injected create failure"; },
+     {},
+     {}},
+    {"ReadFailsMidway",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
+     ErrorOnProgram("injected read failure"),
+     {},
+     {}},
+    {"WorkingCopyVanishes",
+     [](FaultTest&, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [](const std::string& temp) { ::unlink(temp.c_str()); };
+     },
+     [](auto&, auto&) { return std::string(texts::kOpenFailed); },
+     {texts::kOpenFailed},
+     {}},
+    {"WorkingCopyHeld",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [&t](const std::string&) { t.Hold(); };
+     },
+     [](auto&, auto&) { return std::string(texts::kOpenFailed); },
+     {texts::kOpenFailed},
+     {"part.nc.temp"}},
+    {"OutputCannotBeCreated",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCreateBeside = true; },
+     ErrorOnProgram("injected create failure"),
+     {},
+     {"part.nc.temp"}},
+    {"DiskFullWhileWriting",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
+     ErrorOnProgram("No space left on device (injected)"),
+     {},
+     {"part.nc.temp"}},
+    {"RenameFails",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReplace = true; },
+     ErrorOnProgram("injected rename failure"),
+     {},
+     {"part.nc.temp"}},
+};
+
+TEST_P(CliFaultTest, ReportsTheFailureAndLosesNothing) {
+  const CliFault& fault = GetParam();
+  Put(kWithLifts);
+  fault.inject(*this, m_fs.faults);
+  const cli::FileReport report = cli::ProcessFile(m_fs, m_path, cli::CliOptions{});
+  EXPECT_FALSE(report.converted);
+  EXPECT_EQ(report.error.value_or("(none)"), fault.error(m_path, m_temp));
+  EXPECT_EQ(report.messages, fault.messages);
+  ExpectProgramAsItWas(fault.beside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CliFaultTest, ::testing::ValuesIn(kCliFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
+  Put(kWithLifts);
+  const std::string other = m_dir / "other.nc";
+  test::WriteFile(other, kToolOnly);
+  m_fs.faults.failCreate = m_temp;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(cli::RunCli(m_fs, {m_path, other}, out, err), 1);
+  EXPECT_EQ(err.str(), "zarvel-cli: " + m_temp + ": injected create failure\n");
+  EXPECT_EQ(test::ReadFile(other),
+            model::Convert(kToolOnly, model::Analyse(kToolOnly), true, other).program);
+  EXPECT_EQ(test::ReadFile(m_path), kWithLifts);
+  EXPECT_EQ(test::ListDir(m_dir.Path()), (std::vector<std::string>{"other.nc", "part.nc"}));
+}
+
+}  // namespace
+}  // namespace zarvel
