@@ -74,7 +74,9 @@ class PosixOutputFile final : public OutputFile {
       }
       data += n;
       size -= static_cast<std::size_t>(n);
+      m_written += static_cast<std::uint64_t>(n);
     }
+    StartWriteback();
     return true;
   }
   bool Commit(FileError* error) override {
@@ -86,9 +88,24 @@ class PosixOutputFile final : public OutputFile {
   }
 
  private:
+  // A file that will be flushed is sent to the disk while it is still being
+  // written, a few MiB at a time, so that the flush at the end finds little
+  // left to do. Only a hint: the flush still makes sure of everything.
+  void StartWriteback() {
+#ifdef __linux__
+    constexpr std::uint64_t kWritebackStep = 8 << 20;
+    if (m_onCommit != OnCommit::kFlush || m_written - m_sentToDisk < kWritebackStep) return;
+    ::sync_file_range(m_fd.Get(), static_cast<off_t>(m_sentToDisk),
+                      static_cast<off_t>(m_written - m_sentToDisk), SYNC_FILE_RANGE_WRITE);
+    m_sentToDisk = m_written;
+#endif
+  }
+
   Descriptor m_fd;
   std::string m_path;
   OnCommit m_onCommit;
+  std::uint64_t m_written = 0;
+  std::uint64_t m_sentToDisk = 0;
 };
 
 bool IsRegular(int fd, const std::string& path, FileError* error) {
@@ -97,6 +114,11 @@ bool IsRegular(int fd, const std::string& path, FileError* error) {
   if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
   if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
   return true;
+}
+
+bool IsEmpty(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_size == 0;
 }
 
 // A symbolic link is replaced through: the file it names is rewritten.
@@ -145,7 +167,10 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateForWriting(const std::string&
     Fail(error, path, errno == EWOULDBLOCK ? EBUSY : errno);
     return nullptr;
   }
-  if (::ftruncate(fd.Get(), 0) != 0) {
+  // An empty file is left as it is: on ext4 a truncation to zero makes the
+  // first close start writing the whole new content to the disk, which the
+  // working copy, scratch data, does not need.
+  if (!IsEmpty(fd.Get()) && ::ftruncate(fd.Get(), 0) != 0) {
     Fail(error, path, errno);
     return nullptr;
   }
