@@ -58,8 +58,8 @@ dir=${dir:-$build/bench-run}
 mkdir -p "$dir"
 program="$dir/program.nc"
 cleanup() {
-  rm -f "$dir/copy1.nc" "$dir/copy2.nc" "$dir"/run.nc* "$dir/time.txt" "$dir/cli.txt"
-  if ! $keep; then rm -f "$program"; rmdir "$dir" 2>/dev/null || true; fi
+  rm -f "$dir/copy1.nc" "$dir/copy2.nc" "$dir/time.txt" "$dir/cli.txt"
+  if ! $keep; then rm -f "$program" "$dir"/run.nc* "$dir/expected.nc"; rmdir "$dir" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -67,8 +67,14 @@ trap cleanup EXIT
 gen_out=$("$gen" --size "$size" --seed "$seed" "$program")
 bytes=$(sed -n 's/^bytes=//p' <<<"$gen_out")
 lifts=$(sed -n 's/^lifts=//p' <<<"$gen_out")
+safe_height=$(sed -n 's/^safe_height=//p' <<<"$gen_out")
 tool_line=$(grep -a -m1 '^T0 (' "$program" | wc -c)  # with its CR LF
 expected_bytes=$((bytes - 9 * lifts - tool_line))    # a lift keeps 1 of its 10 bytes
+# The converted program, made independently: the tool line and its line end
+# go, each lift becomes an apostrophe.
+SAFE=$safe_height perl -0777 -pe \
+  's/T0 \([^)]*\)(?:\r\n|\n|\r)?//; s/G00Z\Q$ENV{SAFE}\E\r\nZ/\x27/g' \
+  "$program" >"$dir/expected.nc"
 
 # --- timing helpers ------------------------------------------------------------
 now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
@@ -117,6 +123,12 @@ cli_round() { # prints "microseconds max-rss-kB" of one zarvel-cli run on a fres
 cat "$program" >/dev/null # warm the cache
 floor_round >/dev/null    # one warm-up round of each side
 cli_round >/dev/null
+if ! cmp -s "$dir/run.nc" "$dir/expected.nc"; then
+  echo "run-benchmark: the converted program differs from $dir/expected.nc" >&2
+  keep=true
+  exit 2
+fi
+rm -f "$dir/expected.nc"
 floor_us=()
 cli_us=()
 peak_rss_kb=0
