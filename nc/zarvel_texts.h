@@ -24,6 +24,10 @@ inline constexpr char kFilterPattern[] = "*.nc";
 
 inline constexpr char kWorkingCopySuffix[] = ".temp";
 
+// A file could not be read, created or written: this line, then the file's
+// full path and the cause, each on a line of its own.
+inline constexpr char kFileErrorHeading[] = "访问文件时出错：";
+
 // The main dialog.
 inline constexpr char kDialogTitle[] = "Zarvel";
 inline constexpr char kBrowse[] = "浏览……";

@@ -1,7 +1,28 @@
 #!/usr/bin/env bash
-# The 32-bit Windows cross-build: engine and zarvel-cli.exe (and Zarvel.exe
-# where its sources are present), checked for their PE format.
+# The 32-bit Windows cross-build (mingw-w64 i686): zarvel-cli.exe and
+# Zarvel.exe, checked for their PE format, for needing no DLL beyond
+# Windows' own, and for Zarvel.exe's resources.
+# ZARVEL_WIN32_BUILD chooses another build folder (default build/win32).
 set -euo pipefail
-cmake --preset win32
-cmake --build --preset win32
-file build/win32/bin/zarvel-cli.exe | tee /dev/stderr | grep -q 'PE32 executable (console) Intel 80386'
+build=${ZARVEL_WIN32_BUILD:-build/win32}
+cmake --preset win32 -B "$build"
+cmake --build "$build"
+
+check_pe() {  # file, expected format
+  file "$1" | tee /dev/stderr | grep -q "$2"
+}
+check_pe "$build/bin/zarvel-cli.exe" 'PE32 executable (console) Intel 80386'
+check_pe "$build/bin/Zarvel.exe" 'PE32 executable (GUI) Intel 80386'
+
+# Statically linked: every DLL they import comes with Windows.
+windows_dlls='^(KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|ADVAPI32|SHELL32|msvcrt)\.dll$'
+for exe in "$build/bin/zarvel-cli.exe" "$build/bin/Zarvel.exe"; do
+  dlls=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+  echo "$(basename "$exe") imports:" $dlls
+  if grep -viE "$windows_dlls" <<<"$dlls"; then
+    echo "$(basename "$exe") needs a DLL that Windows does not have" >&2
+    exit 1
+  fi
+done
+
+bash tests/wine/check-resources.sh "$build/bin/Zarvel.exe"

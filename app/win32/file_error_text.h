@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "file_system.h"
+
+namespace zarvel::ui {
+
+// The text of the stop box for a file that could not be read, created or
+// written: a heading, the file's full path and the cause, each on a line.
+std::string FileErrorText(const FileError& error);
+
+}  // namespace zarvel::ui

@@ -1,0 +1,15 @@
+#pragma once
+
+// Names derived from the executable's path.
+
+#include <string>
+#include <string_view>
+
+namespace zarvel::ui {
+
+// "C:\tools\Zarvel.exe" -> "Zarvel": the file name without its extension.
+std::wstring AppNameFromModulePath(std::wstring_view path);
+// "C:\tools\Zarvel.exe" -> "C:\tools\Zarvel.HLP".
+std::wstring HelpPathFromModulePath(std::wstring_view path);
+
+}  // namespace zarvel::ui

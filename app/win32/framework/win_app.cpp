@@ -1,0 +1,67 @@
+#include "win_app.h"
+
+#include <vector>
+
+#include "dialog.h"
+#include "module_names.h"
+
+namespace zarvel::ui {
+
+CWinApp* CWinApp::s_pApp = nullptr;
+
+CWinApp::CWinApp() {
+  s_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+  if (s_pApp == this) s_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+  return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+  return 0;
+}
+
+bool CWinApp::OnCmdMsg(UINT nID, const CDialog& active) {
+  if (nID != ID_HELP) return false;
+  OnHelp(active);
+  return true;
+}
+
+void CWinApp::OnHelp(const CDialog& active) {
+  ::WinHelpW(active.GetSafeHwnd(), m_strHelpFilePath.c_str(), HELP_CONTEXT,
+             HID_BASE_RESOURCE + active.GetTemplateId());
+}
+
+CWinApp* AfxGetApp() {
+  return CWinApp::s_pApp;
+}
+
+namespace {
+
+std::wstring ModulePath(HINSTANCE hInstance) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(hInstance, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+int AfxWinMain(HINSTANCE hInstance) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return -1;
+  app->m_hInstance = hInstance;
+  const std::wstring modulePath = ModulePath(hInstance);
+  app->m_strAppName = AppNameFromModulePath(modulePath);
+  app->m_strHelpFilePath = HelpPathFromModulePath(modulePath);
+  app->InitInstance();
+  return app->ExitInstance();
+}
+
+}  // namespace zarvel::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+// The application object of our small Win32 layer, in the manner of the
+// classic C++ frameworks: one object, constructed at static initialisation,
+// to which WinMain hands control.
+
+#include <windows.h>
+
+#include <string>
+
+namespace zarvel::ui {
+
+class CDialog;
+
+// The help command (F1): the same number the classic frameworks use.
+inline constexpr UINT ID_HELP = 0xE146;
+// Help contexts of dialog templates start here.
+inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
+
+class CWinApp {
+ public:
+  CWinApp();
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // Runs the application. There is no message loop of the layer's own: the
+  // application lives as long as InitInstance runs its modal dialog.
+  virtual BOOL InitInstance();
+  virtual int ExitInstance();
+
+  // A command that no dialog handled; true when the application took it.
+  virtual bool OnCmdMsg(UINT nID, const CDialog& active);
+  // Asks the platform's help engine for the help file named like the
+  // executable, at the context of the active dialog's template.
+  void OnHelp(const CDialog& active);
+
+  HINSTANCE m_hInstance = nullptr;
+  CDialog* m_pMainWnd = nullptr;
+  // The executable's file name without its extension.
+  std::wstring m_strAppName;
+  // The executable's full path with the extension .HLP.
+  std::wstring m_strHelpFilePath;
+
+ private:
+  friend CWinApp* AfxGetApp();
+  friend int AfxWinMain(HINSTANCE hInstance);
+  static CWinApp* s_pApp;
+};
+
+CWinApp* AfxGetApp();
+
+// What WinMain does: names the application after its executable, then runs
+// InitInstance and ExitInstance.
+int AfxWinMain(HINSTANCE hInstance);
+
+}  // namespace zarvel::ui

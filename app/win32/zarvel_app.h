@@ -1,0 +1,13 @@
+#pragma once
+
+#include "framework/win_app.h"
+
+namespace zarvel::ui {
+
+// The application: it runs the main dialog and ends with it.
+class CZarvelApp : public CWinApp {
+ public:
+  BOOL InitInstance() override;
+};
+
+}  // namespace zarvel::ui

@@ -1,0 +1,99 @@
+#include "zarvel_main_dlg.h"
+
+#include "about_dlg.h"
+#include "framework/win_app.h"
+#include "icon_origin.h"
+#include "resource.h"
+#include "resource_string.h"
+#include "system_menu.h"
+
+namespace zarvel::ui {
+
+CZarvelMainDlg::CZarvelMainDlg()
+    : CDialog(IDD_ZARVEL_DIALOG),
+      m_hIcon(::LoadIconW(AfxGetApp()->m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_view(AfxGetApp()->m_strAppName),
+      m_dlg(m_view, m_fs) {}
+
+BOOL CZarvelMainDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_view.Attach(m_hWnd);
+
+  AppendAboutItem(::GetSystemMenu(m_hWnd, FALSE),
+                  LoadResourceString(AfxGetApp()->m_hInstance, IDS_ABOUTBOX));
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  ::CheckDlgButton(m_hWnd, IDC_DELETE_TEMP, BST_CHECKED);
+  ::CheckDlgButton(m_hWnd, IDC_DELETE_TOOL, BST_CHECKED);
+  return TRUE;  // the focus goes to the browse button, first in tab order
+}
+
+void CZarvelMainDlg::OnOK() {}
+
+bool CZarvelMainDlg::OnCommand(UINT nID, UINT nNotifyCode) {
+  if (nNotifyCode != BN_CLICKED) return false;
+  switch (nID) {
+    case IDC_BROWSE:
+      OnBnClickedBrowse();
+      return true;
+    case IDC_CONVERT:
+      OnBnClickedConvert();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CZarvelMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* pResult) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      *pResult = TRUE;
+      return OnSysCommand(static_cast<UINT>(wParam), lParam);
+    case WM_PAINT:
+      *pResult = TRUE;
+      return OnPaint();
+    case WM_QUERYDRAGICON:
+      *pResult = reinterpret_cast<INT_PTR>(OnQueryDragIcon());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CZarvelMainDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+  if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // the default processing
+  CAboutDlg dlgAbout(m_hWnd);
+  dlgAbout.DoModal();
+  return true;
+}
+
+bool CZarvelMainDlg::OnPaint() {
+  if (!::IsIconic(m_hWnd)) return false;  // painted as a plain dialog
+
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  const POINT origin =
+      CentredIconOrigin(client.right - client.left, client.bottom - client.top,
+                        ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+  ::DrawIcon(dc, origin.x, origin.y, m_hIcon);
+  ::EndPaint(m_hWnd, &ps);
+  return true;
+}
+
+HICON CZarvelMainDlg::OnQueryDragIcon() {
+  return m_hIcon;
+}
+
+void CZarvelMainDlg::OnBnClickedBrowse() {
+  m_dlg.OnBnClickedBrowse();
+}
+
+void CZarvelMainDlg::OnBnClickedConvert() {
+  m_dlg.OnBnClickedConvert();
+}
+
+}  // namespace zarvel::ui

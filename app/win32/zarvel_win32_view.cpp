@@ -1,0 +1,34 @@
+#include "zarvel_win32_view.h"
+
+#include "file_error_text.h"
+#include "open_file_dialog.h"
+#include "win32_text.h"
+
+namespace zarvel::ui {
+
+void CZarvelWin32View::SetFieldText(int id, const std::string& text) {
+  ::SetDlgItemTextW(m_hDlg, id, win32::Widen(text).c_str());
+}
+
+bool CZarvelWin32View::IsChecked(int id) const {
+  return ::IsDlgButtonChecked(m_hDlg, id) == BST_CHECKED;
+}
+
+void CZarvelWin32View::ShowMessage(const std::string& text) {
+  ::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(), MB_OK);
+}
+
+void CZarvelWin32View::ShowSizeNotice(const std::string& text, const std::string& caption) {
+  ::MessageBoxW(nullptr, win32::Widen(text).c_str(), win32::Widen(caption).c_str(), MB_OK);
+}
+
+bool CZarvelWin32View::ChooseFile(const std::string& filter, std::string* path) {
+  return ChooseFileToOpen(m_hDlg, filter, path);
+}
+
+void CZarvelWin32View::ReportFileException(const FileError& error) {
+  ::MessageBoxW(m_hDlg, win32::Widen(FileErrorText(error)).c_str(), m_strTitle.c_str(),
+                MB_OK | MB_ICONHAND);
+}
+
+}  // namespace zarvel::ui

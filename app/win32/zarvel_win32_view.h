@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "zarvel_view.h"
+
+namespace zarvel::ui {
+
+// The main dialog's view through the Win32 dialog manager. Texts arrive as
+// UTF-8 and go to the wide API, so they show right on any Windows locale.
+class CZarvelWin32View final : public IZarvelView {
+ public:
+  explicit CZarvelWin32View(std::wstring strTitle) : m_strTitle(std::move(strTitle)) {}
+
+  // The dialog window, once it exists.
+  void Attach(HWND hDlg) { m_hDlg = hDlg; }
+
+  void SetFieldText(int id, const std::string& text) override;
+  bool IsChecked(int id) const override;
+  void ShowMessage(const std::string& text) override;
+  void ShowSizeNotice(const std::string& text, const std::string& caption) override;
+  bool ChooseFile(const std::string& filter, std::string* path) override;
+  void ReportFileException(const FileError& error) override;
+
+ private:
+  HWND m_hDlg = nullptr;
+  std::wstring m_strTitle;
+};
+
+}  // namespace zarvel::ui

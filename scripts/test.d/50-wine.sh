@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Zarvel under Wine. These machines run no 32-bit program, so the 64-bit twin
+# (same sources, mingw-w64 x86_64) runs under 64-bit Wine in Xvfb:
+#  - zarvel-cli.exe rewrites the fixture programs byte for byte like the
+#    Linux zarvel-cli, with the same output and exit status;
+#  - zarvel-win32-units.exe checks the front end's small pieces;
+#  - zarvel-ui-driver.exe uses Zarvel.exe through its windows, and the
+#    programs it rewrote are compared with the expected ones.
+# Set ZARVEL_SCREENSHOT=file.png to keep a picture of the dialog after a
+# browse. ZARVEL_WIN64_BUILD, ZARVEL_LINUX_BUILD and ZARVEL_WINE_PREFIX choose
+# other folders (defaults build/win64, build/dev, build/wine-prefix).
+set -euo pipefail
+top=$PWD
+win64=${ZARVEL_WIN64_BUILD:-build/win64}
+linux=${ZARVEL_LINUX_BUILD:-build/dev}
+fixtures=$top/tests/fixtures
+wine=/usr/lib/wine/wine64
+
+cmake --preset win64 -B "$win64" >/dev/null
+cmake --build "$win64"
+cmake --preset dev -B "$linux" >/dev/null
+cmake --build "$linux" --target zarvel-cli
+linux_cli=$top/$linux/bin/zarvel-cli
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+export WINEPREFIX=${ZARVEL_WINE_PREFIX:-$top/build/wine-prefix}
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/d:"
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+bash "$top/tests/wine/make-wine-prefix.sh" "$WINEPREFIX"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$tmp/display")"
+wineserver -p 60  # one server for every run below
+
+windows_path() { echo "Z:${1//\//\\}"; }
+same() {  # what, file, expected file
+  if cmp -s "$2" "$3"; then echo "same: $1"; else echo "DIFFERENT: $1 ($2, $3)" >&2; return 1; fi
+}
+failures=0
+check() { "$@" || failures=$((failures + 1)); }
+
+echo "--- zarvel-cli.exe under Wine against the Linux zarvel-cli"
+run_both() {  # name, options...
+  local name=$1
+  shift
+  for side in linux wine; do
+    mkdir -p "$tmp/cli/$side/$name"
+    cp "$fixtures"/*.nc "$tmp/cli/$side/$name/"
+    rm "$tmp/cli/$side/$name/"*.expected.nc
+  done
+  local rc=0
+  (cd "$tmp/cli/linux/$name" && "$linux_cli" "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
+  echo "$rc" >"$tmp/cli/linux/$name.rc"
+  rc=0
+  (cd "$tmp/cli/wine/$name" && "$wine" "$top/$win64/bin/zarvel-cli.exe" "$@" -- *.nc \
+    >../$name.out 2>../$name.err) || rc=$?
+  echo "$rc" >"$tmp/cli/wine/$name.rc"
+  for f in "$tmp/cli/linux/$name"/*; do
+    check same "$name: $(basename "$f")" "$f" "$tmp/cli/wine/$name/$(basename "$f")"
+  done
+  check same "$name: the same files are left" <(ls "$tmp/cli/linux/$name") <(ls "$tmp/cli/wine/$name")
+  for stream in out err; do
+    check same "$name: standard $stream" "$tmp/cli/linux/$name.$stream" \
+      <(tr -d '\r' <"$tmp/cli/wine/$name.$stream")
+  done
+  check same "$name: exit status $(cat "$tmp/cli/linux/$name.rc")" \
+    "$tmp/cli/linux/$name.rc" "$tmp/cli/wine/$name.rc"
+}
+run_both convert
+run_both keep --keep-tool-param --keep-temp
+run_both json --dry-run --json
+check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
+  "$tmp/cli/wine/convert/lifts.nc" "$fixtures/lifts.expected.nc"
+
+echo "--- zarvel-win32-units.exe"
+check "$wine" "$top/$win64/bin/zarvel-win32-units.exe"
+
+echo "--- Zarvel.exe, driven through its windows"
+work=$tmp/work
+mkdir -p "$work"
+# The programs sit on drive D:, as on a user's machine.
+ln -sfn "$work" "$WINEPREFIX/dosdevices/d:"
+for name in 零件 keep notice locked blocked; do cp "$fixtures/lifts.nc" "$work/$name.nc"; done
+cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
+mkdir "$work/blocked.nc.temp"
+driver=("$wine" "$top/$win64/bin/zarvel-ui-driver.exe"
+  "$(windows_path "$top/$win64/bin/Zarvel.exe")" 'D:')
+if [ -n "${ZARVEL_SCREENSHOT:-}" ]; then
+  timeout 300 "${driver[@]}" --linger-ms 3000 >"$tmp/driver.log" 2>&1 &
+  driver_pid=$!
+  for _ in $(seq 300); do grep -q "SCREENSHOT NOW" "$tmp/driver.log" && break; sleep 0.1; done
+  sleep 0.5
+  import -window root "$tmp/screen.png"
+  convert "$tmp/screen.png" -trim +repage "$ZARVEL_SCREENSHOT"
+  wait "$driver_pid" || failures=$((failures + 1))
+else
+  timeout 300 "${driver[@]}" >"$tmp/driver.log" 2>&1 || failures=$((failures + 1))
+fi
+# The file dialog's look at drive Z: makes Wine complain; that is no failure.
+grep -v "Read access denied for device" "$tmp/driver.log"
+
+check same "零件.nc rewritten as tests/fixtures/lifts.expected.nc" \
+  "$work/零件.nc" "$fixtures/lifts.expected.nc"
+check same "keep.nc rewritten like zarvel-cli --keep-tool-param" \
+  "$work/keep.nc" "$tmp/cli/linux/keep/lifts.nc"
+check same "keep.nc.temp marked like zarvel-cli --keep-temp" \
+  "$work/keep.nc.temp" "$tmp/cli/linux/keep/lifts.nc.temp"
+check same "plain.nc untouched" "$work/plain.nc" "$fixtures/plain.nc"
+check same "notice.nc untouched" "$work/notice.nc" "$fixtures/lifts.nc"
+check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
+check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
+  blocked.nc blocked.nc.temp empty.nc keep.nc keep.nc.temp locked.nc locked.nc.temp \
+  notice.nc notice.nc.temp plain.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures Wine check(s) failed" >&2
+  exit 1
+fi
+echo "all Wine checks passed"

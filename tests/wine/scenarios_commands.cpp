@@ -1,0 +1,191 @@
+// Browse and convert, with the programs the test script prepares:
+//   零件.nc, keep.nc, notice.nc, locked.nc, blocked.nc: tests/fixtures/lifts.nc
+//   plain.nc: tests/fixtures/plain.nc (no lift, no tool parameters)
+//   empty.nc: 0 bytes
+//   blocked.nc.temp: a folder, so that no working copy can be made
+//   ghost.nc: does not exist
+// The script compares the rewritten programs with the expected ones.
+
+#include "expectations.h"
+#include "resource.h"
+#include "zarvel_texts.h"
+
+namespace zarvel::wine_test {
+namespace {
+
+// What the analysis of tests/fixtures/lifts.nc shows (its comment is GBK).
+const wchar_t kLiftsToolParam[] = L"T0 (D6 平底刀 R0)";
+const wchar_t kLiftsSafeHeight[] = L"50.";
+const wchar_t kLiftsCount[] = L"3";
+
+std::wstring Temp(const std::wstring& path) {
+  return path + W(texts::kWorkingCopySuffix);
+}
+
+std::wstring Converted(const std::wstring& path) {
+  return W(texts::kConvertedBefore) + path + W(texts::kConvertedAfter);
+}
+
+// Browses to one of the lifts programs and checks what the dialog shows.
+bool BrowseLifts(CZarvelSession& app, DriverContext& ctx, const std::wstring& path) {
+  if (!BrowseTo(app, ctx, path)) return false;
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  return ctx.log.Expect(FileExists(Temp(path)), "the working copy exists");
+}
+
+bool TruncateFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+void CheckConvertWithoutFile(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert before any browse");
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {W(texts::kChooseFile)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+}
+
+void CheckBrowseAnalyses(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("browse to 零件.nc");
+  OpenDialogSeen dialog = app.ClickBrowse();
+  if (!ctx.log.Expect(dialog.window != nullptr, "browse opens the open-file dialog")) return;
+  ctx.log.Expect(dialog.owner == app.Main(), "owned by the main dialog");
+  ctx.log.Expect(!::IsWindowEnabled(app.Main()), "the main dialog is disabled meanwhile");
+  ctx.log.ExpectEq(dialog.firstFilter, W(texts::kFilterDescription), "the file-type filter");
+  ctx.log.Expect(!dialog.readOnlyBoxShown, "no read-only box");
+  const std::wstring path = ctx.In(L"零件.nc");
+  ctx.log.Expect(app.ChooseFile(dialog, path), "chose " + Utf8(path));
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ctx.log.Expect(FileExists(Temp(path)), "the working copy exists");
+  if (ctx.lingerMs) {
+    ctx.log.Note("SCREENSHOT NOW");
+    ::Sleep(ctx.lingerMs);
+  }
+}
+
+void CheckCancelledBrowse(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("browse, then cancel");
+  const std::wstring path = ctx.In(L"零件.nc");
+  OpenDialogSeen dialog = app.ClickBrowse();
+  if (!ctx.log.Expect(dialog.window != nullptr, "browse opens the open-file dialog")) return;
+  ctx.log.Expect(app.CancelFileChoice(dialog), "Cancel closes it");
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+}
+
+void CheckConvertIgnoresTypedFields(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert 零件.nc after typing into the safe-height and lift-count fields");
+  const std::wstring path = ctx.In(L"零件.nc");
+  app.TypeInto(IDC_SAFE_HEIGHT, L"999.");
+  app.TypeInto(IDC_LIFT_COUNT, L"0");
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {Converted(path)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
+}
+
+void CheckConvertKeepingBoth(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert keep.nc with both check boxes cleared");
+  const std::wstring path = ctx.In(L"keep.nc");
+  if (!BrowseLifts(app, ctx, path)) return;
+  app.SetChecked(IDC_DELETE_TEMP, false);
+  app.SetChecked(IDC_DELETE_TOOL, false);
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {Converted(path)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(FileExists(Temp(path)), "the working copy stays");
+  ctx.log.Expect(!app.Checked(IDC_DELETE_TEMP) && !app.Checked(IDC_DELETE_TOOL),
+                 "the check boxes keep their state");
+  app.SetChecked(IDC_DELETE_TEMP, true);
+  app.SetChecked(IDC_DELETE_TOOL, true);
+}
+
+void CheckNothingToConvert(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert plain.nc: no lifts, no tool parameters");
+  const std::wstring path = ctx.In(L"plain.nc");
+  if (!BrowseTo(app, ctx, path)) return;
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), L"", L"10.", L"0"});
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {W(texts::kNoLifts)});
+  ExpectMessageBox(app, ctx, {W(texts::kNoToolParam)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
+}
+
+void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("browse to empty.nc (0 bytes)");
+  const std::wstring path = ctx.In(L"empty.nc");
+  if (!BrowseTo(app, ctx, path)) return;
+  ExpectMessageBox(app, ctx, {W(texts::kFileTooLarge)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(!FileExists(Temp(path)), "no working copy");
+}
+
+void CheckMissingFile(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("browse to ghost.nc, which does not exist");
+  const std::wstring path = ctx.In(L"ghost.nc");
+  if (!BrowseTo(app, ctx, path)) return;
+  ExpectMessageBox(app, ctx, {W(texts::kOpenFailed)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+}
+
+void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("browse to blocked.nc, whose working copy cannot be made");
+  const std::wstring path = ctx.In(L"blocked.nc");
+  if (!BrowseTo(app, ctx, path)) return;
+  ExpectedBox stop{L"", L"", true, true};
+  const std::wstring text = ExpectMessageBox(app, ctx, stop);
+  ctx.log.Expect(text.rfind(W(texts::kFileErrorHeading) + L"\n" + Temp(path) + L"\n", 0) == 0,
+                 "  it names the working copy's full path");
+  ctx.log.Expect(text.size() > W(texts::kFileErrorHeading).size() + Temp(path).size() + 2,
+                 "  and the cause");
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), L"", L"", L""});
+}
+
+void CheckSizeNotice(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert notice.nc after its working copy was emptied");
+  const std::wstring path = ctx.In(L"notice.nc");
+  if (!BrowseLifts(app, ctx, path)) return;
+  ctx.log.Expect(TruncateFile(Temp(path)), "emptied the working copy");
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx,
+                   {W(texts::kSizeNoticeBefore) + L"187" + W(texts::kSizeNoticeAfter),
+                    W(texts::kSizeNoticeCaption), false, false});
+  ExpectMessageBox(app, ctx, {W(texts::kCreateFailed)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(FileExists(Temp(path)), "the working copy is not deleted");
+}
+
+void CheckWriteFailure(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("convert locked.nc after a folder took its place");
+  const std::wstring path = ctx.In(L"locked.nc");
+  if (!BrowseLifts(app, ctx, path)) return;
+  ctx.log.Expect(::DeleteFileW(path.c_str()) && ::CreateDirectoryW(path.c_str(), nullptr),
+                 "replaced locked.nc with a folder");
+  app.ClickConvert();
+  ExpectedBox stop{L"", L"", true, true};
+  const std::wstring text = ExpectMessageBox(app, ctx, stop);
+  ctx.log.Expect(text.rfind(W(texts::kFileErrorHeading) + L"\n" + path + L"\n", 0) == 0,
+                 "  it names the program's full path");
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ctx.log.Expect(FileExists(Temp(path)), "the working copy stays");
+}
+
+}  // namespace zarvel::wine_test
