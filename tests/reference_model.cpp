@@ -26,11 +26,9 @@ std::size_t LineEndAt(const std::string& data, std::size_t p) {
 std::size_t Find(const std::string& data, const std::string& pattern, std::size_t start) {
   if (pattern.empty() || pattern.size() > kMaxPattern) return kNotFound;
   for (std::size_t p = start; p < data.size() && p + pattern.size() <= data.size(); ++p) {
-    bool same = true;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      if (data[p + i] != pattern[i]) same = false;
-    }
-    if (same) return p;
+    std::size_t i = 0;
+    while (i < pattern.size() && data[p + i] == pattern[i]) ++i;
+    if (i == pattern.size()) return p;
   }
   return kNotFound;
 }
