@@ -3,7 +3,7 @@
 //   plain.nc: tests/fixtures/plain.nc (no lift, no tool parameters)
 //   empty.nc: 0 bytes
 //   blocked.nc.temp: a folder, so that no working copy can be made
-//   ghost.nc: does not exist
+//   plain: does not exist (only plain.nc does)
 // The script compares the rewritten programs with the expected ones.
 
 #include "expectations.h"
@@ -60,6 +60,7 @@ void CheckBrowseAnalyses(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Expect(!::IsWindowEnabled(app.Main()), "the main dialog is disabled meanwhile");
   ctx.log.ExpectEq(dialog.firstFilter, W(texts::kFilterDescription), "the file-type filter");
   ctx.log.Expect(!dialog.readOnlyBoxShown, "no read-only box");
+  ctx.log.ExpectEq(dialog.initialName, L"", "no initial file name");
   const std::wstring path = ctx.In(L"零件.nc");
   ctx.log.Expect(app.ChooseFile(dialog, path), "chose " + Utf8(path));
   ExpectSettled(app, ctx);
@@ -135,8 +136,9 @@ void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx) {
 }
 
 void CheckMissingFile(CZarvelSession& app, DriverContext& ctx) {
-  ctx.log.Step("browse to ghost.nc, which does not exist");
-  const std::wstring path = ctx.In(L"ghost.nc");
+  // Only plain.nc exists: without a default extension "plain" stays "plain".
+  ctx.log.Step("browse to plain, which does not exist");
+  const std::wstring path = ctx.In(L"plain");
   if (!BrowseTo(app, ctx, path)) return;
   ExpectMessageBox(app, ctx, {W(texts::kOpenFailed)});
   ExpectSettled(app, ctx);

@@ -11,6 +11,13 @@ constexpr int kFileTypeList = 0x470;  // the filter list
 constexpr int kReadOnlyBox = 0x410;
 constexpr int kMessageText = 0xFFFF;
 
+HWND FileNameEdit(HWND dialog) {
+  for (HWND child : Descendants(FindDescendant(dialog, kFileNameBox))) {
+    if (ClassOf(child) == L"Edit") return child;
+  }
+  return nullptr;
+}
+
 bool IsDialog(HWND window) {
   return ClassOf(window) == L"#32770";
 }
@@ -96,14 +103,13 @@ OpenDialogSeen CZarvelSession::ClickBrowse() {
   seen.firstFilter = types ? FirstComboEntry(types) : L"<no file-type list>";
   HWND readOnly = FindDescendant(seen.window, kReadOnlyBox);
   seen.readOnlyBoxShown = readOnly && ::IsWindowVisible(readOnly);
+  HWND name = FileNameEdit(seen.window);
+  seen.initialName = name ? TextOf(name) : L"<no file-name box>";
   return seen;
 }
 
 bool CZarvelSession::ChooseFile(const OpenDialogSeen& dialog, const std::wstring& path) {
-  HWND edit = nullptr;
-  for (HWND child : Descendants(FindDescendant(dialog.window, kFileNameBox))) {
-    if (ClassOf(child) == L"Edit") edit = child;
-  }
+  HWND edit = FileNameEdit(dialog.window);
   if (!edit) return false;
   ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   PostClick(dialog.window, IDOK);

@@ -24,6 +24,7 @@ struct OpenDialogSeen {
   HWND owner = nullptr;
   std::wstring firstFilter;  // the first entry of the file-type list
   bool readOnlyBoxShown = false;
+  std::wstring initialName;  // what the file-name box holds when it opens
 };
 
 class CZarvelSession {
