@@ -251,6 +251,23 @@ TEST_P(BrowseFaultTest, ConvertAfterwardsLeavesTheProgramAlone) {
 INSTANTIATE_TEST_SUITE_P(Faults, BrowseFaultTest, ::testing::ValuesIn(kBrowseFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Open hazard, not yet fixed in the dialog: when the browse could not make
+// the working copy because an older one was held at that moment, the paths
+// stay set; once the holder lets go, a convert maps that older copy and
+// writes it, without its tool line, over the program. Enable once the
+// dialog refuses to convert what its last browse did not copy.
+TEST_F(FaultTest, DISABLED_ConvertAfterAFailedBrowseNeverWritesAnOlderWorkingCopy) {
+  Put(kWithLifts);
+  test::WriteFile(m_temp, Crlf({"T0 (D8)", "G00Z40.", "X5.", "M30"}));
+  Hold();
+  Browse();
+  ASSERT_EQ(m_view.shown.size(), 1u);
+  ASSERT_EQ(m_view.shown[0].kind, Shown::kFileException);
+  m_holder.Close();
+  m_dlg.OnBnClickedConvert();
+  ExpectProgramAsItWas({"part.nc.temp"});
+}
+
 // --- Convert ----------------------------------------------------------------
 
 struct ConvertFault {
