@@ -44,6 +44,10 @@ inline constexpr char kConvert[] = "执行转换";
 inline constexpr char kAboutMenuItem[] = "关于 Zarvel(&A)...";
 inline constexpr char kAboutCaption[] = "关于 Zarvel";
 inline constexpr char kAboutVersion[] = "Zarvel，2.0 版";
+// Our own rights notice and contact lines (res/zarvel.rc holds them too).
+inline constexpr char kAboutRights[] = "(C) 2026 Zarvel 开发组";
+inline constexpr char kAboutContact[] = "反馈：support@zarvel.example";
+inline constexpr char kAboutHomepage[] = "主页：zarvel.example";
 inline constexpr char kAboutOk[] = "确定";
 
 }  // namespace zarvel::texts

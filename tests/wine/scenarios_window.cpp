@@ -1,5 +1,6 @@
 // The main dialog as it starts, the Enter key, the About box and F1.
 
+#include <cstdlib>
 #include <vector>
 
 #include "expectations.h"
@@ -116,9 +117,9 @@ void CheckAboutBox(CZarvelSession& app, DriverContext& ctx) {
   RECT mainRect;
   ::GetWindowRect(app.Main(), &mainRect);
   ctx.log.Expect(CentredOver(about, mainRect), "centred over the main dialog");
-  const std::vector<std::wstring> labels = StaticTexts(about);
-  ctx.log.Expect(labels.size() == 4 && labels[0] == W(texts::kAboutVersion),
-                 "version line and three more lines");
+  const std::vector<std::wstring> labels = {W(texts::kAboutVersion), W(texts::kAboutRights),
+                                            W(texts::kAboutContact), W(texts::kAboutHomepage)};
+  ctx.log.Expect(StaticTexts(about) == labels, "version, rights notice and contact lines");
   ctx.log.ExpectEq(ItemText(about, IDOK), W(texts::kAboutOk), "OK button");
   ctx.log.Expect(HasIconImage(about), "the icon is shown");
   PostClick(about, IDOK);
