@@ -7,6 +7,10 @@
 # Targets: the zarvel-cli run takes at most 2x the cp-twice floor, and its
 # peak resident memory stays under 1.2x the file size. Exits 1 when a target
 # is missed, 2 on a usage error or a wrong result.
+#
+# --without-fsync is for analysis only: zarvel-cli runs under eatmydata, so
+# its flushes to the disk do nothing, which shows what they cost. Its figures
+# are not the benchmark's and it judges no target.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +20,7 @@ rounds=7
 size=180M
 seed=1
 keep=false
+without_fsync=false
 
 usage() {
   cat <<'EOF'
@@ -28,6 +33,7 @@ Usage: bench/run-benchmark.sh [--build DIR] [--dir DIR] [--rounds N] [--size BYT
   --size BYTES  program size for zarvel-gen-nc (default 180M)
   --seed N      generator seed (default 1)
   --keep        keep the generated program and the copies
+  --without-fsync  analysis only: run zarvel-cli under eatmydata (no flush to the disk)
 EOF
 }
 
@@ -39,12 +45,18 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --keep) keep=true; shift ;;
+    --without-fsync) without_fsync=true; shift ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
 done
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "run-benchmark: --rounds wants a positive number" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "run-benchmark: /usr/bin/time is missing (bash scripts/install-deps)" >&2; exit 2; }
+runner=()
+if $without_fsync; then
+  command -v eatmydata >/dev/null || { echo "run-benchmark: eatmydata is missing (bash scripts/install-deps)" >&2; exit 2; }
+  runner=(eatmydata)
+fi
 
 # --- build ------------------------------------------------------------------
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -103,7 +115,7 @@ cli_round() { # prints "microseconds max-rss-kB" of one zarvel-cli run on a fres
   sync
   local start end status=0
   start=$(now_us)
-  /usr/bin/time -v -o "$dir/time.txt" "$cli" "$dir/run.nc" >"$dir/cli.txt" || status=$?
+  /usr/bin/time -v -o "$dir/time.txt" "${runner[@]}" "$cli" "$dir/run.nc" >"$dir/cli.txt" || status=$?
   end=$(now_us)
   local found size_after rss
   found=$(sed -n 's/^.*抬刀次数: *//p' "$dir/cli.txt")
@@ -151,8 +163,13 @@ echo
 echo "program:           $bytes bytes, $lifts lifts (zarvel-gen-nc --size $size --seed $seed)"
 echo "rounds:            $rounds, in $dir"
 echo "cp twice (floor):  median $(seconds "$floor_median") s"
-echo "zarvel-cli:        median $(seconds "$cli_median") s"
-echo "time ratio:        $ratio (target <= 2.00: $time_ok)"
+echo "zarvel-cli:        median $(seconds "$cli_median") s$($without_fsync && echo " (without fsync: analysis only)")"
+if $without_fsync; then
+  echo "time ratio:        $ratio (without fsync: analysis only, no target)"
+else
+  echo "time ratio:        $ratio (target <= 2.00: $time_ok)"
+fi
 echo "peak RSS / size:   $memory ($peak_rss_kb kB; target < 1.20: $memory_ok)"
 
+$without_fsync && exit 0
 [ "$time_ok" = met ] && [ "$memory_ok" = met ]
