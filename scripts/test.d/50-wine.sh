@@ -75,9 +75,25 @@ run_both() {  # name, options...
   check same "$name: exit status $(cat "$tmp/cli/linux/$name.rc")" \
     "$tmp/cli/linux/$name.rc" "$tmp/cli/wine/$name.rc"
 }
+run_plain() {  # name, arguments: no files involved
+  local name=$1
+  shift
+  local rc=0
+  "$linux_cli" "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
+  echo "$rc" >"$tmp/cli/$name.linux.rc"
+  rc=0
+  "$wine" "$top/$win64/bin/zarvel-cli.exe" "$@" >"$tmp/cli/$name.wine.raw" 2>&1 || rc=$?
+  echo "$rc" >"$tmp/cli/$name.wine.rc"
+  tr -d '\r' <"$tmp/cli/$name.wine.raw" >"$tmp/cli/$name.wine.out"
+  check same "$name: output" "$tmp/cli/$name.linux.out" "$tmp/cli/$name.wine.out"
+  check same "$name: exit status $(cat "$tmp/cli/$name.linux.rc")" \
+    "$tmp/cli/$name.linux.rc" "$tmp/cli/$name.wine.rc"
+}
 run_both convert
 run_both keep --keep-tool-param --keep-temp
 run_both json --dry-run --json
+run_plain version --version
+run_plain usage --no-such-option
 check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
   "$tmp/cli/wine/convert/lifts.nc" "$fixtures/lifts.expected.nc"
 
