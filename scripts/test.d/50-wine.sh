@@ -11,8 +11,9 @@
 # other folders (defaults build/win64, build/dev, build/wine-prefix).
 set -euo pipefail
 top=$PWD
-win64=${ZARVEL_WIN64_BUILD:-build/win64}
-linux=${ZARVEL_LINUX_BUILD:-build/dev}
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$top/$1" ;; esac; }
+win64=$(absolute "${ZARVEL_WIN64_BUILD:-build/win64}")
+linux=$(absolute "${ZARVEL_LINUX_BUILD:-build/dev}")
 fixtures=$top/tests/fixtures
 wine=/usr/lib/wine/wine64
 
@@ -20,11 +21,11 @@ cmake --preset win64 -B "$win64" >/dev/null
 cmake --build "$win64"
 cmake --preset dev -B "$linux" >/dev/null
 cmake --build "$linux" --target zarvel-cli
-linux_cli=$top/$linux/bin/zarvel-cli
+linux_cli=$linux/bin/zarvel-cli
 
 tmp=$(mktemp -d)
 xvfb_pid=""
-export WINEPREFIX=${ZARVEL_WINE_PREFIX:-$top/build/wine-prefix}
+export WINEPREFIX=$(absolute "${ZARVEL_WINE_PREFIX:-build/wine-prefix}")
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -61,7 +62,7 @@ run_both() {  # name, options...
   (cd "$tmp/cli/linux/$name" && "$linux_cli" "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
   echo "$rc" >"$tmp/cli/linux/$name.rc"
   rc=0
-  (cd "$tmp/cli/wine/$name" && "$wine" "$top/$win64/bin/zarvel-cli.exe" "$@" -- *.nc \
+  (cd "$tmp/cli/wine/$name" && "$wine" "$win64/bin/zarvel-cli.exe" "$@" -- *.nc \
     >../$name.out 2>../$name.err) || rc=$?
   echo "$rc" >"$tmp/cli/wine/$name.rc"
   for f in "$tmp/cli/linux/$name"/*; do
@@ -82,7 +83,7 @@ run_plain() {  # name, arguments: no files involved
   "$linux_cli" "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
   echo "$rc" >"$tmp/cli/$name.linux.rc"
   rc=0
-  "$wine" "$top/$win64/bin/zarvel-cli.exe" "$@" >"$tmp/cli/$name.wine.raw" 2>&1 || rc=$?
+  "$wine" "$win64/bin/zarvel-cli.exe" "$@" >"$tmp/cli/$name.wine.raw" 2>&1 || rc=$?
   echo "$rc" >"$tmp/cli/$name.wine.rc"
   tr -d '\r' <"$tmp/cli/$name.wine.raw" >"$tmp/cli/$name.wine.out"
   check same "$name: output" "$tmp/cli/$name.linux.out" "$tmp/cli/$name.wine.out"
@@ -98,7 +99,7 @@ check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
   "$tmp/cli/wine/convert/lifts.nc" "$fixtures/lifts.expected.nc"
 
 echo "--- zarvel-win32-units.exe"
-check "$wine" "$top/$win64/bin/zarvel-win32-units.exe"
+check "$wine" "$win64/bin/zarvel-win32-units.exe"
 
 echo "--- Zarvel.exe, driven through its windows"
 work=$tmp/work
@@ -108,8 +109,8 @@ ln -sfn "$work" "$WINEPREFIX/dosdevices/d:"
 for name in 零件 keep notice locked blocked; do cp "$fixtures/lifts.nc" "$work/$name.nc"; done
 cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
 mkdir "$work/blocked.nc.temp"
-driver=("$wine" "$top/$win64/bin/zarvel-ui-driver.exe"
-  "$(windows_path "$top/$win64/bin/Zarvel.exe")" 'D:')
+driver=("$wine" "$win64/bin/zarvel-ui-driver.exe"
+  "$(windows_path "$win64/bin/Zarvel.exe")" 'D:')
 if [ -n "${ZARVEL_SCREENSHOT:-}" ]; then
   timeout 300 "${driver[@]}" --linger-ms 3000 >"$tmp/driver.log" 2>&1 &
   driver_pid=$!
