@@ -43,6 +43,7 @@ void CZarvelDlg::ResetFields() {
   m_strLiftCount.clear();
   m_strSafeHeight.clear();
   m_strTempPath.clear();
+  m_bWorkingCopyMade = false;
 }
 
 void CZarvelDlg::ShowAnalysis() {
@@ -60,6 +61,7 @@ void CZarvelDlg::OnBnClickedBrowse() {
 
   ViewEvents events(m_view);
   BrowseResult result = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath}, events);
+  m_bWorkingCopyMade = result.status == BrowseStatus::kAnalysed;
   switch (result.status) {
     case BrowseStatus::kAnalysed:
       m_strToolParam = result.analysis.toolParam;
@@ -87,6 +89,11 @@ void CZarvelDlg::OnBnClickedConvert() {
   if (m_strPath.empty() || m_strTempPath.empty()) {
     ResetFields();
     m_view.ShowMessage(texts::kChooseFile);
+    return;
+  }
+  if (!m_bWorkingCopyMade) {
+    m_view.ShowMessage(texts::kCreateFailed);
+    ResetFields();
     return;
   }
   ConvertRequest request{m_strPath,

@@ -35,6 +35,10 @@ class CZarvelDlg {
   std::string m_strToolParam;
   std::string m_strSafeHeight;
   std::string m_strLiftCount;
+  // Whether the last browse made the working copy. A browse whose copy
+  // failed keeps both paths, but a file at the working copy's name is then
+  // an older one, which must never be written over the program.
+  bool m_bWorkingCopyMade = false;
 };
 
 }  // namespace zarvel

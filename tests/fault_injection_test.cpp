@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BrowseFaultTest, ::testing::ValuesIn(kBrowseFau
 // stay set; once the holder lets go, a convert maps that older copy and
 // writes it, without its tool line, over the program. Enable once the
 // dialog refuses to convert what its last browse did not copy.
-TEST_F(FaultTest, DISABLED_ConvertAfterAFailedBrowseNeverWritesAnOlderWorkingCopy) {
+TEST_F(FaultTest, ConvertAfterAFailedBrowseNeverWritesAnOlderWorkingCopy) {
   Put(kWithLifts);
   test::WriteFile(m_temp, Crlf({"T0 (D8)", "G00Z40.", "X5.", "M30"}));
   Hold();
@@ -264,7 +264,10 @@ TEST_F(FaultTest, DISABLED_ConvertAfterAFailedBrowseNeverWritesAnOlderWorkingCop
   ASSERT_EQ(m_view.shown.size(), 1u);
   ASSERT_EQ(m_view.shown[0].kind, Shown::kFileException);
   m_holder.Close();
+  m_view.shown.clear();
   m_dlg.OnBnClickedConvert();
+  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"创建文件失败!"});
+  EXPECT_EQ(m_dlg.Path(), "");
   ExpectProgramAsItWas({"part.nc.temp"});
 }
 
