@@ -40,6 +40,18 @@ void BM_FindAbsentPattern(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAbsentPattern)->Unit(benchmark::kMillisecond);
 
+// A search with almost no candidates: M words are rare in the program.
+void BM_FindRareAbsentPattern(benchmark::State& state) {
+  CMappedFile file;
+  OpenOrAbort(file, BenchProgram::Get().Path());
+  file.SetPattern("M99\r\n");
+  for (auto _ : state) {
+    if (file.Find(0) != kNotFound) state.SkipWithError("the absent pattern was found");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Length()));
+}
+BENCHMARK(BM_FindRareAbsentPattern)->Unit(benchmark::kMillisecond);
+
 // The yardsticks: memchr for a byte the program never holds, and memmem for
 // the same absent pattern.
 void BM_MemchrAbsentByte(benchmark::State& state) {
