@@ -1,0 +1,64 @@
+#include "gtk_view.h"
+
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "zarvel_texts.h"
+
+namespace zarvel {
+
+CGtkZarvelView::CGtkZarvelView(wxWindow& dialog, const wxString& appTitle)
+    : m_dialog(dialog), m_strAppTitle(appTitle) {}
+
+void CGtkZarvelView::SetFieldText(int id, const std::string& text) {
+  auto* field = wxDynamicCast(m_dialog.FindWindow(id), wxTextCtrl);
+  if (field) field->ChangeValue(wxString::FromUTF8(text));
+}
+
+bool CGtkZarvelView::IsChecked(int id) const {
+  auto* box = wxDynamicCast(m_dialog.FindWindow(id), wxCheckBox);
+  return box && box->GetValue();
+}
+
+void CGtkZarvelView::ShowMessage(const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), m_strAppTitle, wxOK | wxICON_NONE, &m_dialog);
+}
+
+void CGtkZarvelView::ShowSizeNotice(const std::string& text, const std::string& caption) {
+  // wxDIALOG_NO_PARENT keeps the toolkit from giving the box the active
+  // window as its owner.
+  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption),
+               wxOK | wxICON_NONE | wxDIALOG_NO_PARENT, nullptr);
+}
+
+bool CGtkZarvelView::ChooseFile(const std::string& filter, std::string* path) {
+  wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
+                      WildcardFromFilter(filter), wxFD_OPEN);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  *path = dialog.GetPath().utf8_string();
+  return true;
+}
+
+void CGtkZarvelView::ReportFileException(const FileError& error) {
+  wxMessageBox(wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxOK | wxICON_ERROR,
+               &m_dialog);
+}
+
+std::string FileErrorText(const FileError& error) {
+  return std::string(texts::kFileErrorHeading) + "\n" + error.path + "\n" + error.cause;
+}
+
+wxString WildcardFromFilter(const std::string& filter) {
+  wxString wildcard = wxString::FromUTF8(filter);
+  if (wildcard.EndsWith("|")) wildcard.RemoveLast();
+  return wildcard;
+}
+
+wxString AppTitleFromExecutable(const wxString& executablePath) {
+  return wxFileName(executablePath).GetName();
+}
+
+}  // namespace zarvel

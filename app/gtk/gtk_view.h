@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+#include "zarvel_view.h"
+
+namespace zarvel {
+
+// The dialog's view with wxWidgets: edit fields and check boxes are found by
+// their IDs among the dialog's children; messages are wxWidgets message
+// boxes; the file choice is the toolkit's open-file dialog.
+class CGtkZarvelView final : public IZarvelView {
+ public:
+  // `dialog` owns the controls and the messages; `appTitle` captions them.
+  CGtkZarvelView(wxWindow& dialog, const wxString& appTitle);
+
+  void SetFieldText(int id, const std::string& text) override;
+  bool IsChecked(int id) const override;
+  void ShowMessage(const std::string& text) override;
+  void ShowSizeNotice(const std::string& text, const std::string& caption) override;
+  bool ChooseFile(const std::string& filter, std::string* path) override;
+  void ReportFileException(const FileError& error) override;
+
+ private:
+  wxWindow& m_dialog;
+  wxString m_strAppTitle;
+};
+
+// The text of the error box for a file that could not be read, created or
+// written: a heading, the file's full path and the cause, each on a line.
+std::string FileErrorText(const FileError& error);
+
+// A filter in the "description|pattern|" notation as a wxWidgets wildcard
+// ("description|pattern").
+wxString WildcardFromFilter(const std::string& filter);
+
+// The application title: the executable's file name without its extension.
+wxString AppTitleFromExecutable(const wxString& executablePath);
+
+}  // namespace zarvel

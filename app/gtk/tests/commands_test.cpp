@@ -1,0 +1,158 @@
+// The browse and convert buttons of the GTK dialog, with real files: what
+// the fields show and how each message reaches the user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "main_dialog_fixture.h"
+#include "resource.h"
+#include "zarvel_texts.h"
+
+namespace zarvel::test {
+namespace {
+
+using CommandsTest = MainDialogTest;
+
+wxString Utf8(const std::string& text) {
+  return wxString::FromUTF8(text);
+}
+
+// A message box owned by the dialog, captioned with the application title,
+// with an OK button and no icon.
+void ExpectDialogMessage(const ShownDialog& shown, const wxDialog* owner, const std::string& text) {
+  EXPECT_EQ(shown.kind, ShownDialog::kMessageBox);
+  EXPECT_EQ(shown.message, Utf8(text));
+  EXPECT_EQ(shown.title, kTestAppTitle);
+  EXPECT_EQ(shown.owner, owner);
+  EXPECT_TRUE(shown.style & wxOK);
+  EXPECT_TRUE(shown.style & wxICON_NONE);
+}
+
+TEST_F(CommandsTest, BrowseOffersNcFilesAndShowsTheAnalysis) {
+  const std::string path = CopyOfSample("零件 1.nc");
+  Browse(path);
+
+  ASSERT_EQ(m_modal.shown.size(), 1u);
+  const ShownDialog& chooser = m_modal.shown[0];
+  EXPECT_EQ(chooser.kind, ShownDialog::kFileDialog);
+  EXPECT_EQ(chooser.owner, m_pDlg);
+  EXPECT_EQ(chooser.wildcard, Utf8("NC数控文件 (*.nc)|*.nc"));
+  EXPECT_TRUE(chooser.style & wxFD_OPEN);
+  EXPECT_FALSE(chooser.style & wxFD_FILE_MUST_EXIST);
+
+  EXPECT_EQ(FieldText(IDC_PATH), path);
+  EXPECT_EQ(FieldText(IDC_TEMP_PATH), path + ".temp");
+  EXPECT_EQ(FieldText(IDC_TOOL_PARAM), "T0 (D6 平底刀 R0 L20)");
+  EXPECT_EQ(FieldText(IDC_SAFE_HEIGHT), "50.");
+  EXPECT_EQ(FieldText(IDC_LIFT_COUNT), "2");
+  EXPECT_TRUE(Exists(path + ".temp"));
+}
+
+TEST_F(CommandsTest, CancelledChoiceLeavesTheEarlierBrowse) {
+  const std::string path = CopyOfSample("part.nc");
+  Browse(path);
+  Browse("");  // cancel
+
+  EXPECT_EQ(m_modal.shown.size(), 2u);
+  EXPECT_EQ(FieldText(IDC_PATH), path);
+  EXPECT_EQ(FieldText(IDC_LIFT_COUNT), "2");
+}
+
+TEST_F(CommandsTest, ConvertRewritesTheProgramAndSaysSoInAMessageOwnedByTheDialog) {
+  const std::string path = CopyOfSample("part.nc");
+  Browse(path);
+  Click(IDC_CONVERT);
+
+  ASSERT_EQ(m_modal.shown.size(), 2u);
+  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换");
+  for (int id : {IDC_PATH, IDC_TEMP_PATH, IDC_TOOL_PARAM, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
+    EXPECT_EQ(FieldText(id), "") << id;
+  }
+  const std::string output = ReadFile(path);
+  EXPECT_EQ(output.find("T0 ("), std::string::npos);
+  EXPECT_EQ(output.find("G00Z50.\r\nZ2."), std::string::npos);
+  EXPECT_FALSE(Exists(path + ".temp"));
+}
+
+TEST_F(CommandsTest, TheCheckBoxesDecideWhatConvertDoes) {
+  struct Case {
+    bool deleteTemp;
+    bool deleteTool;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "delete temp " << c.deleteTemp << ", tool " << c.deleteTool);
+    const std::string path = CopyOfSample("part.nc");
+    Box(IDC_DELETE_TEMP).SetValue(c.deleteTemp);
+    Box(IDC_DELETE_TOOL).SetValue(c.deleteTool);
+    Browse(path);
+    Click(IDC_CONVERT);
+
+    EXPECT_EQ(ReadFile(path).find("T0 (") == std::string::npos, c.deleteTool);
+    EXPECT_EQ(Exists(path + ".temp"), !c.deleteTemp);
+    EXPECT_EQ(FieldText(IDC_PATH), "");
+  }
+}
+
+TEST_F(CommandsTest, TypedFieldTextsAreNeverRead) {
+  const std::string path = CopyOfSample("part.nc");
+  Browse(path);
+  Field(IDC_SAFE_HEIGHT).SetValue("2.");
+  Field(IDC_LIFT_COUNT).SetValue("0");
+  Field(IDC_PATH).SetValue(m_dir / "other.nc");
+  Click(IDC_CONVERT);
+
+  ASSERT_EQ(m_modal.shown.size(), 2u);
+  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换");
+  EXPECT_EQ(ReadFile(path).find("G00Z50.\r\nZ2."), std::string::npos);
+  EXPECT_FALSE(Exists(m_dir / "other.nc"));
+}
+
+TEST_F(CommandsTest, ConvertWithoutAFileAsksForOne) {
+  Click(IDC_CONVERT);
+
+  ASSERT_EQ(m_modal.shown.size(), 1u);
+  ExpectDialogMessage(m_modal.shown[0], m_pDlg, texts::kChooseFile);
+}
+
+TEST_F(CommandsTest, SizeNoticeHasItsOwnCaptionAndNoOwner) {
+  const std::string path = CopyOfSample("part.nc");
+  Browse(path);
+  ASSERT_EQ(::truncate((path + ".temp").c_str(), 0), 0);
+  Click(IDC_CONVERT);
+
+  ASSERT_EQ(m_modal.shown.size(), 3u);
+  const ShownDialog& notice = m_modal.shown[1];
+  EXPECT_EQ(notice.kind, ShownDialog::kMessageBox);
+  EXPECT_TRUE(notice.message.StartsWith(Utf8(texts::kSizeNoticeBefore)));
+  EXPECT_EQ(notice.title, Utf8(texts::kSizeNoticeCaption));
+  EXPECT_EQ(notice.owner, nullptr);
+  EXPECT_TRUE(notice.style & wxICON_NONE);
+  ExpectDialogMessage(m_modal.shown[2], m_pDlg, texts::kCreateFailed);
+}
+
+TEST_F(CommandsTest, FileExceptionIsAnErrorBoxNamingTheCauseAndThePath) {
+  const std::string path = CopyOfSample("part.nc");
+  ASSERT_EQ(::mkdir((path + ".temp").c_str(), 0755), 0);  // the working copy cannot be made
+  Browse(path);
+
+  ASSERT_EQ(m_modal.shown.size(), 2u);
+  const ShownDialog& error = m_modal.shown[1];
+  EXPECT_EQ(error.kind, ShownDialog::kMessageBox);
+  EXPECT_EQ(error.owner, m_pDlg);
+  EXPECT_EQ(error.title, kTestAppTitle);
+  EXPECT_TRUE(error.style & wxICON_ERROR);
+  EXPECT_EQ(error.message, Utf8(std::string(texts::kFileErrorHeading) + "\n" + path + ".temp\n" +
+                                std::strerror(EISDIR)));
+  // Both paths stay shown, the analysis stays empty.
+  EXPECT_EQ(FieldText(IDC_PATH), path);
+  EXPECT_EQ(FieldText(IDC_TEMP_PATH), path + ".temp");
+  EXPECT_EQ(FieldText(IDC_LIFT_COUNT), "");
+}
+
+}  // namespace
+}  // namespace zarvel::test

@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""Drives the real zarvel program through its window, as a user would.
+
+Keys and mouse clicks go through the X server (xdotool); what the window
+shows is read through the accessibility bus (AT-SPI). It needs an X display
+with a window manager and a D-Bus session bus: run it under
+with_x_session.sh.
+
+    e2e_drive.py --zarvel BIN --cli BIN --sample FILE [--screenshot PNG]
+"""
+
+import argparse
+import itertools
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+TIMEOUT = 20.0
+TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../nc/zarvel_texts.h")
+
+
+def load_texts(header):
+    """The program's texts by name, as nc/zarvel_texts.h defines them."""
+    source = open(header, encoding="utf-8").read()
+    return dict(re.findall(r'inline constexpr char (k\w+)\[\] = "([^"]*)";', source))
+
+
+T = load_texts(TEXTS_HEADER)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_for(what, probe, timeout=TIMEOUT, show=None):
+    """Polls probe() until it returns something true; returns that. On a
+    timeout the failure tells what show() returns then."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Exception:  # the tree changes while windows come and go
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            seen = ""
+            if show:
+                try:
+                    seen = " (seen: %r)" % (show(),)
+                except Exception as error:
+                    seen = " (%s)" % error
+            raise Failure("timed out waiting for " + what + seen)
+        time.sleep(0.05)
+
+
+# xdotool reads its text arguments in the locale's encoding.
+XDOTOOL_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, env=XDOTOOL_ENV)
+
+
+def press(*keys):
+    xdotool("key", *keys)
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find_all(node, role):
+    return [n for n in descendants(node) if n.getRole() == role]
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def click(node, button=1, dx=None, dy=None):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = box.x + (box.width // 2 if dx is None else dx)
+    y = box.y + (box.height // 2 if dy is None else dy)
+    # No --sync: it waits for a motion that never comes when the pointer is
+    # already there. The server handles the move before the click anyway.
+    xdotool("mousemove", str(x), str(y), "click", str(button))
+
+
+RUNNING = []  # every zarvel started here, ended at exit if still running
+
+
+class Zarvel:
+    """One run of the program and its windows."""
+
+    def __init__(self, exe, log):
+        self.proc = subprocess.Popen([exe], stdout=log, stderr=log)
+        RUNNING.append(self.proc)
+        self.app = wait_for("zarvel on the accessibility bus", self._find_app)
+        self.dialog = self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
+        panel = wait_for("the dialog's controls", lambda: self._controls_ready())
+        self.buttons = {b.name: b for b in find_all(panel, pyatspi.ROLE_PUSH_BUTTON)}
+        self.fields = find_all(panel, pyatspi.ROLE_TEXT)  # in tab order
+        self.boxes = find_all(panel, pyatspi.ROLE_CHECK_BOX)
+        self.panel = panel
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.proc.pid:
+                return app
+        return None
+
+    def _controls_ready(self):
+        panels = find_all(self.dialog, pyatspi.ROLE_PANEL)
+        return panels[0] if panels and panels[0].childCount == 14 else None
+
+    def window(self, role, name=None):
+        """Waits for an active top-level window of the program."""
+
+        def probe():
+            for w in self.app:
+                if w.getRole() == role and (name is None or w.name == name):
+                    if has_state(w, pyatspi.STATE_ACTIVE):
+                        return w
+            return None
+
+        return wait_for("window %s %r" % (pyatspi.Role(role), name), probe)
+
+    def wait_closed(self, role, name=None):
+        """Waits until no window of the program has that role (and name) and
+        the main dialog is active again."""
+
+        def gone():
+            return not any(w.getRole() == role and (name is None or w.name == name)
+                           for w in self.app)
+
+        wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone)
+        self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
+
+    def field_texts(self):
+        return [text_of(f) for f in self.fields]
+
+    def message(self):
+        """The texts of the message box now shown, and its caption."""
+        box = self.window(pyatspi.ROLE_ALERT)
+        labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        return labels, box.name
+
+    def exit_status(self):
+        try:
+            return self.proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise Failure("zarvel did not end")
+
+
+def window_id(pid):
+    out = subprocess.run(
+        ["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "--name", "^Zarvel$"],
+        check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout.split()
+    return out[0]
+
+
+def icon_sizes(window):
+    """The sizes of the icons in a window's _NET_WM_ICON: width, height, pixels..."""
+    out = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"],
+                         check=True, capture_output=True, text=True).stdout
+    numbers = [int(n) for n in out.split("=", 1)[1].replace(",", " ").split()]
+    sizes, at = [], 0
+    while at + 1 < len(numbers):
+        width, height = numbers[at], numbers[at + 1]
+        sizes.append(width)
+        at += 2 + width * height
+    return sizes
+
+
+def keystroke_chunks(text):
+    """Runs of ASCII, and every other character alone."""
+    for is_ascii, run in itertools.groupby(text, key=str.isascii):
+        run = "".join(run)
+        if is_ascii:
+            yield run
+        else:
+            yield from run
+
+
+def type_into(field, text):
+    """Types text into the focused field, chunk by chunk. xdotool types a
+    character the keyboard lacks by mapping it onto a spare key for a moment;
+    when the program reads the key before the new mapping, the character is
+    lost, so a chunk that does not arrive is typed again. The field may add a
+    completion after the text, as selected text."""
+    typed = ""
+    for chunk in keystroke_chunks(text):
+        arrived = lambda: text_of(field).startswith(typed + chunk)
+        for attempt in range(3):
+            xdotool("type", "--delay", "5", chunk)
+            try:
+                wait_for("%r typed" % (typed + chunk), arrived, timeout=3,
+                         show=lambda: text_of(field))
+                break
+            except Failure:
+                if attempt == 2 or not text_of(field).startswith(typed):
+                    raise
+        typed += chunk
+
+
+def browse(z, path):
+    press("space")  # the focus is on the browse button
+    chooser = z.window(pyatspi.ROLE_FILE_CHOOSER)
+    press("ctrl+l")
+    entry = wait_for("the chooser's location field", lambda: [
+        t for t in find_all(chooser, pyatspi.ROLE_TEXT)
+        if has_state(t, pyatspi.STATE_FOCUSED) and has_state(t, pyatspi.STATE_EDITABLE)][0])
+    type_into(entry, path)
+    if text_of(entry) != path:
+        press("Delete")
+        wait_for("the typed path alone", lambda: text_of(entry) == path,
+                 show=lambda: text_of(entry))
+    press("Return")
+    z.wait_closed(pyatspi.ROLE_FILE_CHOOSER)
+    wait_for("the browse to show " + path, lambda: z.field_texts()[0] == path)
+
+
+def run_first(exe, log, program, expected, screenshot):
+    z = Zarvel(exe, log)
+    labels = [l.name for l in find_all(z.panel, pyatspi.ROLE_LABEL)]
+    check(labels == [T[k] for k in ("kPathLabel", "kTempPathLabel", "kSafeHeightLabel",
+                                    "kLiftCountLabel", "kToolParamLabel")], "labels %r" % labels)
+    check([b.name for b in z.boxes] == [T["kDeleteTemp"], T["kDeleteTool"]], "check boxes")
+    check(z.field_texts() == [""] * 5, "fields empty at start: %r" % z.field_texts())
+    check(all(has_state(b, pyatspi.STATE_CHECKED) for b in z.boxes), "both boxes checked")
+    check(has_state(z.buttons[T["kBrowse"]], pyatspi.STATE_FOCUSED), "the focus on browse")
+    check(icon_sizes(window_id(z.proc.pid)) == [48, 256], "window icon in 48 and 256 px")
+
+    original = open(program, "rb").read()
+    browse(z, program)
+    check(z.field_texts() == [program, program + ".temp", "T0 (D6 平底刀 R0 L20)", "50.", "2"],
+          "fields after browse: %r" % z.field_texts())
+    check(open(program + ".temp", "rb").read() == original, "working copy made")
+    if screenshot:
+        time.sleep(0.3)  # let the last repaint reach the screen
+        subprocess.run(["import", "-window", window_id(z.proc.pid), "-frame", screenshot],
+                       check=True)
+
+    # The About box from the context menu, and back.
+    click(z.panel, button=3, dy=6)
+    item = wait_for("the About item", lambda: [
+        i for i in find_all(z.app, pyatspi.ROLE_MENU_ITEM)
+        if has_state(i, pyatspi.STATE_SHOWING)][0])
+    # GTK shows the mnemonic "&A" as an underlined A.
+    check(item.name == T["kAboutMenuItem"].replace("&", ""), "About item: %r" % item.name)
+    click(item)
+    about = z.window(pyatspi.ROLE_FRAME, T["kAboutCaption"])
+    labels = [text_of(l) for l in find_all(about, pyatspi.ROLE_LABEL)]
+    lines = [T[k] for k in ("kAboutVersion", "kAboutRights", "kAboutContact", "kAboutHomepage")]
+    check(labels == lines, "About box lines: %r" % labels)
+    buttons = [b.name for b in find_all(about, pyatspi.ROLE_PUSH_BUTTON)]
+    check(buttons == [T["kAboutOk"]], "About box button: %r" % buttons)
+    press("Escape")
+    z.wait_closed(pyatspi.ROLE_FRAME, T["kAboutCaption"])
+    check(z.field_texts()[4] == "2", "dialog unchanged after About")
+
+    # Convert: the message, the program on disk, the empty dialog.
+    click(z.buttons[T["kConvert"]])
+    texts, caption = z.message()
+    converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
+    check(texts == [converted], "convert message: %r" % texts)
+    check(caption == "zarvel", "message caption: %r" % caption)
+    press("Return")
+    z.wait_closed(pyatspi.ROLE_ALERT)
+    check(open(program, "rb").read() == expected, "program rewritten as zarvel-cli does")
+    check(not os.path.exists(program + ".temp"), "working copy deleted")
+    wait_for("the fields to empty", lambda: z.field_texts() == [""] * 5)
+
+    # A second convert only asks for a file; Esc answers it.
+    click(z.buttons[T["kConvert"]])
+    texts, _ = z.message()
+    check(texts == [T["kChooseFile"]], "second convert: %r" % texts)
+    press("Escape")
+    z.wait_closed(pyatspi.ROLE_ALERT)
+
+    # Enter in a field does nothing; Esc ends the program.
+    click(z.fields[3])
+    wait_for("the focus in the field", lambda: has_state(z.fields[3], pyatspi.STATE_FOCUSED))
+    press("Return")
+    xdotool("type", "7")
+    wait_for("the typed text", lambda: text_of(z.fields[3]) == "7")
+    check(z.proc.poll() is None, "Enter left the dialog open")
+    press("Escape")
+    check(z.exit_status() == 0, "exit status 0 after Esc")
+
+
+def run_second(exe, log):
+    z = Zarvel(exe, log)
+    press("alt+F4")  # the window manager's close, as the close box does
+    check(z.exit_status() == 0, "exit status 0 after the close box")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zarvel", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--sample", required=True)
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="jobs-")  # short: the screenshot shows it
+    log_path = os.path.join(work, "zarvel.log")
+    try:
+        folder = os.path.join(work, "零件")  # a UTF-8 name through the chooser
+        os.mkdir(folder)
+        program = os.path.join(folder, "part.nc")
+        shutil.copy(args.sample, program)
+        reference = os.path.join(work, "reference.nc")
+        shutil.copy(args.sample, reference)
+        subprocess.run([args.cli, reference], check=True, stdout=subprocess.DEVNULL)
+        expected = open(reference, "rb").read()
+
+        with open(log_path, "w") as log:
+            started = time.monotonic()
+            run_first(args.zarvel, log, program, expected, args.screenshot)
+            run_second(args.zarvel, log)
+        print("e2e: browse, About, convert, Enter, Esc and close box passed in %.1f s"
+              % (time.monotonic() - started))
+        return 0
+    except Failure as failure:
+        print("e2e FAILED: %s" % failure, file=sys.stderr)
+        with open(log_path) as log:
+            sys.stderr.write(log.read())
+        return 1
+    finally:
+        for proc in RUNNING:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,119 @@
+// The keyboard on the modal main dialog, typed through the X server: Esc and
+// the close box end it, Enter in a field or on a check box does nothing,
+// Enter and Space on a push button click it, Shift+F10 opens the context
+// menu.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "gtk_test_support.h"
+#include "resource.h"
+#include "zarvel_gtk_dlg.h"
+#include "zarvel_texts.h"
+
+namespace zarvel::test {
+namespace {
+
+class KeyboardTest : public testing::Test {
+ protected:
+  KeyboardTest() : m_dlg(nullptr, "zarvel") {}
+
+  wxTextCtrl& Field(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxTextCtrl); }
+  wxCheckBox& Box(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxCheckBox); }
+  // Moves the focus to `id` and waits until it is there.
+  void FocusOn(int id) {
+    m_dlg.FindWindow(id)->SetFocus();
+    ASSERT_TRUE(
+        WaitFor([id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; }));
+  }
+
+  CZarvelGtkDlg m_dlg;
+  wxUIActionSimulator m_user;
+};
+
+TEST_F(KeyboardTest, EscEndsTheDialog) {
+  EXPECT_EQ(RunModal(m_dlg, [this] { m_user.Char(WXK_ESCAPE); }), wxID_CANCEL);
+}
+
+TEST_F(KeyboardTest, CloseBoxEndsTheDialog) {
+  EXPECT_EQ(RunModal(m_dlg, [this] { m_dlg.Close(); }), wxID_CANCEL);
+}
+
+TEST_F(KeyboardTest, EnterInAnEditFieldDoesNothing) {
+  for (int id : {IDC_PATH, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
+    SCOPED_TRACE(id);
+    CModalRecorder modal;
+    int result = RunModal(m_dlg, [&] {
+      FocusOn(id);
+      m_user.Char(WXK_RETURN);
+      m_user.Char('7');  // lands in the field once Enter has been handled
+      EXPECT_TRUE(WaitFor([&] { return Field(id).GetValue() == "7"; }));
+      EXPECT_TRUE(m_dlg.IsModal());
+      Field(id).ChangeValue("");
+      m_user.Char(WXK_ESCAPE);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(modal.shown.empty());
+  }
+}
+
+TEST_F(KeyboardTest, EnterOnACheckBoxNeitherTogglesItNorEndsTheDialog) {
+  for (int id : {IDC_DELETE_TEMP, IDC_DELETE_TOOL}) {
+    SCOPED_TRACE(id);
+    int result = RunModal(m_dlg, [&] {
+      FocusOn(id);
+      ASSERT_TRUE(Box(id).GetValue());
+      m_user.Char(WXK_RETURN);
+      m_user.Char(' ');  // toggles the box once Enter has been handled
+      EXPECT_TRUE(WaitFor([&] { return !Box(id).GetValue(); }));
+      EXPECT_TRUE(m_dlg.IsModal());
+      Box(id).SetValue(true);
+      m_user.Char(WXK_ESCAPE);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+  }
+}
+
+TEST_F(KeyboardTest, EnterAndSpaceOnAPushButtonClickIt) {
+  for (int key : {static_cast<int>(WXK_RETURN), static_cast<int>(' ')}) {
+    SCOPED_TRACE(key);
+    CModalRecorder modal;
+    RunModal(m_dlg, [&] {
+      FocusOn(IDC_CONVERT);
+      m_user.Char(key);
+      EXPECT_TRUE(WaitFor([&] { return !modal.shown.empty(); }));
+      m_user.Char(WXK_ESCAPE);
+    });
+    ASSERT_EQ(modal.shown.size(), 1u);
+    EXPECT_EQ(modal.shown[0].message, wxString::FromUTF8(texts::kChooseFile));
+  }
+}
+
+TEST_F(KeyboardTest, TheFocusStartsOnBrowse) {
+  CModalRecorder modal;  // cancels the file choice
+  RunModal(m_dlg, [&] {
+    m_user.Char(' ');
+    EXPECT_TRUE(WaitFor([&] { return !modal.shown.empty(); }));
+    m_user.Char(WXK_ESCAPE);
+  });
+  ASSERT_EQ(modal.shown.size(), 1u);
+  EXPECT_EQ(modal.shown[0].kind, ShownDialog::kFileDialog);
+}
+
+TEST_F(KeyboardTest, ShiftF10OpensTheContextMenuWithTheAboutItem) {
+  CModalRecorder modal;  // answers the About box
+  RunModal(m_dlg, [&] {
+    m_user.Char(WXK_F10, wxMOD_SHIFT);
+    m_user.Char(WXK_DOWN);
+    m_user.Char(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !modal.shown.empty(); }));
+    m_user.Char(WXK_ESCAPE);
+  });
+  ASSERT_EQ(modal.shown.size(), 1u);
+  EXPECT_EQ(modal.shown[0].kind, ShownDialog::kAboutBox);
+  EXPECT_EQ(modal.shown[0].owner, &m_dlg);
+}
+
+}  // namespace
+}  // namespace zarvel::test

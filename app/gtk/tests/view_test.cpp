@@ -1,0 +1,57 @@
+// The small conversions of the GTK view and the built-in icon.
+#include <gtest/gtest.h>
+
+#include "app_icon.h"
+#include "gtk_view.h"
+#include "zarvel_texts.h"
+
+namespace zarvel {
+namespace {
+
+TEST(WildcardFromFilterTest, DropsTheClosingBar) {
+  struct Case {
+    const char* filter;
+    const char* wildcard;
+  };
+  for (Case c :
+       {Case{"NC数控文件 (*.nc)|*.nc|", "NC数控文件 (*.nc)|*.nc"},
+        Case{"A (*.a)|*.a|B (*.b)|*.b|", "A (*.a)|*.a|B (*.b)|*.b"}, Case{"All|*", "All|*"}}) {
+    EXPECT_EQ(WildcardFromFilter(c.filter), wxString::FromUTF8(c.wildcard)) << c.filter;
+  }
+  EXPECT_EQ(WildcardFromFilter(texts::kFileFilter),
+            wxString::FromUTF8(texts::kFilterDescription) + "|" + texts::kFilterPattern);
+}
+
+TEST(FileErrorTextTest, IsHeadingPathAndCauseOnLinesOfTheirOwn) {
+  EXPECT_EQ(FileErrorText({"/jobs/零件.nc", "Permission denied"}),
+            "访问文件时出错：\n/jobs/零件.nc\nPermission denied");
+}
+
+TEST(AppTitleFromExecutableTest, IsTheFileNameWithoutExtension) {
+  struct Case {
+    const char* path;
+    const char* title;
+  };
+  for (Case c : {Case{"/usr/bin/zarvel", "zarvel"}, Case{"/opt/tools/Zarvel.exe", "Zarvel"},
+                 Case{"/home/x/build.dir/bin/zarvel", "zarvel"}, Case{"zarvel", "zarvel"}}) {
+    EXPECT_EQ(AppTitleFromExecutable(c.path), c.title) << c.path;
+  }
+}
+
+TEST(AppIconTest, CarriesTheIconInTwoSizes) {
+  wxIconBundle icons = LoadAppIcons();
+  ASSERT_EQ(icons.GetIconCount(), 2u);
+  EXPECT_EQ(icons.GetIconByIndex(0).GetWidth(), 48);
+  EXPECT_EQ(icons.GetIconByIndex(1).GetWidth(), 256);
+}
+
+TEST(AppIconTest, ScalesToTheAskedSize) {
+  for (int size : {20, 32, 48}) {
+    wxBitmap bitmap = AppIconBitmap(size);
+    ASSERT_TRUE(bitmap.IsOk()) << size;
+    EXPECT_EQ(bitmap.GetSize(), wxSize(size, size));
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,104 @@
+#include "zarvel_gtk_dlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include "about_dlg.h"
+#include "app_icon.h"
+#include "dialog_template.h"
+#include "resource.h"
+#include "template_controls.h"
+#include "zarvel_texts.h"
+
+namespace zarvel {
+
+CZarvelGtkDlg::CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle)
+    : wxDialog(parent, IDD_ZARVEL_DIALOG, wxString::FromUTF8(texts::kDialogTitle)),
+      m_view(*this, appTitle),
+      m_dlg(m_view, m_fs) {
+  ApplyTemplateFrame(*this, kMainDialogSize);
+  for (const ControlTemplate& control : kMainDialogControls) CreateTemplateControl(*this, control);
+  SetIcons(LoadAppIcons());
+  CentreOnScreen();
+}
+
+void CZarvelGtkDlg::OnInitDialog(wxInitDialogEvent& /*event*/) {
+  for (int id : {IDC_DELETE_TEMP, IDC_DELETE_TOOL}) {
+    wxStaticCast(FindWindow(id), wxCheckBox)->SetValue(true);
+  }
+  // The focus goes to the first control in tab order. It is set again once
+  // the window is on screen: GTK may move the focus when it shows a window.
+  FindWindow(IDC_BROWSE)->SetFocus();
+  CallAfter([this] { FindWindow(IDC_BROWSE)->SetFocus(); });
+}
+
+void CZarvelGtkDlg::OnBnClickedBrowse(wxCommandEvent& /*event*/) {
+  m_dlg.OnBnClickedBrowse();
+}
+
+void CZarvelGtkDlg::OnBnClickedConvert(wxCommandEvent& /*event*/) {
+  m_dlg.OnBnClickedConvert();
+}
+
+// The OK command neither reads the fields nor ends the dialog.
+void CZarvelGtkDlg::OnOK(wxCommandEvent& /*event*/) {}
+
+void CZarvelGtkDlg::OnCancel() {
+  if (IsModal()) {
+    EndModal(wxID_CANCEL);
+  } else {
+    Close(true);
+  }
+}
+
+// Esc ends the dialog. Enter in an edit field or on a check box is the OK
+// command, which does nothing; on a push button it clicks that button.
+void CZarvelGtkDlg::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
+    OnCancel();
+    return;
+  }
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+    wxWindow* focus = FindFocus();
+    if (wxDynamicCast(focus, wxTextCtrl) || wxDynamicCast(focus, wxCheckBox)) {
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      OnOK(ok);
+      return;
+    }
+  }
+  event.Skip();
+}
+
+void CZarvelGtkDlg::OnContextMenu(wxContextMenuEvent& event) {
+  std::unique_ptr<wxMenu> menu = CreateAboutMenu(texts::kAboutMenuItem);
+  if (!menu) return;
+  wxPoint pos = event.GetPosition();
+  PopupMenu(menu.get(), pos == wxDefaultPosition ? pos : ScreenToClient(pos));
+}
+
+void CZarvelGtkDlg::OnAboutBox(wxCommandEvent& /*event*/) {
+  CAboutDlg about(this);
+  about.ShowModal();
+}
+
+std::unique_ptr<wxMenu> CreateAboutMenu(const std::string& aboutText) {
+  if (aboutText.empty()) return nullptr;
+  auto menu = std::make_unique<wxMenu>();
+  menu->Append(IDM_ABOUTBOX, wxString::FromUTF8(aboutText));
+  return menu;
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CZarvelGtkDlg, wxDialog)
+  EVT_INIT_DIALOG(CZarvelGtkDlg::OnInitDialog)
+  EVT_BUTTON(IDC_BROWSE, CZarvelGtkDlg::OnBnClickedBrowse)
+  EVT_BUTTON(IDC_CONVERT, CZarvelGtkDlg::OnBnClickedConvert)
+  EVT_BUTTON(wxID_OK, CZarvelGtkDlg::OnOK)
+  EVT_CHAR_HOOK(CZarvelGtkDlg::OnCharHook)
+  EVT_CONTEXT_MENU(CZarvelGtkDlg::OnContextMenu)
+  EVT_MENU(IDM_ABOUTBOX, CZarvelGtkDlg::OnAboutBox)
+wxEND_EVENT_TABLE()
+
+}  // namespace zarvel
+// clang-format on

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include "file_system.h"
+#include "gtk_view.h"
+#include "zarvel_dlg.h"
+
+namespace zarvel {
+
+// The main dialog on GTK: the controls of IDD_ZARVEL_DIALOG, whose browse
+// and convert buttons run the commands of CZarvelDlg. The About command sits
+// on the dialog's context menu, since GTK windows have no system menu.
+class CZarvelGtkDlg : public wxDialog {
+ public:
+  // `appTitle` captions the dialog's messages.
+  CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle);
+
+ private:
+  void OnInitDialog(wxInitDialogEvent& event);
+  void OnBnClickedBrowse(wxCommandEvent& event);
+  void OnBnClickedConvert(wxCommandEvent& event);
+  void OnOK(wxCommandEvent& event);
+  void OnCancel();
+  void OnCharHook(wxKeyEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnAboutBox(wxCommandEvent& event);
+
+  LocalFileSystem m_fs;
+  CGtkZarvelView m_view;
+  CZarvelDlg m_dlg;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// The context menu: the About item with `aboutText`, or no menu when the
+// text is empty.
+std::unique_ptr<wxMenu> CreateAboutMenu(const std::string& aboutText);
+
+}  // namespace zarvel
