@@ -204,23 +204,33 @@ def keystroke_chunks(text):
             yield from run
 
 
+def typed_text(field):
+    """A field's text without the completion the field may have added after
+    the caret, as selected text."""
+    text = field.queryText()
+    whole = text.getText(0, -1)
+    if text.getNSelections() > 0:
+        start, _ = text.getSelection(0)
+        return whole[:start]
+    return whole
+
+
 def type_into(field, text):
     """Types text into the focused field, chunk by chunk. xdotool types a
     character the keyboard lacks by mapping it onto a spare key for a moment;
     when the program reads the key before the new mapping, the character is
-    lost, so a chunk that does not arrive is typed again. The field may add a
-    completion after the text, as selected text."""
+    lost, so a chunk that does not arrive is typed again."""
     typed = ""
     for chunk in keystroke_chunks(text):
-        arrived = lambda: text_of(field).startswith(typed + chunk)
         for attempt in range(3):
             xdotool("type", "--delay", "5", chunk)
             try:
-                wait_for("%r typed" % (typed + chunk), arrived, timeout=3,
-                         show=lambda: text_of(field))
+                wait_for("%r typed" % (typed + chunk),
+                         lambda: typed_text(field) == typed + chunk, timeout=3,
+                         show=lambda: typed_text(field))
                 break
             except Failure:
-                if attempt == 2 or not text_of(field).startswith(typed):
+                if attempt == 2 or typed_text(field) != typed:
                     raise
         typed += chunk
 
@@ -250,7 +260,9 @@ def run_first(exe, log, program, expected, screenshot):
     check([b.name for b in z.boxes] == [T["kDeleteTemp"], T["kDeleteTool"]], "check boxes")
     check(z.field_texts() == [""] * 5, "fields empty at start: %r" % z.field_texts())
     check(all(has_state(b, pyatspi.STATE_CHECKED) for b in z.boxes), "both boxes checked")
-    check(has_state(z.buttons[T["kBrowse"]], pyatspi.STATE_FOCUSED), "the focus on browse")
+    wait_for("the focus on browse", lambda: has_state(z.buttons[T["kBrowse"]], pyatspi.STATE_FOCUSED),
+             show=lambda: [n.name or n.getRoleName() for n in descendants(z.panel)
+                           if has_state(n, pyatspi.STATE_FOCUSED)])
     check(icon_sizes(window_id(z.proc.pid)) == [48, 256], "window icon in 48 and 256 px")
 
     original = open(program, "rb").read()
