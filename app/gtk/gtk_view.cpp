@@ -1,10 +1,12 @@
 #include "gtk_view.h"
 
+#include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/wxcrt.h>
 
 #include "zarvel_texts.h"
 
@@ -51,9 +53,32 @@ std::string FileErrorText(const FileError& error) {
   return std::string(texts::kFileErrorHeading) + "\n" + error.path + "\n" + error.cause;
 }
 
+namespace {
+
+// "*.nc" as "*.[nN][cC]": GTK matches patterns case-sensitively, Windows'
+// open-file dialog does not, and CAM systems write PART.NC as often as part.nc.
+wxString CaseInsensitivePattern(const wxString& pattern) {
+  wxString result;
+  for (wxUniChar c : pattern) {
+    if (c.IsAscii() && wxIsalpha(c)) {
+      result << '[' << wxTolower(c) << wxToupper(c) << ']';
+    } else {
+      result << c;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 wxString WildcardFromFilter(const std::string& filter) {
-  wxString wildcard = wxString::FromUTF8(filter);
-  if (wildcard.EndsWith("|")) wildcard.RemoveLast();
+  wxString wildcard;
+  wxArrayString fields = wxSplit(wxString::FromUTF8(filter), '|', '\0');
+  if (!fields.empty() && fields.back().empty()) fields.pop_back();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) wildcard << '|';
+    wildcard << (i % 2 == 1 ? CaseInsensitivePattern(fields[i]) : fields[i]);
+  }
   return wildcard;
 }
 

@@ -34,7 +34,7 @@ class CGtkZarvelView final : public IZarvelView {
 std::string FileErrorText(const FileError& error);
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard
-// ("description|pattern").
+// ("description|pattern") whose patterns match letters in either case.
 wxString WildcardFromFilter(const std::string& filter);
 
 // The application title: the executable's file name without its extension.

@@ -41,7 +41,7 @@ TEST_F(CommandsTest, BrowseOffersNcFilesAndShowsTheAnalysis) {
   const ShownDialog& chooser = m_modal.shown[0];
   EXPECT_EQ(chooser.kind, ShownDialog::kFileDialog);
   EXPECT_EQ(chooser.owner, m_pDlg);
-  EXPECT_EQ(chooser.wildcard, Utf8("NC数控文件 (*.nc)|*.nc"));
+  EXPECT_EQ(chooser.wildcard, Utf8("NC数控文件 (*.nc)|*.[nN][cC]"));
   EXPECT_TRUE(chooser.style & wxFD_OPEN);
   EXPECT_FALSE(chooser.style & wxFD_FILE_MUST_EXIST);
 

@@ -3,23 +3,20 @@
 
 #include "app_icon.h"
 #include "gtk_view.h"
-#include "zarvel_texts.h"
 
 namespace zarvel {
 namespace {
 
-TEST(WildcardFromFilterTest, DropsTheClosingBar) {
+TEST(WildcardFromFilterTest, DropsTheClosingBarAndIgnoresCase) {
   struct Case {
     const char* filter;
     const char* wildcard;
   };
-  for (Case c :
-       {Case{"NC数控文件 (*.nc)|*.nc|", "NC数控文件 (*.nc)|*.nc"},
-        Case{"A (*.a)|*.a|B (*.b)|*.b|", "A (*.a)|*.a|B (*.b)|*.b"}, Case{"All|*", "All|*"}}) {
+  for (Case c : {Case{"NC数控文件 (*.nc)|*.nc|", "NC数控文件 (*.nc)|*.[nN][cC]"},
+                 Case{"A (*.a)|*.a;*.b1|B|*|", "A (*.a)|*.[aA];*.[bB]1|B|*"},
+                 Case{"零件|*.零件|", "零件|*.零件"}}) {
     EXPECT_EQ(WildcardFromFilter(c.filter), wxString::FromUTF8(c.wildcard)) << c.filter;
   }
-  EXPECT_EQ(WildcardFromFilter(texts::kFileFilter),
-            wxString::FromUTF8(texts::kFilterDescription) + "|" + texts::kFilterPattern);
 }
 
 TEST(FileErrorTextTest, IsHeadingPathAndCauseOnLinesOfTheirOwn) {
