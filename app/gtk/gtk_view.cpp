@@ -49,10 +49,6 @@ void CGtkZarvelView::ReportFileException(const FileError& error) {
                &m_dialog);
 }
 
-std::string FileErrorText(const FileError& error) {
-  return std::string(texts::kFileErrorHeading) + "\n" + error.path + "\n" + error.cause;
-}
-
 namespace {
 
 // "*.nc" as "*.[nN][cC]": GTK matches patterns case-sensitively, Windows'

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include "file_error_text.h"
 #include "zarvel_view.h"
 
 namespace zarvel {
@@ -28,10 +29,6 @@ class CGtkZarvelView final : public IZarvelView {
   wxWindow& m_dialog;
   wxString m_strAppTitle;
 };
-
-// The text of the error box for a file that could not be read, created or
-// written: a heading, the file's full path and the cause, each on a line.
-std::string FileErrorText(const FileError& error);
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard
 // ("description|pattern") whose patterns match letters in either case.

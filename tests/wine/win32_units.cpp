@@ -69,7 +69,7 @@ void CheckFilter(CCheckLog& log) {
 
 void CheckFileErrorText(CCheckLog& log) {
   log.Step("the text of a file exception");
-  const std::string text = ui::FileErrorText({"D:\\jobs\\零件.nc", "Access denied."});
+  const std::string text = FileErrorText({"D:\\jobs\\零件.nc", "Access denied."});
   const std::string want =
       std::string(texts::kFileErrorHeading) + "\nD:\\jobs\\零件.nc\nAccess denied.";
   log.ExpectEq(win32::Widen(text), win32::Widen(want), "heading, full path, cause");

@@ -2,10 +2,10 @@
 
 #include "zarvel_texts.h"
 
-namespace zarvel::ui {
+namespace zarvel {
 
 std::string FileErrorText(const FileError& error) {
   return std::string(texts::kFileErrorHeading) + "\n" + error.path + "\n" + error.cause;
 }
 
-}  // namespace zarvel::ui
+}  // namespace zarvel
