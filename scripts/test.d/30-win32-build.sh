@@ -9,7 +9,10 @@ cmake --preset win32 -B "$build"
 cmake --build "$build"
 
 check_pe() {  # file, expected format
-  file "$1" | tee /dev/stderr | grep -q "$2"
+  local format
+  format=$(file "$1")
+  echo "$format"
+  grep -q "$2" <<<"$format"
 }
 check_pe "$build/bin/zarvel-cli.exe" 'PE32 executable (console) Intel 80386'
 check_pe "$build/bin/Zarvel.exe" 'PE32 executable (GUI) Intel 80386'
