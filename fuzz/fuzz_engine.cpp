@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "engine_model_check.h"
+#include "test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const zarvel::test::ScratchDir dir;  // once per process
+  static const zarvel::test::TempDir dir(zarvel::test::TempDir::kMemory);  // once per process
   const std::string_view program(reinterpret_cast<const char*>(data), size);
   const std::string diff = zarvel::test::CompareEngineWithModel(dir.Path(), program);
   if (!diff.empty()) {

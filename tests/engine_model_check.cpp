@@ -1,10 +1,6 @@
 #include "engine_model_check.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 
 #include "file_system.h"
@@ -37,24 +33,6 @@ class Differences {
 };
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  for (std::string base :
-       {std::string("/dev/shm"), std::string(tmp ? tmp : "/tmp"), std::string("/tmp")}) {
-    std::string pattern = base + "/zarvel-scratch-XXXXXX";
-    if (::access(base.c_str(), W_OK) == 0 && ::mkdtemp(pattern.data())) {
-      m_path = pattern;
-      return;
-    }
-  }
-  throw std::runtime_error("no folder for scratch files");
-}
-
-ScratchDir::~ScratchDir() {
-  for (const std::string& name : ListDir(m_path)) ::unlink((m_path + "/" + name).c_str());
-  ::rmdir(m_path.c_str());
-}
 
 std::string Printable(std::string_view bytes, std::size_t limit) {
   std::string out;

@@ -9,20 +9,6 @@
 
 namespace zarvel::test {
 
-// A fresh folder, on a memory file system where there is one (flushing a
-// file there costs nothing), removed with its files at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
 // Works in `dir` on "program.nc" and its working copy "program.nc.temp".
 // Returns a description of every difference, empty when there is none.
 std::string CompareEngineWithModel(const std::string& dir, std::string_view program);

@@ -113,14 +113,14 @@ std::vector<std::string> RandomPrograms(std::size_t count) {
 TEST(EngineAgainstModel, SeedCorpus) {
   const std::vector<std::string> programs = SeedCorpus();
   ASSERT_FALSE(programs.empty()) << "no seed programs found";
-  test::ScratchDir dir;
+  test::TempDir dir(test::TempDir::kMemory);
   for (const std::string& program : programs) {
     EXPECT_EQ(test::CompareEngineWithModel(dir.Path(), program), "") << test::Printable(program);
   }
 }
 
 TEST(EngineAgainstModel, PseudoRandomPrograms) {
-  test::ScratchDir dir;
+  test::TempDir dir(test::TempDir::kMemory);
   for (const std::string& program : RandomPrograms(3000)) {
     const std::string diff = test::CompareEngineWithModel(dir.Path(), program);
     ASSERT_EQ(diff, "") << test::Printable(program, 2000);
@@ -178,7 +178,7 @@ TEST(EngineAgainstModel, BrowseAndConvertPipeline) {
   for (std::string& program : RandomPrograms(600)) {
     if (!program.empty()) programs.push_back(std::move(program));
   }
-  test::ScratchDir dir;
+  test::TempDir dir(test::TempDir::kMemory);
   for (std::size_t i = 0; i < programs.size(); ++i) {
     SCOPED_TRACE(test::Printable(programs[i]));
     ExpectPipelineMatchesModel(dir.Path(), programs[i], i % 2 == 0, i % 3 == 0);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,18 +14,29 @@
 
 namespace zarvel::test {
 
-TempDir::TempDir() {
-  std::string pattern = "/tmp/zarvel-test-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+TempDir::TempDir(Medium medium) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::vector<std::string> bases = {tmp ? tmp : "/tmp", "/tmp"};
+  if (medium == kMemory) bases.insert(bases.begin(), "/dev/shm");
+  for (const std::string& base : bases) {
+    std::string pattern = base + "/zarvel-test-XXXXXX";
+    if (::access(base.c_str(), W_OK) == 0 && ::mkdtemp(pattern.data())) {
+      m_path = pattern;
+      return;
+    }
+  }
+  throw std::runtime_error("no folder for test files");
 }
 
 TempDir::~TempDir() {
-  // Folders made read-only by a test are opened up again first.
-  std::string command = "chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'";
-  if (std::system(command.c_str()) != 0) {
-    // Nothing more to do: the folder lies in /tmp.
-  }
+  // Deepest first, links removed as links.
+  ::nftw(
+      m_path.c_str(),
+      [](const char* path, const struct stat*, int, FTW*) {
+        ::remove(path);  // what cannot go stays in the temporary folder
+        return 0;
+      },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::string Crlf(const std::vector<std::string>& lines) {

@@ -9,7 +9,11 @@ namespace zarvel::test {
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
  public:
-  TempDir();
+  enum Medium {
+    kDisk,    // in /tmp
+    kMemory,  // on a memory file system where there is one: flushing costs nothing
+  };
+  explicit TempDir(Medium medium = kDisk);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
