@@ -108,12 +108,17 @@ class PosixOutputFile final : public OutputFile {
   std::uint64_t m_sentToDisk = 0;
 };
 
-bool IsRegular(int fd, const std::string& path, FileError* error) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Fail(error, path, errno);
+// Refuses what is not a regular file, naming a folder as such.
+bool RequireRegular(const struct stat& st, const std::string& path, FileError* error) {
   if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
   if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
   return true;
+}
+
+bool IsRegular(int fd, const std::string& path, FileError* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Fail(error, path, errno);
+  return RequireRegular(st, path, error);
 }
 
 bool IsEmpty(int fd) {
@@ -137,8 +142,7 @@ std::string ResolveLinks(const std::string& path) {
 bool LocalFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Fail(error, path, errno);
-  if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
-  if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
+  if (!RequireRegular(st, path, error)) return false;
   *size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
