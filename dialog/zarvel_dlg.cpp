@@ -55,6 +55,10 @@ void CZarvelDlg::ShowAnalysis() {
 void CZarvelDlg::OnBnClickedBrowse() {
   std::string chosen;
   if (!m_view.ChooseFile(texts::kFileFilter, &chosen)) return;
+  BrowseFile(chosen);
+}
+
+void CZarvelDlg::BrowseFile(const std::string& chosen) {
   ResetFields();
   m_strPath = chosen;
   m_strTempPath = m_strPath + texts::kWorkingCopySuffix;

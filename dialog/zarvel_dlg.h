@@ -16,6 +16,9 @@ class CZarvelDlg {
 
   void ResetFields();
   void OnBnClickedBrowse();
+  // Everything a browse does after the file choice, for a file chosen
+  // another way (named on the command line, dropped on the window).
+  void BrowseFile(const std::string& chosen);
   void OnBnClickedConvert();
 
   const std::string& Path() const { return m_strPath; }
