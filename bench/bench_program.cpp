@@ -60,7 +60,11 @@ BenchProgram::~BenchProgram() {
 void BenchProgram::CopyTo(const std::string& path) const {
   LocalFileSystem fs;
   FileError error;
-  if (!CopyFileContents(fs, m_path, path, &error)) Abort(error.Describe());
+  FreshCopy copy;
+  if (!CopyToFresh(fs, m_path, path, path, &copy, &error) ||
+      !fs.MoveInto(copy.name, path, &error)) {
+    Abort(error.Describe());
+  }
 }
 
 void OpenOrAbort(CMappedFile& file, const std::string& path) {

@@ -28,18 +28,20 @@ void MarkWorkingCopy(CMappedFile& file, const std::string& path) {
   MarkToolParam(file);
 }
 
-void BM_CopyFileContents(benchmark::State& state) {
+void BM_CopyToFresh(benchmark::State& state) {
   const BenchProgram& program = BenchProgram::Get();
   LocalFileSystem fs;
   for (auto _ : state) {
     FileError error;
-    if (!CopyFileContents(fs, program.Path(), program.Beside("copy.nc"), &error)) {
+    FreshCopy copy;
+    if (!CopyToFresh(fs, program.Path(), program.Beside("copy.nc"), "copy", &copy, &error)) {
       state.SkipWithError(error.Describe().c_str());
     }
+    fs.Remove(copy.name);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.Bytes()));
 }
-BENCHMARK(BM_CopyFileContents)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyToFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MarkLifts(benchmark::State& state) {
   const BenchProgram& program = BenchProgram::Get();
@@ -68,10 +70,14 @@ void BM_WriteCompacted(benchmark::State& state) {
   LocalFileSystem fs;
   for (auto _ : state) {
     FileError error;
-    std::unique_ptr<OutputFile> out = fs.CreateForWriting(program.Beside("out.nc"), &error);
-    if (!out || !WriteCompacted(file.Data(), file.Length(), *out, &error)) {
+    std::string name;
+    std::unique_ptr<OutputFile> out =
+        fs.CreateFresh(program.Beside("out.nc"), Durability::kScratch, &name, &error);
+    if (!out || !WriteCompacted(file.Data(), file.Length(), *out, &error) ||
+        !out->Commit(nullptr, &error)) {
       state.SkipWithError(error.Describe().c_str());
     }
+    fs.Remove(name);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Length()));
 }
@@ -84,6 +90,7 @@ void BM_SaveCompacted(benchmark::State& state) {
   CMappedFile file;
   MarkWorkingCopy(file, program.Beside("work.nc"));
   LocalFileSystem fs;
+  program.CopyTo(program.Beside("out.nc"));
   for (auto _ : state) {
     FileError error;
     if (!file.SaveCompacted(fs, program.Beside("out.nc"), &error)) {

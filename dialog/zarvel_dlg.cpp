@@ -44,6 +44,7 @@ void CZarvelDlg::ResetFields() {
   m_strSafeHeight.clear();
   m_strTempPath.clear();
   m_bWorkingCopyMade = false;
+  m_browsed = {};
 }
 
 void CZarvelDlg::ShowAnalysis() {
@@ -68,6 +69,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   m_bWorkingCopyMade = result.status == BrowseStatus::kAnalysed;
   switch (result.status) {
     case BrowseStatus::kAnalysed:
+      m_browsed = result.files;
       m_strToolParam = result.analysis.toolParam;
       m_strSafeHeight = result.analysis.safeHeight;
       m_strLiftCount = std::to_string(result.analysis.liftCount);
@@ -82,6 +84,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
     case BrowseStatus::kCopyFailed:
       // Both paths stay set and shown; the analysis stays empty.
       break;
+    case BrowseStatus::kChanged:
     case BrowseStatus::kOpenFailed:
       EmptyFieldTexts();
       ResetFields();
@@ -100,15 +103,17 @@ void CZarvelDlg::OnBnClickedConvert() {
     ResetFields();
     return;
   }
-  ConvertRequest request{m_strPath,
-                         m_strTempPath,
-                         m_strSafeHeight,
-                         m_strLiftCount,
-                         m_view.IsChecked(IDC_DELETE_TOOL),
-                         m_view.IsChecked(IDC_DELETE_TEMP)};
+  ConvertRequest request;
+  request.path = m_strPath;
+  request.tempPath = m_strTempPath;
+  request.files = m_browsed;
+  request.safeHeight = m_strSafeHeight;
+  request.liftCount = m_strLiftCount;
+  request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
+  request.deleteWorkingCopy = m_view.IsChecked(IDC_DELETE_TEMP);
   ViewEvents events(m_view);
   // A failed write leaves everything as it was, so the user can try again.
-  if (ConvertNcProgram(m_fs, request, events) != ConvertStatus::kWriteFailed) ResetFields();
+  if (ConvertNcProgram(m_fs, request, events).status != ConvertStatus::kWriteFailed) ResetFields();
 }
 
 }  // namespace zarvel

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "nc_pipeline.h"
 #include "zarvel_view.h"
 
 namespace zarvel {
@@ -42,6 +43,8 @@ class CZarvelDlg {
   // failed keeps both paths, but a file at the working copy's name is then
   // an older one, which must never be written over the program.
   bool m_bWorkingCopyMade = false;
+  // The program version and the working copy the last browse made.
+  BrowsedFiles m_browsed;
 };
 
 }  // namespace zarvel

@@ -10,44 +10,77 @@ namespace {
 // marking it many times cheaper than in 4 KiB pages.
 constexpr std::size_t kCopyBlock = 2 << 20;
 
-}  // namespace
+// The output of a program with several names is copied back into it, and
+// kept should that fail midway; its name is then not one that a later run
+// removes as a leftover.
+constexpr char kKeptResultSuffix[] = ".converted";
 
-bool CopyFileContents(FileSystem& fs, const std::string& source, const std::string& target,
-                      FileError* error) {
-  // Both files are open before the first block moves, as the working copy
-  // has always been made.
-  auto in = fs.OpenForReading(source, error);
-  if (!in) return false;
-  auto out = fs.CreateForWriting(target, error);
-  if (!out) return false;
+bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileError* error) {
   std::vector<unsigned char> block(kCopyBlock);
-  bool copied = true;
   for (;;) {
     std::size_t got = 0;
-    copied = in->Read(block.data(), block.size(), &got, error) &&
-             (got == 0 || out->Write(block.data(), got, error));
-    if (!copied || got == 0) break;
+    if (!in.Read(block.data(), block.size(), &got, error)) return false;
+    if (got == 0) return true;
+    if (!out.Write(block.data(), got, error)) return false;
+    *copied += got;
   }
-  if (copied && out->Commit(error)) return true;
-  // A part of the program must never pass for its working copy: a later
-  // convert would write that part over the whole program.
-  out.reset();
-  fs.Remove(target);
+}
+
+bool FailChanged(FileError* error, const std::string& path) {
+  if (error) {
+    *error =
+        FileError{path, "changed by another program while it was read", FileError::Kind::kChanged};
+  }
   return false;
 }
 
-bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileProducer& produce,
-                         FileError* error) {
-  std::string partName;
-  auto out = fs.CreateBeside(path, &partName, error);
-  if (!out) return false;
-  bool written = produce(*out, error) && out->Commit(error);
+}  // namespace
+
+bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
+                 const std::string& shownName, FreshCopy* copy, FileError* error) {
+  auto in = fs.OpenForReading(source, error);
+  if (!in || !in->Identify(&copy->sourceVersion, error)) return false;
+  auto out = fs.CreateFresh(base, Durability::kScratch, &copy->name, error);
+  if (!out) {
+    if (error) error->path = shownName;
+    return false;
+  }
+  std::uint64_t copied = 0;
+  FileIdentity after;
+  bool done = CopyContents(*in, *out, &copied, error) && in->Identify(&after, error);
+  if (done && (after != copy->sourceVersion || copied != after.size)) {
+    done = FailChanged(error, source);
+  }
+  done = done && out->Commit(&copy->identity, error);
+  if (done) return true;
+  if (error && error->path == copy->name) error->path = shownName;
   out.reset();
-  if (written && fs.Replace(path, partName, error)) return true;
-  fs.Remove(partName);
-  // The user knows the program, not the name of the part written beside it.
-  if (error) error->path = path;
+  fs.Remove(copy->name);
   return false;
+}
+
+bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
+                         const FileProducer& produce, const LastCheck& lastCheck,
+                         FileError* error) {
+  const std::string base = expected.links > 1 ? path + kKeptResultSuffix : path;
+  std::string name;
+  auto out = fs.CreateFresh(base, Durability::kDurable, &name, error);
+  if (!out) {
+    if (error) error->path = path;
+    return false;
+  }
+  const bool written =
+      produce(*out, error) && out->Commit(nullptr, error) && (!lastCheck || lastCheck(error));
+  out.reset();
+  if (!written) fs.Remove(name);
+  if (written && fs.Replace(path, name, expected, error)) return true;
+  // The user knows the program, not the name of the file written beside it.
+  if (error && error->path == name) error->path = path;
+  return false;
+}
+
+std::string LongestFreshName(const std::string& path) {
+  return path + kKeptResultSuffix + kFreshSuffix + std::string(kFreshUniqueLength, 'X');
 }
 
 }  // namespace zarvel

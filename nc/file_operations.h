@@ -7,17 +7,35 @@
 
 namespace zarvel {
 
-// Copies `source` to `target` (created or emptied) in large blocks. When
-// reading, writing or flushing fails, the partial `target` is deleted.
-bool CopyFileContents(FileSystem& fs, const std::string& source, const std::string& target,
-                      FileError* error);
+// A fresh copy of a file, and the version of the file it was made from.
+struct FreshCopy {
+  std::string name;
+  FileIdentity identity;
+  FileIdentity sourceVersion;
+};
 
-// Fills a file through `produce` and commits it.
+// Copies the regular file `source` to a fresh file named after `base`. The
+// source is read as one version: should it change while it is read, nothing
+// is kept and the error says kChanged. Errors about the copy itself name
+// `shownName`, the file the user knows it as. On failure nothing is left.
+bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
+                 const std::string& shownName, FreshCopy* copy, FileError* error);
+
+// Fills a file through `produce`.
 using FileProducer = std::function<bool(OutputFile& out, FileError* error)>;
 
-// Writes a new file beside `path` through `produce`, flushes it and renames
-// it over `path`. On any failure `path` is untouched and the new file is gone.
-bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileProducer& produce,
-                         FileError* error);
+// A check made once the new file is complete, right before it replaces the
+// program; false (with the error filled) keeps the program as it is.
+using LastCheck = std::function<bool(FileError* error)>;
+
+// Writes a fresh file beside `path` through `produce`, flushes it and puts
+// it in the place of `path`, which must still be the version `expected`.
+// On any failure `path` is untouched and, but where the error names it as
+// the one complete result, the fresh file is gone.
+bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
+                         const FileProducer& produce, const LastCheck& lastCheck, FileError* error);
+
+// The name every fresh file beside `path` could have.
+std::string LongestFreshName(const std::string& path);
 
 }  // namespace zarvel

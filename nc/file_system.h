@@ -3,6 +3,12 @@
 // The file layer under the commands: every file the commands read, create,
 // replace or delete goes through a FileSystem, so tests can put a faulty one
 // in its place. Paths are UTF-8.
+//
+// The rules every implementation keeps: a file is never written through a
+// name that exists (a fresh file is made and renamed into place); a program
+// is replaced only while it is still the version that was read; what the
+// program is (owner, mode, extended attributes, ACLs, its other names) is
+// kept; nothing of ours is left behind.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +19,31 @@ namespace zarvel {
 
 // Why a file operation failed: the file and the cause, in words.
 struct FileError {
+  enum class Kind {
+    kFailed,   // the system refused or the disk failed: `cause` says why
+    kChanged,  // another program changed the file since it was read
+  };
   std::string path;
   std::string cause;
+  Kind kind = Kind::kFailed;
 
   std::string Describe() const { return path + ": " + cause; }
+};
+
+// One version of one file: which file it is and what it held when it was
+// looked at. Two looks at an unchanged file give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;  // the device; the volume serial number on Windows
+  std::uint64_t index = 0;   // the inode; the file index on Windows
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // last modification, in nanoseconds (100 ns units on Windows)
+  std::uint32_t links = 1;    // how many names the file has; not part of the version
+
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && index == other.index && size == other.size &&
+           modified == other.modified;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
 class InputFile {
@@ -25,16 +52,24 @@ class InputFile {
   // Reads up to `capacity` bytes; *got == 0 means the end of the file.
   virtual bool Read(unsigned char* buffer, std::size_t capacity, std::size_t* got,
                     FileError* error) = 0;
+  // The identity of the open file as it is now.
+  virtual bool Identify(FileIdentity* identity, FileError* error) = 0;
 };
 
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool Write(const unsigned char* data, std::size_t size, FileError* error) = 0;
-  // Completes the file and closes it. A file made by CreateBeside is flushed
-  // to the disk first, as it is about to replace a program; the working copy
-  // (CreateForWriting) is scratch data and is only closed.
-  virtual bool Commit(FileError* error) = 0;
+  // Completes the file and closes it: checks that it holds exactly what was
+  // written (nobody cut or emptied it meanwhile) and, for a durable file,
+  // flushes it to the disk. Its identity then goes to *identity.
+  virtual bool Commit(FileIdentity* identity, FileError* error) = 0;
+};
+
+// How a fresh file is kept.
+enum class Durability {
+  kScratch,  // a working copy: closed, not flushed
+  kDurable,  // about to replace a program: flushed to the disk
 };
 
 class FileSystem {
@@ -43,33 +78,75 @@ class FileSystem {
 
   // The size of a regular file; false for a missing file or a directory.
   virtual bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) = 0;
+  // The identity of the regular file `path` names (through links).
+  virtual bool Identify(const std::string& path, FileIdentity* identity, FileError* error) = 0;
+  // The path of the file itself when `path` is a symbolic link (to any
+  // depth and length), else `path`. False when the link cannot be resolved.
+  virtual bool ResolveLinks(const std::string& path, std::string* real, FileError* error) = 0;
+  // False when a file of this name could not be made in its folder (the
+  // name or the whole path is too long).
+  virtual bool CheckNameFits(const std::string& path, FileError* error) = 0;
+
+  // Opens a regular file for reading and holds it from writers that lock:
+  // a file another program holds locked for writing is refused.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) = 0;
-  // Creates the file or empties it, admitting no other opener.
-  virtual std::unique_ptr<OutputFile> CreateForWriting(const std::string& path,
-                                                       FileError* error) = 0;
-  // Creates a new file, never an existing one, in the folder of `target`
-  // (of the file it links to, where it is a link), named after it; its full
-  // name goes to *name.
-  virtual std::unique_ptr<OutputFile> CreateBeside(const std::string& target, std::string* name,
-                                                   FileError* error) = 0;
-  // Puts `replacement` in the place of `target` in one step, with the
-  // permission bits `target` had. On failure `target` is as it was.
+  // Makes a new file that did not exist, named `base` followed by
+  // FreshSuffix and six characters; its name goes to *name. The file stays
+  // marked as in use by this process until it is committed.
+  virtual std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
+                                                  std::string* name, FileError* error) = 0;
+
+  // Checks that `path` is still the version `expected`, that no other
+  // program holds it locked, and that it may be written (it has a write bit
+  // and the runner may write it). A changed file fails with kChanged.
+  virtual bool CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                                FileError* error) = 0;
+  // Puts the committed file `replacement` in the place of `target`, which
+  // must still be the version `expected` (checked right before, as
+  // CheckReplaceable does). The result keeps the owner, group, mode,
+  // extended attributes and ACLs of `target`; a target with several names
+  // keeps them all (the content is copied back into it). The folder is
+  // flushed. On failure `target` is as it was; `replacement` is removed
+  // unless the cause names it as the one complete result.
   virtual bool Replace(const std::string& target, const std::string& replacement,
-                       FileError* error) = 0;
+                       const FileIdentity& expected, FileError* error) = 0;
+  // Renames `from` to `to`, replacing whatever has that name (a link or a
+  // FIFO is replaced, never opened).
+  virtual bool MoveInto(const std::string& from, const std::string& to, FileError* error) = 0;
+
   virtual bool Remove(const std::string& path) = 0;
+  // Removes `path` only while it is still the file `expected` names.
+  virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
+  // Removes what runs that ended abruptly left: the fresh files named after
+  // `base` that no live process holds.
+  virtual void RemoveLeftovers(const std::string& base) = 0;
 };
+
+// What follows the base name of every fresh file: "part.nc.zarvel-Ab12Cd".
+inline constexpr char kFreshSuffix[] = ".zarvel-";
+inline constexpr std::size_t kFreshUniqueLength = 6;
+
+// The cause given for a file another program holds locked.
+inline constexpr char kFileInUseCause[] = "文件正在被其他程序使用";
 
 // The machine's own files.
 class LocalFileSystem final : public FileSystem {
  public:
   bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
+  bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
+  bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
+  bool CheckNameFits(const std::string& path, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
-  std::unique_ptr<OutputFile> CreateForWriting(const std::string& path, FileError* error) override;
-  std::unique_ptr<OutputFile> CreateBeside(const std::string& target, std::string* name,
-                                           FileError* error) override;
+  std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
+                                          std::string* name, FileError* error) override;
+  bool CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                        FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,
-               FileError* error) override;
+               const FileIdentity& expected, FileError* error) override;
+  bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
+  bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
+  void RemoveLeftovers(const std::string& base) override;
 };
 
 }  // namespace zarvel

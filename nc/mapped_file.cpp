@@ -96,12 +96,20 @@ void CMappedFile::MarkLifts() {
   }
 }
 
-bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {
+bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
+                                const FileIdentity& expected, const LastCheck& lastCheck,
+                                FileError* error) const {
   const unsigned char* data = m_pView;
   const std::size_t size = m_nLength;
   return WriteFileAtomically(
-      fs, path,
-      [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); }, error);
+      fs, path, expected,
+      [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
+      lastCheck, error);
+}
+
+bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {
+  FileIdentity current;
+  return fs.Identify(path, &current, error) && SaveCompacted(fs, path, current, {}, error);
 }
 
 }  // namespace zarvel

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_position.h"
+#include "file_operations.h"
 #include "file_system.h"
 #include "native_mapping.h"
 
@@ -39,7 +40,12 @@ class CMappedFile {
   // first byte, the mark byte 0xFF on the rest.
   void MarkLifts();
 
-  // Writes the mapped data without its mark bytes over `path`, atomically.
+  // Writes the mapped data without its mark bytes over `path`, atomically,
+  // provided `path` is still the version `expected` once the data is
+  // written and `lastCheck` (when given) agrees.
+  bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
+                     const LastCheck& lastCheck, FileError* error) const;
+  // The same over `path` as it is now.
   bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
 
   bool IsOpen() const { return m_pView != nullptr; }

@@ -15,6 +15,8 @@ inline constexpr char kChooseFile[] = "请选择文件!";
 inline constexpr char kCreateFailed[] = "创建文件失败!";
 inline constexpr char kNoLifts[] = "此文件没有抬刀!";
 inline constexpr char kNoToolParam[] = "此文件没有刀具参数!";
+// The program or its working copy changed since the browse that read it.
+inline constexpr char kFileChanged[] = "文件已被修改，请重新浏览!";
 inline constexpr char kConvertedBefore[] = "文件";
 inline constexpr char kConvertedAfter[] = "已转换";
 

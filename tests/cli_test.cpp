@@ -99,19 +99,11 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
   test::MakeSparseFile(atGate, 196605000ull);
   const std::string folder = m_dir / "folder.nc";
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  const std::string blocked = Program("blocked.nc", kProgram);
-  ASSERT_EQ(::mkdir((blocked + ".temp").c_str(), 0755), 0);  // no working copy can be made
-  // A working copy name that links to the program itself must not empty it.
-  const std::string linked = Program("linked.nc", kProgram);
-  ASSERT_EQ(::symlink(linked.c_str(), (linked + ".temp").c_str()), 0);
-
   const std::pair<std::string, BadInput> cases[] = {
       {empty, {"empty", "文件过大无法打开!"}},
       {atGate, {"at the size gate", "文件过大无法打开!"}},
       {m_dir / "missing.nc", {"missing", "No such file or directory"}},
       {folder, {"a folder", "Is a directory"}},
-      {blocked, {"working copy cannot be made", "Is a directory"}},
-      {linked, {"working copy is a link", "symbolic links"}},
   };
   for (const auto& [path, bad] : cases) {
     SCOPED_TRACE(bad.name);
@@ -121,8 +113,6 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
   }
   EXPECT_EQ(test::ReadFile(empty), "");
-  EXPECT_EQ(test::ReadFile(blocked), kProgram);
-  EXPECT_EQ(test::ReadFile(linked), kProgram);
 }
 
 TEST_F(CliTest, FileJustUnderTheGatePasses) {
@@ -131,20 +121,6 @@ TEST_F(CliTest, FileJustUnderTheGatePasses) {
   CliRun run = Run({"--dry-run", "--json", path});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("\"error\":null"), std::string::npos);
-}
-
-TEST_F(CliTest, WorkingCopyHeldByAnotherOpenerIsLeftAlone) {
-  const std::string path = Program("part.nc", kProgram);
-  test::WriteFile(path + ".temp", "held");
-  CMappedFile holder;
-  holder.SetFileName(path + ".temp");
-  ASSERT_TRUE(holder.Open());
-  CliRun run = Run({path});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(path + ".temp"), std::string::npos) << run.err;
-  holder.Close();
-  EXPECT_EQ(test::ReadFile(path), kProgram);
-  EXPECT_EQ(test::ReadFile(path + ".temp"), "held");
 }
 
 TEST_F(CliTest, OddProgramsAreHandled) {
@@ -189,9 +165,8 @@ TEST_F(CliTest, FailedOutputWriteLeavesTheProgramAndGoesOn) {
   EXPECT_NE(run.err.find(first + ": No space left on device"), std::string::npos) << run.err;
   EXPECT_EQ(test::ReadFile(first), kProgram);
   EXPECT_EQ(test::ReadFile(second), kProgram);
-  // The marked working copies stay; no partly written file is left.
-  EXPECT_EQ(Listing(),
-            (std::vector<std::string>{"first.nc", "first.nc.temp", "second.nc", "second.nc.temp"}));
+  // Neither a working copy nor a partly written file is left.
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"first.nc", "second.nc"}));
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {

@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -95,6 +97,23 @@ class FaultTest : public ::testing::Test {
     m_dlg.OnBnClickedBrowse();
   }
   void DontDeleteWorkingCopy() { m_view.checked[IDC_DELETE_TEMP] = false; }
+  // Another program adds to the end of the NC program.
+  void Append(const std::string& text) {
+    m_program += text;
+    std::ofstream(m_path, std::ios::binary | std::ios::app) << text;
+  }
+  // Another program writes `bytes` into `path` in place, a second later
+  // than the file's last change, so that the change shows however coarse
+  // the file system's clock is.
+  void Rewrite(const std::string& path, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    if (path == m_path) m_program = bytes;
+  }
 
   DialogState State() const {
     DialogState state{
@@ -121,9 +140,10 @@ class FaultTest : public ::testing::Test {
     EXPECT_EQ(test::ListDir(m_dir.Path()), listing);
   }
 
-  // Holds the working copy as another program would: open and locked.
-  void Hold() {
-    m_holder.SetFileName(m_temp);
+  // Holds a file (the working copy unless named) as another program would:
+  // open and locked.
+  void Hold(const std::string& path = {}) {
+    m_holder.SetFileName(path.empty() ? m_temp : path);
     ASSERT_TRUE(m_holder.Open());
   }
 
@@ -170,11 +190,18 @@ const BrowseFault kBrowseFaults[] = {
      After::kPathsOnly,
      {}},
     {"WorkingCopyCannotBeCreated",
-     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreate = t.m_temp; },
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_temp; },
      [](auto&, auto& temp) {
        return std::vector<Shown>{Exception(temp, "injected create failure")};
      },
      After::kPathsOnly,
+     {}},
+    {"ProgramGrowsWhileRead",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) {
+       f.afterFirstRead = [&t](const std::string&) { t.Append("M30\r\n"); };
+     },
+     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kFileChanged)}; },
+     After::kEmpty,
      {}},
     {"ReadFailsMidway",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
@@ -197,22 +224,27 @@ const BrowseFault kBrowseFaults[] = {
      {}},
     {"WorkingCopyHeldBeforeItIsMapped",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [&t](const std::string&) { t.Hold(); };
+       f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
      },
      [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
      After::kEmpty,
-     {"part.nc.temp"},
-     kWithLifts.size()},
+     {}},
     {"WorkingCopyEmptiedBeforeItIsMapped",
      [](FaultTest&, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [](const std::string& temp) { test::WriteFile(temp, ""); };
+       f.afterWorkingCopy = [](const std::string& copy) { ::truncate(copy.c_str(), 0); };
      },
      [](auto&, auto&) {
        return std::vector<Shown>{SizeNotice(), Message(texts::kOpenFailed)};
      },
      After::kEmpty,
-     {"part.nc.temp"},
-     0},
+     {}},
+    {"WorkingCopyCutBeforeItIsMapped",
+     [](FaultTest&, FaultyFileSystem::Faults& f) {
+       f.afterWorkingCopy = [](const std::string& copy) { ::truncate(copy.c_str(), 9); };
+     },
+     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kFileChanged)}; },
+     After::kEmpty,
+     {}},
 };
 
 TEST_P(BrowseFaultTest, LeavesTheProgramAndTheStateTheyGive) {
@@ -251,24 +283,24 @@ TEST_P(BrowseFaultTest, ConvertAfterwardsLeavesTheProgramAlone) {
 INSTANTIATE_TEST_SUITE_P(Faults, BrowseFaultTest, ::testing::ValuesIn(kBrowseFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Open hazard, not yet fixed in the dialog: when the browse could not make
-// the working copy because an older one was held at that moment, the paths
-// stay set; once the holder lets go, a convert maps that older copy and
-// writes it, without its tool line, over the program. Enable once the
-// dialog refuses to convert what its last browse did not copy.
-TEST_F(FaultTest, ConvertAfterAFailedBrowseNeverWritesAnOlderWorkingCopy) {
+// An older working copy that another program holds is replaced by name,
+// never opened and written through: the holder keeps what it had, and the
+// convert works from the copy the browse made.
+TEST_F(FaultTest, AnOlderHeldWorkingCopyIsReplacedNotWrittenThrough) {
   Put(kWithLifts);
-  test::WriteFile(m_temp, Crlf({"T0 (D8)", "G00Z40.", "X5.", "M30"}));
+  const std::string older = Crlf({"T0 (D8)", "G00Z40.", "X5.", "M30"});
+  test::WriteFile(m_temp, older);
   Hold();
   Browse();
-  ASSERT_EQ(m_view.shown.size(), 1u);
-  ASSERT_EQ(m_view.shown[0].kind, Shown::kFileException);
+  EXPECT_TRUE(m_view.shown.empty());
+  EXPECT_EQ(test::ReadFile(m_temp), kWithLifts);
+  std::string held(m_holder.Length(), '\0');
+  std::copy(m_holder.Data(), m_holder.Data() + m_holder.Length(), held.begin());
+  EXPECT_EQ(held, older);
   m_holder.Close();
-  m_view.shown.clear();
   m_dlg.OnBnClickedConvert();
-  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"创建文件失败!"});
-  EXPECT_EQ(m_dlg.Path(), "");
-  ExpectProgramAsItWas({"part.nc.temp"});
+  EXPECT_EQ(test::ReadFile(m_path),
+            model::Convert(kWithLifts, model::Analyse(kWithLifts), true, m_path).program);
 }
 
 // --- Convert ----------------------------------------------------------------
@@ -277,6 +309,7 @@ struct ConvertFault {
   const char* name;
   std::function<void(FaultTest&, FaultyFileSystem::Faults&)> inject;
   std::string cause;  // of the file error shown
+  bool beforeMarking = false;
 };
 
 struct ConvertFaultCase {
@@ -293,8 +326,11 @@ class ConvertFaultTest : public FaultTest,
 
 const ConvertFault kWriteFaults[] = {
     {"OutputCannotBeCreated",
-     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCreateBeside = true; },
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_path; },
      "injected create failure"},
+    {"DiskFullWhileMarking",
+     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCopyWriteAfter = 20; },
+     "No space left on device (injected)", true},
     {"DiskFullWhileWriting",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
      "No space left on device (injected)"},
@@ -331,24 +367,25 @@ TEST_P(ConvertFaultTest, WriteFailureLeavesEverythingAsItWas) {
   c.fault.inject(*this, m_fs.faults);
   m_dlg.OnBnClickedConvert();
   // The messages before the write, then the failure; no conversion message.
+  // A fault while the working copy is copied for marking comes first.
   std::vector<Shown> expected;
-  for (std::size_t i = 0; i + 1 < planned.messages.size(); ++i) {
+  for (std::size_t i = 0; !c.fault.beforeMarking && i + 1 < planned.messages.size(); ++i) {
     expected.push_back(Message(planned.messages[i]));
   }
   expected.push_back(Exception(m_path, c.fault.cause));
   EXPECT_EQ(Seen(m_view.shown), Seen(expected));
-  // No reset; the working copy stays, marked, although the box was checked.
+  // No reset; the working copy stays as the browse made it, although the
+  // box was checked.
   EXPECT_EQ(State(), analysed);
   ExpectProgramAsItWas({"part.nc.temp"});
-  EXPECT_EQ(test::ReadFile(m_temp), planned.workingCopy);
+  EXPECT_EQ(test::ReadFile(m_temp), *c.program);
 
-  // Once the fault is gone, the same click converts from the marked copy.
+  // Once the fault is gone, the same click does what the first would have.
   m_fs.faults = {};
   m_view.shown.clear();
   m_dlg.OnBnClickedConvert();
-  const model::Conversion retried = model::Convert(planned.workingCopy, analysis, true, m_path);
-  EXPECT_EQ(m_view.Messages(), retried.messages);
-  EXPECT_EQ(test::ReadFile(m_path), retried.written ? planned.program : *c.program);
+  EXPECT_EQ(m_view.Messages(), planned.messages);
+  EXPECT_EQ(test::ReadFile(m_path), planned.program);
   EXPECT_EQ(State(), EmptyState());
   EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"part.nc"});
 }
@@ -384,9 +421,19 @@ const WorkingCopyFault kWorkingCopyFaults[] = {
      true},
     {"Emptied",
      [](FaultTest& t) { test::WriteFile(t.m_temp, ""); },
-     {SizeNotice(), Message(texts::kCreateFailed)},
+     {Message(texts::kFileChanged)},
      {"part.nc.temp"},
      false},
+    {"WrittenAgainWithTheSameBytes",
+     [](FaultTest& t) { t.Rewrite(t.m_temp, kWithLifts); },
+     {Message(texts::kFileChanged)},
+     {"part.nc.temp"},
+     true},
+    {"ProgramEditedSinceBrowse",
+     [](FaultTest& t) { t.Rewrite(t.m_path, kToolOnly); },
+     {Message(texts::kFileChanged)},
+     {"part.nc.temp"},
+     true},
 };
 
 TEST_P(WorkingCopyFaultTest, ConvertRefusesAndTheProgramStays) {
@@ -461,7 +508,7 @@ const CliFault kCliFaults[] = {
      {texts::kOpenFailed},
      {}},
     {"WorkingCopyCannotBeCreated",
-     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreate = t.m_temp; },
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_temp; },
      [](auto&, auto& temp) { return temp + ": injected create failure"; },
      {},
      {}},
@@ -479,26 +526,33 @@ const CliFault kCliFaults[] = {
      {}},
     {"WorkingCopyHeld",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [&t](const std::string&) { t.Hold(); };
+       f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
      },
      [](auto&, auto&) { return std::string(texts::kOpenFailed); },
      {texts::kOpenFailed},
-     {"part.nc.temp"}},
+     {}},
     {"OutputCannotBeCreated",
-     [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCreateBeside = true; },
+     [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_path; },
      ErrorOnProgram("injected create failure"),
      {},
-     {"part.nc.temp"}},
+     {}},
     {"DiskFullWhileWriting",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
      ErrorOnProgram("No space left on device (injected)"),
      {},
-     {"part.nc.temp"}},
+     {}},
     {"RenameFails",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReplace = true; },
      ErrorOnProgram("injected rename failure"),
      {},
-     {"part.nc.temp"}},
+     {}},
+    {"ProgramChangesBeforeItIsReplaced",
+     [](FaultTest& t, FaultyFileSystem::Faults& f) {
+       f.beforeReplace = [&t] { t.Append("M30\r\n"); };
+     },
+     ErrorOnProgram("changed by another program since it was read"),
+     {texts::kFileChanged},
+     {}},
 };
 
 TEST_P(CliFaultTest, ReportsTheFailureAndLosesNothing) {
@@ -519,7 +573,7 @@ TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
   Put(kWithLifts);
   const std::string other = m_dir / "other.nc";
   test::WriteFile(other, kToolOnly);
-  m_fs.faults.failCreate = m_temp;
+  m_fs.faults.failCreateFresh = m_temp;
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(cli::RunCli(m_fs, {m_path, other}, out, err), 1);

@@ -1,11 +1,9 @@
 #include "faulty_file_system.h"
 
+#include <utility>
+
 namespace zarvel::test {
 namespace {
-
-bool Matches(const std::string& wanted, const std::string& path, bool armed) {
-  return armed && (wanted.empty() || wanted == path);
-}
 
 bool Injected(FileError* error, const std::string& path, const char* cause) {
   if (error) *error = FileError{path, cause};
@@ -14,21 +12,30 @@ bool Injected(FileError* error, const std::string& path, const char* cause) {
 
 class FaultyInput final : public InputFile {
  public:
-  FaultyInput(std::unique_ptr<InputFile> real, std::string path, std::int64_t failAfter)
-      : m_real(std::move(real)), m_path(std::move(path)), m_budget(failAfter) {}
+  FaultyInput(std::unique_ptr<InputFile> real, std::string path, std::int64_t failAfter,
+              std::function<void(const std::string&)> afterFirstRead)
+      : m_real(std::move(real)),
+        m_path(std::move(path)),
+        m_budget(failAfter),
+        m_afterFirstRead(std::move(afterFirstRead)) {}
   bool Read(unsigned char* buffer, std::size_t capacity, std::size_t* got,
             FileError* error) override {
     if (m_budget == 0) return Injected(error, m_path, "injected read failure");
     if (m_budget > 0 && capacity > static_cast<std::size_t>(m_budget)) capacity = m_budget;
     if (!m_real->Read(buffer, capacity, got, error)) return false;
     if (m_budget > 0) m_budget -= static_cast<std::int64_t>(*got);
+    if (m_afterFirstRead) std::exchange(m_afterFirstRead, nullptr)(m_path);
     return true;
+  }
+  bool Identify(FileIdentity* identity, FileError* error) override {
+    return m_real->Identify(identity, error);
   }
 
  private:
   std::unique_ptr<InputFile> m_real;
   std::string m_path;
   std::int64_t m_budget;
+  std::function<void(const std::string&)> m_afterFirstRead;
 };
 
 class FaultyOutput final : public OutputFile {
@@ -50,9 +57,9 @@ class FaultyOutput final : public OutputFile {
     if (m_budget >= 0) m_budget -= static_cast<std::int64_t>(size);
     return m_real->Write(data, size, error);
   }
-  bool Commit(FileError* error) override {
+  bool Commit(FileIdentity* identity, FileError* error) override {
     if (m_failCommit) return Injected(error, m_path, "injected flush failure");
-    if (!m_real->Commit(error)) return false;
+    if (!m_real->Commit(identity, error)) return false;
     if (m_afterCommit) m_afterCommit(m_path);
     return true;
   }
@@ -68,60 +75,83 @@ class FaultyOutput final : public OutputFile {
 }  // namespace
 
 bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
-  if (Matches(faults.failGetSize, path, !faults.failGetSize.empty())) {
+  if (!faults.failGetSize.empty() && faults.failGetSize == path) {
     return Injected(error, path, "injected size failure");
   }
   return m_real.GetSize(path, size, error);
 }
 
+bool FaultyFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
+  return m_real.Identify(path, identity, error);
+}
+
+bool FaultyFileSystem::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
+  return m_real.ResolveLinks(path, real, error);
+}
+
+bool FaultyFileSystem::CheckNameFits(const std::string& path, FileError* error) {
+  return m_real.CheckNameFits(path, error);
+}
+
 std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& path,
                                                             FileError* error) {
-  if (Matches(faults.failOpenForReading, path, !faults.failOpenForReading.empty())) {
+  if (!faults.failOpenForReading.empty() && faults.failOpenForReading == path) {
     Injected(error, path, "injected open failure");
     return nullptr;
   }
   auto in = m_real.OpenForReading(path, error);
-  if (!in || faults.failReadAfter < 0) return in;
-  return std::make_unique<FaultyInput>(std::move(in), path, faults.failReadAfter);
+  if (!in || (faults.failReadAfter < 0 && !faults.afterFirstRead)) return in;
+  return std::make_unique<FaultyInput>(std::move(in), path, faults.failReadAfter,
+                                       std::exchange(faults.afterFirstRead, nullptr));
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::Wrap(
-    std::unique_ptr<OutputFile> out, const std::string& path, std::int64_t failAfter,
-    bool failCommit, std::function<void(const std::string&)> afterCommit) {
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateFresh(const std::string& base,
+                                                          Durability durability, std::string* name,
+                                                          FileError* error) {
+  if (!faults.failCreateFresh.empty() && faults.failCreateFresh == base) {
+    Injected(error, base, "injected create failure");
+    return nullptr;
+  }
+  auto out = m_real.CreateFresh(base, durability, name, error);
+  const bool scratch = durability == Durability::kScratch;
+  const std::int64_t failAfter = scratch ? faults.failCopyWriteAfter : faults.failOutputWriteAfter;
+  const bool failCommit = !scratch && faults.failOutputCommit;
+  auto afterCommit = scratch ? faults.afterWorkingCopy : nullptr;
   if (!out || (failAfter < 0 && !failCommit && !afterCommit)) return out;
-  return std::make_unique<FaultyOutput>(std::move(out), path, failAfter, failCommit,
+  return std::make_unique<FaultyOutput>(std::move(out), *name, failAfter, failCommit,
                                         std::move(afterCommit));
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::CreateForWriting(const std::string& path,
-                                                               FileError* error) {
-  if (Matches(faults.failCreate, path, !faults.failCreate.empty())) {
-    Injected(error, path, "injected create failure");
-    return nullptr;
-  }
-  return Wrap(m_real.CreateForWriting(path, error), path, faults.failCopyWriteAfter, false,
-              faults.afterWorkingCopy);
-}
-
-std::unique_ptr<OutputFile> FaultyFileSystem::CreateBeside(const std::string& target,
-                                                           std::string* name, FileError* error) {
-  if (faults.failCreateBeside) {
-    Injected(error, target, "injected create failure");
-    return nullptr;
-  }
-  auto out = m_real.CreateBeside(target, name, error);
-  const std::string path = out ? *name : target;
-  return Wrap(std::move(out), path, faults.failOutputWriteAfter, faults.failOutputCommit);
+bool FaultyFileSystem::CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                                        FileError* error) {
+  return m_real.CheckReplaceable(path, expected, error);
 }
 
 bool FaultyFileSystem::Replace(const std::string& target, const std::string& replacement,
-                               FileError* error) {
-  if (faults.failReplace) return Injected(error, target, "injected rename failure");
-  return m_real.Replace(target, replacement, error);
+                               const FileIdentity& expected, FileError* error) {
+  if (faults.beforeReplace) faults.beforeReplace();
+  if (faults.failReplace) {
+    m_real.Remove(replacement);
+    return Injected(error, target, "injected rename failure");
+  }
+  return m_real.Replace(target, replacement, expected, error);
+}
+
+bool FaultyFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
+  if (faults.failMoveInto) return Injected(error, to, "injected rename failure");
+  return m_real.MoveInto(from, to, error);
 }
 
 bool FaultyFileSystem::Remove(const std::string& path) {
   return m_real.Remove(path);
+}
+
+bool FaultyFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
+  return m_real.RemoveIfSame(path, expected);
+}
+
+void FaultyFileSystem::RemoveLeftovers(const std::string& base) {
+  m_real.RemoveLeftovers(base);
 }
 
 }  // namespace zarvel::test

@@ -9,39 +9,47 @@
 namespace zarvel::test {
 
 // The machine's file system with faults put in on request. Each fault
-// applies to every matching call; a path of "" matches any path.
+// applies to every matching call.
 class FaultyFileSystem final : public FileSystem {
  public:
   struct Faults {
     std::string failGetSize;                 // the size of this path cannot be read
     std::string failOpenForReading;          // OpenForReading of this path fails
-    std::string failCreate;                  // CreateForWriting of this path fails
-    bool failCreateBeside = false;           // no file can be made beside a program
+    std::string failCreateFresh;             // no fresh file named after this base can be made
     std::int64_t failReadAfter = -1;         // reads fail once this many bytes were read
     std::int64_t failCopyWriteAfter = -1;    // working-copy writes fail after this many bytes
-    std::int64_t failOutputWriteAfter = -1;  // writes beside a program fail after this many
-    bool failOutputCommit = false;           // flushing the file beside a program fails
+    std::int64_t failOutputWriteAfter = -1;  // writes of a new program fail after this many
+    bool failOutputCommit = false;           // flushing a new program fails
     bool failReplace = false;                // the final rename fails
-    // Runs once a file made by CreateForWriting (the working copy) is
-    // complete, before anyone maps it: the test may delete, empty or hold it.
+    bool failMoveInto = false;               // putting a working copy in place fails
+    // Runs after the first read of a file, with its name.
+    std::function<void(const std::string& path)> afterFirstRead;
+    // Runs once a fresh working copy is complete, before anyone maps it,
+    // with its name: the test may delete, empty or hold it.
     std::function<void(const std::string& path)> afterWorkingCopy;
+    // Runs right before a new program replaces the old one.
+    std::function<void()> beforeReplace;
   };
 
   Faults faults;
 
   bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
+  bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
+  bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
+  bool CheckNameFits(const std::string& path, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
-  std::unique_ptr<OutputFile> CreateForWriting(const std::string& path, FileError* error) override;
-  std::unique_ptr<OutputFile> CreateBeside(const std::string& target, std::string* name,
-                                           FileError* error) override;
+  std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
+                                          std::string* name, FileError* error) override;
+  bool CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                        FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,
-               FileError* error) override;
+               const FileIdentity& expected, FileError* error) override;
+  bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
+  bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
+  void RemoveLeftovers(const std::string& base) override;
 
  private:
-  static std::unique_ptr<OutputFile> Wrap(std::unique_ptr<OutputFile> out, const std::string& path,
-                                          std::int64_t failAfter, bool failCommit,
-                                          std::function<void(const std::string&)> afterCommit = {});
   LocalFileSystem m_real;
 };
 

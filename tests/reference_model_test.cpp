@@ -138,25 +138,33 @@ class RecordingEvents final : public PipelineEvents {
 
 // Browse and convert as every front end runs them, against the model's
 // messages, program and working copy.
+// `privateCopy`: the working copy stays private and is marked itself, as
+// zarvel-cli has it; else it is placed at FILE.temp and a copy is marked,
+// as the dialog has it.
 void ExpectPipelineMatchesModel(const std::string& dir, const std::string& program,
-                                bool removeToolParam, bool deleteWorkingCopy) {
+                                bool removeToolParam, bool deleteWorkingCopy, bool privateCopy) {
   const std::string path = dir + "/part.nc";
   const std::string tempPath = path + ".temp";
   test::WriteFile(path, program);
   LocalFileSystem fs;
   RecordingEvents events;
-  const BrowseResult browsed = BrowseNcProgram(fs, {path, tempPath}, events);
+  BrowseRequest browse{path, tempPath};
+  browse.place = privateCopy ? WorkingCopyPlace::kPrivate : WorkingCopyPlace::kAtTempPath;
+  const BrowseResult browsed = BrowseNcProgram(fs, browse, events);
   ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
   const model::Analysis analysis = model::Analyse(program);
   EXPECT_EQ(browsed.analysis.liftCount, analysis.liftCount);
 
-  ConvertRequest request{path,
-                         tempPath,
-                         browsed.analysis.safeHeight,
-                         std::to_string(browsed.analysis.liftCount),
-                         removeToolParam,
-                         deleteWorkingCopy};
-  const ConvertStatus status = ConvertNcProgram(fs, request, events);
+  ConvertRequest request;
+  request.path = path;
+  request.tempPath = tempPath;
+  request.files = browsed.files;
+  request.safeHeight = browsed.analysis.safeHeight;
+  request.liftCount = std::to_string(browsed.analysis.liftCount);
+  request.removeToolParam = removeToolParam;
+  request.deleteWorkingCopy = deleteWorkingCopy;
+  request.markInPlace = privateCopy;
+  const ConvertStatus status = ConvertNcProgram(fs, request, events).status;
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, path);
   EXPECT_EQ(status,
             expected.written ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert);
@@ -181,7 +189,7 @@ TEST(EngineAgainstModel, BrowseAndConvertPipeline) {
   test::TempDir dir(test::TempDir::kMemory);
   for (std::size_t i = 0; i < programs.size(); ++i) {
     SCOPED_TRACE(test::Printable(programs[i]));
-    ExpectPipelineMatchesModel(dir.Path(), programs[i], i % 2 == 0, i % 3 == 0);
+    ExpectPipelineMatchesModel(dir.Path(), programs[i], i % 2 == 0, i % 3 == 0, i % 5 < 2);
     if (HasFailure()) break;
   }
 }

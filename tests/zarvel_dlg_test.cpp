@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "faulty_file_system.h"
 #include "mapped_file.h"
@@ -196,12 +197,9 @@ TEST_F(ZarvelDlgTest, TypedFieldTextHasNoEffect) {
   EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + path + "已转换"});
 }
 
-TEST_F(ZarvelDlgTest, BrowseOfAProgramWhoseWorkingCopyIsHeldElsewhere) {
+TEST_F(ZarvelDlgTest, BrowseWhereAFolderHasTheWorkingCopysName) {
   const std::string path = Program(kProgram);
-  test::WriteFile(path + ".temp", "held by another program");
-  CMappedFile holder;
-  holder.SetFileName(path + ".temp");
-  ASSERT_TRUE(holder.Open());
+  ASSERT_EQ(::mkdir((path + ".temp").c_str(), 0755), 0);
   Browse(path);
   ASSERT_EQ(m_view.shown.size(), 1u);
   EXPECT_EQ(m_view.shown[0].kind, Shown::kFileException);
@@ -210,9 +208,8 @@ TEST_F(ZarvelDlgTest, BrowseOfAProgramWhoseWorkingCopyIsHeldElsewhere) {
   EXPECT_EQ(m_dlg.Path(), path);
   EXPECT_EQ(m_view.Field(IDC_TEMP_PATH), path + ".temp");
   EXPECT_EQ(m_dlg.LiftCount(), "");
-  holder.Close();
-  EXPECT_EQ(test::ReadFile(path + ".temp"), "held by another program");
   EXPECT_EQ(test::ReadFile(path), kProgram);
+  EXPECT_EQ(test::ListDir(m_dir.Path()), (std::vector<std::string>{"part.nc", "part.nc.temp"}));
 }
 
 TEST_F(ZarvelDlgTest, OutputThatCannotBeWrittenLeavesEverythingAsItWas) {

@@ -19,21 +19,11 @@ class CollectingEvents final : public PipelineEvents {
   FileReport& m_report;
 };
 
-bool Browse(FileSystem& fs, const CliOptions& options, FileReport& report, CollectingEvents& events,
-            std::string* tempPath) {
-  BrowseRequest request{report.file, report.file + texts::kWorkingCopySuffix, options.dryRun,
-                        options.json};
-  BrowseResult result = BrowseNcProgram(fs, request, events);
-  *tempPath = result.tempPath;
-  report.toolParam = result.analysis.toolParam;
-  report.safeHeight = result.analysis.safeHeight;
-  report.liftCount = result.analysis.liftCount;
-  report.liftLines = std::move(result.liftLines);
-  if (result.status == BrowseStatus::kAnalysed) return true;
-  if (!report.error) {
-    report.error = result.error.cause.empty() ? report.messages.back() : result.error.Describe();
-  }
-  return false;
+// The error of a failed command: the file and the cause where a file
+// failed, else the last message the command gave.
+void NoteFailure(const FileError& error, FileReport& report) {
+  if (report.error) return;
+  report.error = error.cause.empty() ? report.messages.back() : error.Describe();
 }
 
 }  // namespace
@@ -42,23 +32,38 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
   FileReport report;
   report.file = file;
   CollectingEvents events(report);
-  std::string tempPath;
-  const bool analysed = Browse(fs, options, report, events, &tempPath);
-  if (options.dryRun) {
-    if (!tempPath.empty()) fs.Remove(tempPath);
+  const std::string tempPath = file + texts::kWorkingCopySuffix;
+
+  BrowseRequest browse;
+  browse.path = file;
+  browse.tempPath = tempPath;
+  browse.place = options.dryRun ? WorkingCopyPlace::kNone : WorkingCopyPlace::kPrivate;
+  browse.wantLiftLines = options.json;
+  BrowseResult browsed = BrowseNcProgram(fs, browse, events);
+  report.toolParam = browsed.analysis.toolParam;
+  report.safeHeight = browsed.analysis.safeHeight;
+  report.liftCount = browsed.analysis.liftCount;
+  report.liftLines = std::move(browsed.liftLines);
+  if (browsed.status != BrowseStatus::kAnalysed) {
+    NoteFailure(browsed.error, report);
     return report;
   }
-  if (!analysed) return report;
+  if (options.dryRun) return report;
 
-  ConvertRequest request{file,
-                         tempPath,
-                         report.safeHeight,
-                         std::to_string(report.liftCount),
-                         !options.keepToolParam,
-                         !options.keepTemp};
-  ConvertStatus status = ConvertNcProgram(fs, request, events);
-  report.converted = status == ConvertStatus::kConverted;
-  if (status == ConvertStatus::kOpenFailed && !report.error) report.error = report.messages.back();
+  ConvertRequest convert;
+  convert.path = file;
+  convert.tempPath = tempPath;
+  convert.files = browsed.files;
+  convert.safeHeight = report.safeHeight;
+  convert.liftCount = std::to_string(report.liftCount);
+  convert.removeToolParam = !options.keepToolParam;
+  convert.deleteWorkingCopy = !options.keepTemp;
+  convert.markInPlace = true;
+  const ConvertResult converted = ConvertNcProgram(fs, convert, events);
+  report.converted = converted.status == ConvertStatus::kConverted;
+  if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
+    NoteFailure(converted.error, report);
+  }
   return report;
 }
 

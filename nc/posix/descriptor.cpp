@@ -1,0 +1,103 @@
+#include "descriptor.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cstring>
+
+namespace zarvel::posix {
+
+bool Fail(FileError* error, const std::string& path, int code) {
+  return FailWith(error, path, std::strerror(code));
+}
+
+bool FailWith(FileError* error, const std::string& path, std::string cause, FileError::Kind kind) {
+  if (error) *error = FileError{path, std::move(cause), kind};
+  return false;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.index = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::uint64_t>(st.st_size);
+  identity.modified =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  identity.links = static_cast<std::uint32_t>(st.st_nlink);
+  return identity;
+}
+
+bool RequireRegular(const struct stat& st, const std::string& path, FileError* error) {
+  if (S_ISDIR(st.st_mode)) return Fail(error, path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return Fail(error, path, EINVAL);
+  return true;
+}
+
+Descriptor OpenRegular(const std::string& path, int flags, bool followLinks, struct stat* st,
+                       FileError* error) {
+  const int how = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
+  Descriptor fd(RetryInterrupted([&] { return ::open(path.c_str(), how); }));
+  if (!fd.Valid()) {
+    const int code = errno == ELOOP && !followLinks ? EINVAL : errno;
+    Fail(error, path, code);
+    errno = code;  // for callers that tell a missing file from others
+    return Descriptor();
+  }
+  if (::fstat(fd.Get(), st) != 0) {
+    Fail(error, path, errno);
+    return Descriptor();
+  }
+  if (!RequireRegular(*st, path, error)) return Descriptor();
+  // Regular files never block; reads and writes go on as usual.
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+namespace {
+
+bool Busy(int code) {
+  return code == EWOULDBLOCK || code == EAGAIN || code == EACCES;
+}
+
+}  // namespace
+
+bool HoldFromWriters(int fd, const std::string& path, FileError* error) {
+  if (RetryInterrupted([&] { return ::flock(fd, LOCK_SH | LOCK_NB); }) != 0) {
+    return Busy(errno) ? FailWith(error, path, kFileInUseCause) : Fail(error, path, errno);
+  }
+  // A lock of this open file (not of the process), so that closing another
+  // descriptor of ours never drops it. It meets fcntl and lockf locks.
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &range); }) != 0) {
+    if (Busy(errno)) return FailWith(error, path, kFileInUseCause);
+    // File systems without record locks (some network ones) admit no lock
+    // to respect.
+    if (errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) return Fail(error, path, errno);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool FlushFolderOf(const std::string& path, FileError* error) {
+  const std::string folder = FolderOf(path);
+  Descriptor fd(
+      RetryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (!fd.Valid()) return Fail(error, folder, errno);
+  if (::fsync(fd.Get()) != 0 && errno != EINVAL) return Fail(error, folder, errno);
+  return true;
+}
+
+}  // namespace zarvel::posix

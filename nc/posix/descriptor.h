@@ -1,0 +1,84 @@
+#pragma once
+
+// Small pieces shared by the POSIX file layer.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "file_system.h"
+
+namespace zarvel::posix {
+
+// Owns one file descriptor and closes it.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : m_fd(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_fd = other.Release();
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return m_fd; }
+  bool Valid() const { return m_fd >= 0; }
+  int Release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+  void Reset() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd;
+};
+
+// Runs a system call again while a signal interrupts it.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Fills *error with the file and the system's text for `code`; false.
+bool Fail(FileError* error, const std::string& path, int code);
+// The same for a cause in words.
+bool FailWith(FileError* error, const std::string& path, std::string cause,
+              FileError::Kind kind = FileError::Kind::kFailed);
+
+FileIdentity IdentityOf(const struct stat& st);
+
+// Refuses what is not a regular file, naming a folder as such.
+bool RequireRegular(const struct stat& st, const std::string& path, FileError* error);
+
+// Opens an existing regular file without blocking on a FIFO or a device and
+// without following a link when `followLinks` is false. The status of the
+// open file goes to *st.
+Descriptor OpenRegular(const std::string& path, int flags, bool followLinks, struct stat* st,
+                       FileError* error);
+
+// Holds the file open on `fd` from programs that lock it for writing
+// (flock and fcntl locks). A file such a program holds is refused with
+// kFileInUseCause.
+bool HoldFromWriters(int fd, const std::string& path, FileError* error);
+
+// Flushes the folder that holds `path`, so that a rename in it is durable.
+bool FlushFolderOf(const std::string& path, FileError* error);
+
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+}  // namespace zarvel::posix
