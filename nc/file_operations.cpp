@@ -79,8 +79,8 @@ bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIden
   return false;
 }
 
-std::string LongestFreshName(const std::string& path) {
-  return path + kKeptResultSuffix + kFreshSuffix + std::string(kFreshUniqueLength, 'X');
+std::string FreshNameOf(const std::string& base) {
+  return base + kFreshSuffix + std::string(kFreshUniqueLength, 'X');
 }
 
 }  // namespace zarvel

@@ -35,7 +35,7 @@ using LastCheck = std::function<bool(FileError* error)>;
 bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                          const FileProducer& produce, const LastCheck& lastCheck, FileError* error);
 
-// The name every fresh file beside `path` could have.
-std::string LongestFreshName(const std::string& path);
+// The name of a fresh file named after `base`, as long as it will be.
+std::string FreshNameOf(const std::string& base);
 
 }  // namespace zarvel

@@ -39,8 +39,8 @@ BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, PipelineEven
 bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
                   FileError* error) {
   return fs.ResolveLinks(request.path, realPath, error) &&
-         fs.CheckNameFits(LongestFreshName(*realPath), error) &&
-         fs.CheckNameFits(LongestFreshName(request.tempPath), error);
+         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
+         fs.CheckNameFits(FreshNameOf(request.tempPath), error);
 }
 
 // Analyses the working copy `name`; false when it cannot be mapped or no

@@ -1,5 +1,8 @@
 #include "cli_main.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cli_options.h"
 #include "file_report.h"
 #include "text_decode.h"
@@ -27,17 +30,24 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     return 0;
   }
   int status = 0;
+  std::string reportError;
   for (const std::string& file : options.files) {
     const FileReport report = ProcessFile(fs, file, options);
     out << (options.json ? ReportAsJson(report) : ReportAsText(report));
     out.flush();
+    if (!out && reportError.empty()) reportError = std::strerror(errno);
     if (report.error) {
       // Every line on stderr names the program it is about.
       const bool named = report.error->compare(0, file.size(), file) == 0;
-      err << "zarvel-cli: " << (named ? "" : NcTextToUtf8(file) + ": ")
-          << NcTextToUtf8(*report.error) << "\n";
+      err << "zarvel-cli: " << (named ? "" : EscapeInvalidUtf8(file) + ": ")
+          << EscapeInvalidUtf8(*report.error) << "\n";
       status = 1;
     }
+  }
+  // A report that did not reach its reader is a failure of its own.
+  if (!reportError.empty()) {
+    err << "zarvel-cli: the report could not be written: " << reportError << "\n";
+    status = 1;
   }
   return status;
 }

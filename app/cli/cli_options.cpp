@@ -16,8 +16,12 @@ const char kUsage[] =
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status: 0 when every file was processed, 1 when any failed, 2 for a\n"
-    "usage error.\n";
+    "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
+    "shown as \\xHH.\n"
+    "\n"
+    "Exit status: 0 when every file was processed, 1 when any failed or the\n"
+    "report could not be written, 2 for a usage error; 129, 130 or 143 when\n"
+    "stopped by SIGHUP, SIGINT or SIGTERM (nothing of the run is left behind).\n";
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
                      std::string* error) {

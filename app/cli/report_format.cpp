@@ -7,8 +7,12 @@
 namespace zarvel::cli {
 namespace {
 
-std::string JsonString(std::string_view bytes) {
-  const std::string text = NcTextToUtf8(bytes);
+// NC text (a tool comment, a safe height) is decoded as the dialog shows it;
+// names and messages keep their bytes, escaped where they are not UTF-8.
+enum class Bytes { kNcText, kName };
+
+std::string JsonString(std::string_view bytes, Bytes kind) {
+  const std::string text = kind == Bytes::kNcText ? NcTextToUtf8(bytes) : EscapeInvalidUtf8(bytes);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -53,27 +57,30 @@ std::string JsonArray(const std::vector<T>& items, Format format) {
 }  // namespace
 
 std::string ReportAsJson(const FileReport& report) {
-  std::string out = "{\"file\":" + JsonString(report.file);
-  out += ",\"tool_param\":" + JsonString(report.toolParam);
-  out += ",\"safe_height\":" + JsonString(report.safeHeight);
+  const auto name = [](std::string_view bytes) { return JsonString(bytes, Bytes::kName); };
+  std::string out = "{\"file\":" + name(report.file);
+  out += ",\"tool_param\":" + JsonString(report.toolParam, Bytes::kNcText);
+  out += ",\"safe_height\":" + JsonString(report.safeHeight, Bytes::kNcText);
   out += ",\"lift_count\":" + std::to_string(report.liftCount);
   out += ",\"lift_lines\":" +
          JsonArray(report.liftLines, [](std::uint32_t n) { return std::to_string(n); });
   out += std::string(",\"converted\":") + (report.converted ? "true" : "false");
-  out += ",\"messages\":" + JsonArray(report.messages, JsonString);
-  out += ",\"error\":" + (report.error ? JsonString(*report.error) : std::string("null"));
+  out += ",\"messages\":" + JsonArray(report.messages, name);
+  out += ",\"error\":" + (report.error ? name(*report.error) : std::string("null"));
   return out + "}\n";
 }
 
 std::string ReportAsText(const FileReport& report) {
-  std::string out = NcTextToUtf8(report.file) + "\n";
+  std::string out = EscapeInvalidUtf8(report.file) + "\n";
   const auto line = [&out](const char* label, const std::string& value) {
     out += std::string("  ") + label + " " + value + "\n";
   };
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
-  for (const std::string& message : report.messages) out += "  " + NcTextToUtf8(message) + "\n";
+  for (const std::string& message : report.messages) {
+    out += "  " + EscapeInvalidUtf8(message) + "\n";
+  }
   return out;
 }
 

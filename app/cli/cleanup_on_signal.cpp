@@ -1,0 +1,141 @@
+#include "cleanup_on_signal.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace zarvel::cli {
+namespace {
+
+// The files to remove should a signal end the run. A run makes at most a
+// working copy and a new program at a time; the handler reads the slots,
+// which are changed only while the signals are blocked.
+constexpr int kSlots = 8;
+char* g_fresh[kSlots] = {};
+
+#ifndef _WIN32
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &m_saved);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &m_saved, nullptr); }
+
+ private:
+  sigset_t m_saved;
+};
+
+extern "C" void RemoveFreshAndExit(int sig) {
+  for (char* name : g_fresh) {
+    if (name) ::unlink(name);
+  }
+  ::_exit(128 + sig);
+}
+#else
+struct SignalsBlocked {};
+#endif
+
+void Note(const std::string& name) {
+  SignalsBlocked blocked;
+  for (char*& slot : g_fresh) {
+    if (!slot) {
+      slot = ::strdup(name.c_str());
+      return;
+    }
+  }
+}
+
+void Forget(const std::string& name) {
+  SignalsBlocked blocked;
+  for (char*& slot : g_fresh) {
+    if (slot && name == slot) {
+      std::free(slot);
+      slot = nullptr;
+    }
+  }
+}
+
+}  // namespace
+
+bool CleanupOnSignal::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
+  return m_inner.GetSize(path, size, error);
+}
+
+bool CleanupOnSignal::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
+  return m_inner.Identify(path, identity, error);
+}
+
+bool CleanupOnSignal::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
+  return m_inner.ResolveLinks(path, real, error);
+}
+
+bool CleanupOnSignal::CheckNameFits(const std::string& path, FileError* error) {
+  return m_inner.CheckNameFits(path, error);
+}
+
+std::unique_ptr<InputFile> CleanupOnSignal::OpenForReading(const std::string& path,
+                                                           FileError* error) {
+  return m_inner.OpenForReading(path, error);
+}
+
+std::unique_ptr<OutputFile> CleanupOnSignal::CreateFresh(const std::string& base,
+                                                         Durability durability, std::string* name,
+                                                         FileError* error) {
+  auto out = m_inner.CreateFresh(base, durability, name, error);
+  if (out) Note(*name);
+  return out;
+}
+
+bool CleanupOnSignal::CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                                       FileError* error) {
+  return m_inner.CheckReplaceable(path, expected, error);
+}
+
+bool CleanupOnSignal::Replace(const std::string& target, const std::string& replacement,
+                              const FileIdentity& expected, FileError* error) {
+  // Once the rename may have happened, the name is no longer ours to remove.
+  Forget(replacement);
+  return m_inner.Replace(target, replacement, expected, error);
+}
+
+bool CleanupOnSignal::MoveInto(const std::string& from, const std::string& to, FileError* error) {
+  Forget(from);
+  return m_inner.MoveInto(from, to, error);
+}
+
+bool CleanupOnSignal::Remove(const std::string& path) {
+  const bool removed = m_inner.Remove(path);
+  Forget(path);
+  return removed;
+}
+
+bool CleanupOnSignal::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
+  return m_inner.RemoveIfSame(path, expected);
+}
+
+void CleanupOnSignal::RemoveLeftovers(const std::string& base) {
+  m_inner.RemoveLeftovers(base);
+}
+
+void InstallSignalCleanup() {
+#ifndef _WIN32
+  struct sigaction action {};
+  action.sa_handler = RemoveFreshAndExit;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kCleanupSignals) sigaddset(&action.sa_mask, sig);
+  for (int sig : kCleanupSignals) sigaction(sig, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace zarvel::cli
