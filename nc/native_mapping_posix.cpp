@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "native_mapping.h"
 
 namespace zarvel::native {
@@ -12,13 +14,30 @@ Handle InvalidHandle() {
   return -1;
 }
 
+namespace {
+
+// A call that a signal interrupted is made again.
+template <typename Call>
+auto Retried(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
 bool OpenExclusive(const std::string& path, Handle* file) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  // Never blocks, on a FIFO or a device at that name either.
+  int fd = Retried([&] {
+    return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  });
   if (fd < 0) return false;
   struct stat st {};
   // A lock that another opener holds refuses this one, like a file opened
   // without sharing.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      Retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     ::close(fd);
     return false;
   }
@@ -44,8 +63,14 @@ bool FileSize(Handle file, std::uint64_t* size) {
 
 unsigned char* MapView(Handle file, Handle /*mapping*/, std::uint32_t length) {
   if (length == 0) return nullptr;
-  void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-  return view == MAP_FAILED ? nullptr : static_cast<unsigned char*>(view);
+  // Memory or mapping slots may be short for a moment under load: a few
+  // tries, a little apart, before giving up.
+  for (int attempt = 0;; ++attempt) {
+    void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (view != MAP_FAILED) return static_cast<unsigned char*>(view);
+    if ((errno != EAGAIN && errno != ENOMEM) || attempt == 3) return nullptr;
+    ::usleep(1000u << (3 * attempt));
+  }
 }
 
 void UnmapView(unsigned char* view, std::uint32_t length) {

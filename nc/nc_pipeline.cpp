@@ -1,5 +1,8 @@
 #include "nc_pipeline.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "file_operations.h"
 #include "tool_param.h"
 #include "zarvel_texts.h"
@@ -45,11 +48,20 @@ bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* rea
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, std::uint64_t expectedSize, bool wantLiftLines,
-             PipelineEvents& events, BrowseResult* result) {
+bool Analyse(const std::string& name, const std::string& shownName, std::uint64_t expectedSize,
+             bool wantLiftLines, PipelineEvents& events, BrowseResult* result) {
   CMappedFile file(NoticeTo(events));
   file.SetFileName(name);
-  if (!file.Open()) return false;
+  errno = 0;
+  if (!file.Open()) {
+    // The system's cause where there is one (a refused size has none).
+    if (errno == EWOULDBLOCK) {
+      result->error = FileError{shownName, kFileInUseCause};
+    } else if (errno != 0) {
+      result->error = FileError{shownName, std::strerror(errno)};
+    }
+    return false;
+  }
   if (file.Length() != expectedSize) {
     result->error = FileError{name, "cut by another program", FileError::Kind::kChanged};
     return false;
@@ -85,7 +97,8 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Pipeli
                                                            : BrowseStatus::kCopyFailed;
   }
   result->files.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, copy.identity.size, request.wantLiftLines, events, result)) {
+  if (!Analyse(copy.name, request.tempPath, copy.identity.size, request.wantLiftLines, events,
+               result)) {
     fs.Remove(copy.name);
     return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
                                                            : BrowseStatus::kOpenFailed;

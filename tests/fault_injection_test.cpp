@@ -521,14 +521,14 @@ const CliFault kCliFaults[] = {
      [](FaultTest&, FaultyFileSystem::Faults& f) {
        f.afterWorkingCopy = [](const std::string& temp) { ::unlink(temp.c_str()); };
      },
-     [](auto&, auto&) { return std::string(texts::kOpenFailed); },
+     [](auto&, auto& temp) { return temp + ": " + std::strerror(ENOENT); },
      {texts::kOpenFailed},
      {}},
     {"WorkingCopyHeld",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
        f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
      },
-     [](auto&, auto&) { return std::string(texts::kOpenFailed); },
+     [](auto&, auto& temp) { return temp + ": " + kFileInUseCause; },
      {texts::kOpenFailed},
      {}},
     {"OutputCannotBeCreated",

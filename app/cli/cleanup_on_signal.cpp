@@ -44,8 +44,9 @@ extern "C" void RemoveFreshAndExit(int sig) {
 struct SignalsBlocked {};
 #endif
 
+// Both are called with the signals blocked, together with the file
+// operation that makes or ends the file, so that no signal comes between.
 void Note(const std::string& name) {
-  SignalsBlocked blocked;
   for (char*& slot : g_fresh) {
     if (!slot) {
       slot = ::strdup(name.c_str());
@@ -55,7 +56,6 @@ void Note(const std::string& name) {
 }
 
 void Forget(const std::string& name) {
-  SignalsBlocked blocked;
   for (char*& slot : g_fresh) {
     if (slot && name == slot) {
       std::free(slot);
@@ -90,6 +90,7 @@ std::unique_ptr<InputFile> CleanupOnSignal::OpenForReading(const std::string& pa
 std::unique_ptr<OutputFile> CleanupOnSignal::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
                                                          FileError* error) {
+  SignalsBlocked blocked;
   auto out = m_inner.CreateFresh(base, durability, name, error);
   if (out) Note(*name);
   return out;
@@ -102,17 +103,23 @@ bool CleanupOnSignal::CheckReplaceable(const std::string& path, const FileIdenti
 
 bool CleanupOnSignal::Replace(const std::string& target, const std::string& replacement,
                               const FileIdentity& expected, FileError* error) {
-  // Once the rename may have happened, the name is no longer ours to remove.
+  // Not stopped halfway: afterwards the file is in place, removed, or kept
+  // as the one complete result; in no case is it ours to remove.
+  SignalsBlocked blocked;
+  const bool replaced = m_inner.Replace(target, replacement, expected, error);
   Forget(replacement);
-  return m_inner.Replace(target, replacement, expected, error);
+  return replaced;
 }
 
 bool CleanupOnSignal::MoveInto(const std::string& from, const std::string& to, FileError* error) {
-  Forget(from);
-  return m_inner.MoveInto(from, to, error);
+  SignalsBlocked blocked;
+  const bool moved = m_inner.MoveInto(from, to, error);
+  if (moved) Forget(from);
+  return moved;
 }
 
 bool CleanupOnSignal::Remove(const std::string& path) {
+  SignalsBlocked blocked;
   const bool removed = m_inner.Remove(path);
   Forget(path);
   return removed;
