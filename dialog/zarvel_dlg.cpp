@@ -59,7 +59,19 @@ void CZarvelDlg::OnBnClickedBrowse() {
   BrowseFile(chosen);
 }
 
+void CZarvelDlg::DiscardUnconvertedWorkingCopy() {
+  if (m_bWorkingCopyMade && m_view.IsChecked(IDC_DELETE_TEMP)) {
+    m_fs.RemoveIfSame(m_browsed.workingCopy, m_browsed.workingCopyVersion);
+  }
+}
+
+void CZarvelDlg::OnClose() {
+  DiscardUnconvertedWorkingCopy();
+  ResetFields();
+}
+
 void CZarvelDlg::BrowseFile(const std::string& chosen) {
+  DiscardUnconvertedWorkingCopy();
   ResetFields();
   m_strPath = chosen;
   m_strTempPath = m_strPath + texts::kWorkingCopySuffix;

@@ -16,6 +16,9 @@ class CZarvelDlg {
   CZarvelDlg(IZarvelView& view, FileSystem& fs);
 
   void ResetFields();
+  // The dialog closes: a working copy that the last browse made and no
+  // convert used is deleted when 删除临时文件 is checked.
+  void OnClose();
   void OnBnClickedBrowse();
   // Everything a browse does after the file choice, for a file chosen
   // another way (named on the command line, dropped on the window).
@@ -30,6 +33,9 @@ class CZarvelDlg {
 
  private:
   void EmptyFieldTexts();
+  // Deletes the working copy of a browse that was never converted, when the
+  // box asks for it and the file is still the one that browse made.
+  void DiscardUnconvertedWorkingCopy();
   void ShowAnalysis();
 
   IZarvelView& m_view;

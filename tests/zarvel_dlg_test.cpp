@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <functional>
 
 #include "faulty_file_system.h"
 #include "mapped_file.h"
@@ -227,6 +229,49 @@ TEST_F(ZarvelDlgTest, OutputThatCannotBeWrittenLeavesEverythingAsItWas) {
   EXPECT_EQ(m_dlg.Path(), path);
   EXPECT_EQ(m_dlg.LiftCount(), "2");
   EXPECT_EQ(test::ListDir(m_dir.Path()), (std::vector<std::string>{"part.nc", "part.nc.temp"}));
+}
+
+// A browse that no convert followed leaves no working copy behind when the
+// dialog closes or another program is browsed, if 删除临时文件 is checked,
+// and only while the file is still the one that browse made.
+TEST_F(ZarvelDlgTest, AnUnconvertedWorkingCopyGoesWhenTheDialogMovesOn) {
+  const std::string first = Program(kProgram, "first.nc");
+  const std::string second = Program(kProgram, "second.nc");
+  const struct {
+    const char* name;
+    bool boxChecked;
+    bool changedByOthers;
+    std::function<void(CZarvelDlg&)> moveOn;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"closed", true, false, [](CZarvelDlg& dlg) { dlg.OnClose(); }, {"first.nc", "second.nc"}},
+      {"another browsed",
+       true,
+       false,
+       [&](CZarvelDlg&) { Browse(second); },
+       {"first.nc", "second.nc", "second.nc.temp"}},
+      {"box cleared",
+       false,
+       false,
+       [](CZarvelDlg& dlg) { dlg.OnClose(); },
+       {"first.nc", "first.nc.temp", "second.nc"}},
+      {"changed by others",
+       true,
+       true,
+       [](CZarvelDlg& dlg) { dlg.OnClose(); },
+       {"first.nc", "first.nc.temp", "second.nc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_view.checked[IDC_DELETE_TEMP] = c.boxChecked;
+    Browse(first);
+    ASSERT_TRUE(test::Exists(first + ".temp"));
+    if (c.changedByOthers) test::WriteFile(first + ".temp", "someone else's");
+    c.moveOn(m_dlg);
+    EXPECT_EQ(test::ListDir(m_dir.Path()), c.left);
+    m_dlg.OnClose();
+    for (const std::string& temp : {first + ".temp", second + ".temp"}) ::unlink(temp.c_str());
+  }
 }
 
 }  // namespace
