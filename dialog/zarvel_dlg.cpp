@@ -1,32 +1,12 @@
 #include "zarvel_dlg.h"
 
 #include "nc_pipeline.h"
+#include "outcome_words.h"
 #include "resource.h"
 #include "text_decode.h"
 #include "zarvel_texts.h"
 
 namespace zarvel {
-namespace {
-
-// Passes what the pipeline says on to the window.
-class ViewEvents final : public PipelineEvents {
- public:
-  explicit ViewEvents(IZarvelView& view) : m_view(view) {}
-  void Message(std::string_view text) override { m_view.ShowMessage(std::string(text)); }
-  void SizeNotice(std::string_view text, std::string_view caption) override {
-    m_view.ShowSizeNotice(std::string(text), std::string(caption));
-  }
-  void FileException(const FileError& error) override { m_view.ReportFileException(error); }
-  void PathsAccepted(const std::string& path, const std::string& tempPath) override {
-    m_view.SetFieldText(IDC_PATH, path);
-    m_view.SetFieldText(IDC_TEMP_PATH, tempPath);
-  }
-
- private:
-  IZarvelView& m_view;
-};
-
-}  // namespace
 
 CZarvelDlg::CZarvelDlg(IZarvelView& view, FileSystem& fs) : m_view(view), m_fs(fs) {}
 
@@ -70,35 +50,55 @@ void CZarvelDlg::OnClose() {
   ResetFields();
 }
 
+void CZarvelDlg::ShowNotes(const std::vector<Note>& notes) {
+  for (const Note& note : notes) {
+    if (note.kind == Note::kSizeLimit) {
+      m_view.ShowSizeNotice(SizeNoticeText(note.limitMb), texts::kSizeNoticeCaption);
+    } else {
+      m_view.ShowMessage(NoteText(note));
+    }
+  }
+}
+
 void CZarvelDlg::BrowseFile(const std::string& chosen) {
   DiscardUnconvertedWorkingCopy();
   ResetFields();
   m_strPath = chosen;
   m_strTempPath = m_strPath + texts::kWorkingCopySuffix;
 
-  ViewEvents events(m_view);
-  BrowseResult result = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath}, events);
-  m_bWorkingCopyMade = result.status == BrowseStatus::kAnalysed;
-  switch (result.status) {
+  BrowseOutcome outcome = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath});
+  const bool passedGate = outcome.status != BrowseStatus::kSizeUnreadable &&
+                          outcome.status != BrowseStatus::kSizeRefused;
+  if (passedGate) {
+    m_view.SetFieldText(IDC_PATH, m_strPath);
+    m_view.SetFieldText(IDC_TEMP_PATH, m_strTempPath);
+  }
+  ShowNotes(outcome.notes);
+  switch (outcome.status) {
     case BrowseStatus::kAnalysed:
-      m_browsed = result.files;
-      m_strToolParam = result.analysis.toolParam;
-      m_strSafeHeight = result.analysis.safeHeight;
-      m_strLiftCount = std::to_string(result.analysis.liftCount);
+      m_bWorkingCopyMade = true;
+      m_browsed = std::move(outcome.program);
+      m_strToolParam = m_browsed.analysis.toolParam;
+      m_strSafeHeight = m_browsed.analysis.safeHeight;
+      m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
       ShowAnalysis();
       break;
     case BrowseStatus::kSizeUnreadable:
     case BrowseStatus::kSizeRefused:
+      m_view.ShowMessage(outcome.status == BrowseStatus::kSizeRefused ? texts::kFileTooLarge
+                                                                      : texts::kOpenFailed);
       m_strPath.clear();
       m_strTempPath.clear();
       EmptyFieldTexts();
       break;
     case BrowseStatus::kCopyFailed:
       // Both paths stay set and shown; the analysis stays empty.
+      m_view.ReportFileException(outcome.error);
       break;
     case BrowseStatus::kChanged:
     case BrowseStatus::kOpenFailed:
-      EmptyFieldTexts();
+      m_view.ShowMessage(outcome.status == BrowseStatus::kChanged ? texts::kFileChanged
+                                                                  : texts::kOpenFailed);
       ResetFields();
       break;
   }
@@ -116,16 +116,30 @@ void CZarvelDlg::OnBnClickedConvert() {
     return;
   }
   ConvertRequest request;
-  request.path = m_strPath;
-  request.tempPath = m_strTempPath;
-  request.files = m_browsed;
-  request.safeHeight = m_strSafeHeight;
-  request.liftCount = m_strLiftCount;
+  request.program = m_browsed;
   request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
   request.deleteWorkingCopy = m_view.IsChecked(IDC_DELETE_TEMP);
-  ViewEvents events(m_view);
-  // A failed write leaves everything as it was, so the user can try again.
-  if (ConvertNcProgram(m_fs, request, events).status != ConvertStatus::kWriteFailed) ResetFields();
+  const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
+  ShowNotes(outcome.notes);
+  switch (outcome.status) {
+    case ConvertStatus::kConverted:
+      m_view.ShowMessage(ConvertedMessage(m_strPath));
+      break;
+    case ConvertStatus::kNothingToConvert:
+      break;
+    case ConvertStatus::kNoWorkingCopy:
+      m_view.ShowMessage(texts::kCreateFailed);
+      break;
+    case ConvertStatus::kChanged:
+      m_view.ShowMessage(texts::kFileChanged);
+      break;
+    case ConvertStatus::kWriteFailed:
+      // Everything stays as it was, so the user can try again.
+      m_view.ReportFileException(outcome.error);
+      return;
+  }
+  if (!outcome.keepError.cause.empty()) m_view.ReportFileException(outcome.keepError);
+  ResetFields();
 }
 
 }  // namespace zarvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file_system.h"
 #include "nc_pipeline.h"
@@ -37,6 +38,9 @@ class CZarvelDlg {
   // box asks for it and the file is still the one that browse made.
   void DiscardUnconvertedWorkingCopy();
   void ShowAnalysis();
+  // The notes of a command, in order: the size notice in its own box, the
+  // others as messages.
+  void ShowNotes(const std::vector<Note>& notes);
 
   IZarvelView& m_view;
   FileSystem& m_fs;
@@ -49,8 +53,8 @@ class CZarvelDlg {
   // failed keeps both paths, but a file at the working copy's name is then
   // an older one, which must never be written over the program.
   bool m_bWorkingCopyMade = false;
-  // The program version and the working copy the last browse made.
-  BrowsedFiles m_browsed;
+  // What the last browse read, found and made, for the convert.
+  BrowsedProgram m_browsed;
 };
 
 }  // namespace zarvel

@@ -5,7 +5,6 @@
 #include "byte_search.h"
 #include "compaction.h"
 #include "file_operations.h"
-#include "zarvel_texts.h"
 
 namespace zarvel {
 
@@ -58,11 +57,7 @@ bool CMappedFile::Open() {
 }
 
 void CMappedFile::RefuseSize(std::uint32_t limit) {
-  if (!m_sizeNotice) return;
-  std::string text = texts::kSizeNoticeBefore;
-  text += std::to_string(limit >> 20);
-  text += texts::kSizeNoticeAfter;
-  m_sizeNotice(text, texts::kSizeNoticeCaption);
+  if (m_sizeNotice) m_sizeNotice(limit >> 20);
 }
 
 BytePos CMappedFile::Find(BytePos start) const {

@@ -13,9 +13,10 @@
 
 namespace zarvel {
 
-// Receives the size notice of Open (text and caption). The engine shows
-// nothing itself; a front end decides how the notice appears.
-using SizeNoticeFn = std::function<void(std::string_view text, std::string_view caption)>;
+// Receives the size notice of Open: the limit, in whole mebibytes, that the
+// file's size broke (or an empty file met). The engine shows nothing
+// itself; a front end decides how the notice appears and what it says.
+using SizeNoticeFn = std::function<void(std::uint32_t limitMb)>;
 
 // The working copy of an NC program, mapped read-write as a whole, with the
 // one search pattern that searching and marking use.

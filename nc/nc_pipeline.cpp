@@ -5,15 +5,12 @@
 
 #include "file_operations.h"
 #include "tool_param.h"
-#include "zarvel_texts.h"
 
 namespace zarvel {
 namespace {
 
-SizeNoticeFn NoticeTo(PipelineEvents& events) {
-  return [&events](std::string_view text, std::string_view caption) {
-    events.SizeNotice(text, caption);
-  };
+SizeNoticeFn NoteTo(std::vector<Note>* notes) {
+  return [notes](std::uint32_t limitMb) { notes->push_back({Note::kSizeLimit, limitMb}); };
 }
 
 bool FailChanged(FileError* error, const std::string& path) {
@@ -22,23 +19,18 @@ bool FailChanged(FileError* error, const std::string& path) {
   return false;
 }
 
-BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, PipelineEvents& events,
-                           FileError* error) {
+// --- Browse -----------------------------------------------------------------
+
+BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
   std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) {
-    events.Message(texts::kOpenFailed);
-    return BrowseStatus::kSizeUnreadable;
-  }
-  if (size == 0 || size >= kSizeGate) {
-    events.Message(texts::kFileTooLarge);
-    return BrowseStatus::kSizeRefused;
-  }
+  if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
+  if (size == 0 || size >= kSizeGate) return BrowseStatus::kSizeRefused;
   return BrowseStatus::kAnalysed;
 }
 
 // Finds the program's own file and makes sure that every file a browse and
-// a convert may make beside it and beside its working copy can be named,
-// before anything is written.
+// a convert make beside it and beside its working copy can be named, before
+// anything is written.
 bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
                   FileError* error) {
   return fs.ResolveLinks(request.path, realPath, error) &&
@@ -46,41 +38,47 @@ bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* rea
          fs.CheckNameFits(FreshNameOf(request.tempPath), error);
 }
 
+// The cause of a mapping that failed, where the system gave one (a refused
+// size gives none: its note says it).
+void NoteMappingCause(const std::string& shownName, FileError* error) {
+  if (errno == EWOULDBLOCK) {
+    *error = FileError{shownName, kFileInUseCause};
+  } else if (errno != 0) {
+    *error = FileError{shownName, std::strerror(errno)};
+  }
+}
+
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, const std::string& shownName, std::uint64_t expectedSize,
-             bool wantLiftLines, PipelineEvents& events, BrowseResult* result) {
-  CMappedFile file(NoticeTo(events));
+bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRequest& request,
+             BrowseOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes));
   file.SetFileName(name);
   errno = 0;
   if (!file.Open()) {
-    // The system's cause where there is one (a refused size has none).
-    if (errno == EWOULDBLOCK) {
-      result->error = FileError{shownName, kFileInUseCause};
-    } else if (errno != 0) {
-      result->error = FileError{shownName, std::strerror(errno)};
-    }
+    NoteMappingCause(request.tempPath, &result->error);
     return false;
   }
   if (file.Length() != expectedSize) {
-    result->error = FileError{name, "cut by another program", FileError::Kind::kChanged};
+    result->error =
+        FileError{request.tempPath, "cut by another program", FileError::Kind::kChanged};
     return false;
   }
-  result->analysis = AnalyseNcProgram(file);
-  if (wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
+  result->program.analysis = AnalyseNcProgram(file);
+  if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
   return true;
 }
 
 // Puts the analysed fresh copy where the request wants the working copy.
 bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshCopy& copy,
-                      BrowsedFiles* files, FileError* error) {
-  files->workingCopyVersion = copy.identity;
+                      BrowsedProgram* program, FileError* error) {
+  program->workingCopyVersion = copy.identity;
   switch (request.place) {
     case WorkingCopyPlace::kAtTempPath:
-      files->workingCopy = request.tempPath;
+      program->workingCopy = request.tempPath;
       return fs.MoveInto(copy.name, request.tempPath, error);
     case WorkingCopyPlace::kPrivate:
-      files->workingCopy = copy.name;
+      program->workingCopy = copy.name;
       return true;
     case WorkingCopyPlace::kNone:
       fs.Remove(copy.name);
@@ -89,84 +87,63 @@ bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshC
   return true;
 }
 
-BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, PipelineEvents& events,
-                            BrowseResult* result) {
+BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
   FreshCopy copy;
   if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, &copy, &result->error)) {
     return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
                                                            : BrowseStatus::kCopyFailed;
   }
-  result->files.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, request.tempPath, copy.identity.size, request.wantLiftLines, events,
-               result)) {
+  result->program.programVersion = copy.sourceVersion;
+  if (!Analyse(copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
     return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
                                                            : BrowseStatus::kOpenFailed;
   }
-  if (!PlaceWorkingCopy(fs, request, copy, &result->files, &result->error)) {
+  if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
     return BrowseStatus::kCopyFailed;
   }
   return BrowseStatus::kAnalysed;
 }
 
-void ReportBrowseFailure(const BrowseResult& result, PipelineEvents& events) {
-  switch (result.status) {
-    case BrowseStatus::kCopyFailed:
-      events.FileException(result.error);
-      break;
-    case BrowseStatus::kChanged:
-      events.Message(texts::kFileChanged);
-      break;
-    case BrowseStatus::kOpenFailed:
-      events.Message(texts::kOpenFailed);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
-BrowseResult BrowseNcProgram(FileSystem& fs, const BrowseRequest& request, PipelineEvents& events) {
-  BrowseResult result;
-  result.status = CheckSizeGate(fs, request.path, events, &result.error);
+BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
+  BrowseOutcome result;
+  result.program.path = request.path;
+  result.program.tempPath = request.tempPath;
+  result.status = CheckSizeGate(fs, request.path, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
-  events.PathsAccepted(request.path, request.tempPath);
-  if (!PrepareNames(fs, request, &result.files.realPath, &result.error)) {
+  if (!PrepareNames(fs, request, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
-  } else {
-    fs.RemoveLeftovers(result.files.realPath);
-    fs.RemoveLeftovers(request.tempPath);
-    result.status = MakeAndAnalyse(fs, request, events, &result);
+    return result;
   }
-  ReportBrowseFailure(result, events);
+  fs.RemoveLeftovers(result.program.realPath);
+  fs.RemoveLeftovers(request.tempPath);
+  result.status = MakeAndAnalyse(fs, request, &result);
   return result;
 }
 
+// --- Convert ----------------------------------------------------------------
+
 namespace {
 
-// A changed file is said in a message, any other failure in a file error.
-ConvertStatus Fail(const FileError& error, PipelineEvents& events) {
-  if (error.kind == FileError::Kind::kChanged) {
-    events.Message(texts::kFileChanged);
-    return ConvertStatus::kChanged;
-  }
-  events.FileException(error);
-  return ConvertStatus::kWriteFailed;
+ConvertStatus FailureStatus(const FileError& error) {
+  return error.kind == FileError::Kind::kChanged ? ConvertStatus::kChanged
+                                                 : ConvertStatus::kWriteFailed;
 }
 
 // Whether the program and the working copy are still what browse found.
 bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* error) {
-  const BrowsedFiles& files = request.files;
+  const BrowsedProgram& program = request.program;
   FileIdentity now;
   // The chosen name must still lead to the program (a link may be turned).
-  if (!fs.Identify(request.path, &now, error) || now != files.programVersion) {
-    return FailChanged(error, request.path);
+  if (!fs.Identify(program.path, &now, error) || now != program.programVersion) {
+    return FailChanged(error, program.path);
   }
   if (request.markInPlace) return true;
-  if (!fs.Identify(files.workingCopy, &now, error) || now != files.workingCopyVersion) {
-    return FailChanged(error, request.tempPath);
+  if (!fs.Identify(program.workingCopy, &now, error) || now != program.workingCopyVersion) {
+    return FailChanged(error, program.tempPath);
   }
   return true;
 }
@@ -176,44 +153,45 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 // the request says so, the private working copy itself.
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
                        FileError* error) {
-  const BrowsedFiles& files = request.files;
-  FileIdentity now;
+  const BrowsedProgram& program = request.program;
   if (request.markInPlace) {
-    if (!fs.Identify(files.workingCopy, &now, error)) return false;
-    if (now != files.workingCopyVersion) return FailChanged(error, files.workingCopy);
-    *marked = files.workingCopy;
+    FileIdentity now;
+    if (!fs.Identify(program.workingCopy, &now, error)) return false;
+    if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
+    *marked = program.workingCopy;
     return true;
   }
   FreshCopy copy;
   // A failure of the copy itself names the program, whose conversion it
   // stops; one of the working copy names the working copy.
-  if (!CopyToFresh(fs, files.workingCopy, request.tempPath, request.path, &copy, error)) {
+  if (!CopyToFresh(fs, program.workingCopy, program.tempPath, program.path, &copy, error)) {
     return false;
   }
-  if (copy.sourceVersion != files.workingCopyVersion) {
+  if (copy.sourceVersion != program.workingCopyVersion) {
     fs.Remove(copy.name);
-    return FailChanged(error, request.tempPath);
+    return FailChanged(error, program.tempPath);
   }
   *marked = copy.name;
   return true;
 }
 
-// Marks the lifts and, on request, the tool-parameter run, with the
-// messages of what is not there. True when anything was marked.
-bool Mark(CMappedFile& file, const ConvertRequest& request, PipelineEvents& events) {
+// Marks the lifts and, on request, the tool-parameter run, noting what is
+// not there. True when anything was marked.
+bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* notes) {
+  const NcAnalysis& analysis = request.program.analysis;
   bool marked = false;
-  if (!request.liftCount.empty() && request.liftCount != "0") {
-    file.SetPattern(BuildLiftPattern(request.safeHeight));
+  if (analysis.liftCount > 0) {
+    file.SetPattern(BuildLiftPattern(analysis.safeHeight));
     file.MarkLifts();
     marked = true;
   } else {
-    events.Message(texts::kNoLifts);
+    notes->push_back({Note::kNoLifts});
   }
   if (request.removeToolParam) {
     if (MarkToolParam(file)) {
       marked = true;
     } else {
-      events.Message(texts::kNoToolParam);
+      notes->push_back({Note::kNoToolParam});
     }
   }
   return marked;
@@ -221,79 +199,66 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, PipelineEvents& even
 
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
           FileError* error) {
-  const BrowsedFiles& files = request.files;
+  const BrowsedProgram& program = request.program;
   const LastCheck stillAsBrowsed = [&](FileError* e) { return StillAsBrowsed(fs, request, e); };
-  return fs.CheckReplaceable(files.realPath, files.programVersion, error) &&
+  return fs.CheckReplaceable(program.realPath, program.programVersion, error) &&
          stillAsBrowsed(error) &&
-         file.SaveCompacted(fs, files.realPath, files.programVersion, stillAsBrowsed, error);
+         file.SaveCompacted(fs, program.realPath, program.programVersion, stillAsBrowsed, error);
 }
 
 // After the command: the marked copy becomes the working copy when it is
 // kept, else both go. A failed command leaves the working copy as browse
 // made it (a private one is removed unless it is to be kept).
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
-                       bool succeeded, PipelineEvents& events) {
-  const BrowsedFiles& files = request.files;
+                       bool succeeded, FileError* keepError) {
+  const BrowsedProgram& program = request.program;
   if (request.deleteWorkingCopy) {
     fs.Remove(marked);
-    if (!request.markInPlace && succeeded)
-      fs.RemoveIfSame(files.workingCopy, files.workingCopyVersion);
+    if (!request.markInPlace && succeeded) {
+      fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
+    }
     return;
   }
   if (!succeeded && !request.markInPlace) {
     fs.Remove(marked);
     return;
   }
-  FileError error;
-  if (!fs.MoveInto(marked, request.tempPath, &error)) {
-    fs.Remove(marked);
-    events.FileException(error);
-  }
+  if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
 }
 
 }  // namespace
 
-ConvertResult ConvertNcProgram(FileSystem& fs, const ConvertRequest& request,
-                               PipelineEvents& events) {
-  ConvertResult result;
+ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
+  ConvertOutcome result;
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
-    if (result.error.kind == FileError::Kind::kChanged || result.error.path == request.path) {
-      result.status = Fail(result.error, events);
-    } else {
-      events.Message(texts::kCreateFailed);
-      result.status = ConvertStatus::kOpenFailed;
-    }
-    if (request.markInPlace) fs.Remove(request.files.workingCopy);
+    const bool ownFailure = result.error.path == request.program.path;
+    result.status = result.error.kind == FileError::Kind::kChanged || ownFailure
+                        ? FailureStatus(result.error)
+                        : ConvertStatus::kNoWorkingCopy;
+    if (request.markInPlace) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoticeTo(events));
+  CMappedFile file(NoteTo(&result.notes));
   file.SetFileName(marked);
+  errno = 0;
   if (!file.Open()) {
-    events.Message(texts::kCreateFailed);
-    result.error = FileError{request.tempPath, texts::kCreateFailed};
-    FinishWorkingCopy(fs, request, marked, false, events);
+    result.status = ConvertStatus::kNoWorkingCopy;
+    NoteMappingCause(request.program.tempPath, &result.error);
+    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
-  const bool anyMarked = Mark(file, request, events);
+  const bool anyMarked = Mark(file, request, &result.notes);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   if (anyMarked && !Save(fs, request, file, &result.error)) {
     file.Close();
-    result.status = Fail(result.error, events);
-    FinishWorkingCopy(fs, request, marked, false, events);
+    result.status = FailureStatus(result.error);
+    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
-  if (anyMarked) events.Message(ConvertedMessage(request.path));
   file.Close();
-  FinishWorkingCopy(fs, request, marked, true, events);
+  FinishWorkingCopy(fs, request, marked, true, &result.keepError);
   return result;
-}
-
-std::string ConvertedMessage(std::string_view path) {
-  std::string text = texts::kConvertedBefore;
-  text += path;
-  text += texts::kConvertedAfter;
-  return text;
 }
 
 }  // namespace zarvel

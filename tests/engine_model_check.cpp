@@ -59,7 +59,7 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
   Differences diff;
 
   bool noticed = false;
-  CMappedFile file([&noticed](std::string_view, std::string_view) { noticed = true; });
+  CMappedFile file([&noticed](std::uint32_t) { noticed = true; });
   file.SetFileName(tempPath);
   const bool opened = file.Open();
   diff.Check("Open", opened, !bytes.empty());

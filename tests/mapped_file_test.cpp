@@ -12,11 +12,6 @@ namespace {
 using test::Crlf;
 using test::TempDir;
 
-struct Notice {
-  std::string text;
-  std::string caption;
-};
-
 // A file of `bytes` opened as a working copy, recording any size notice.
 class MappedFileTest : public ::testing::Test {
  protected:
@@ -28,10 +23,8 @@ class MappedFileTest : public ::testing::Test {
 
   TempDir m_dir;
   std::string m_path = m_dir / "work.nc.temp";
-  std::vector<Notice> m_notices;
-  CMappedFile m_file{[this](std::string_view text, std::string_view caption) {
-    m_notices.push_back({std::string(text), std::string(caption)});
-  }};
+  std::vector<std::uint32_t> m_notices;  // the limit each notice gave, in MiB
+  CMappedFile m_file{[this](std::uint32_t limitMb) { m_notices.push_back(limitMb); }};
 };
 
 struct FindCase {
@@ -94,9 +87,7 @@ TEST_F(MappedFileTest, ChangesThroughTheViewReachTheFile) {
 
 TEST_F(MappedFileTest, EmptyFileIsRefusedWithTheSizeNotice) {
   EXPECT_FALSE(OpenWith(""));
-  ASSERT_EQ(m_notices.size(), 1u);
-  EXPECT_EQ(m_notices[0].text, "文件大小限制在：187MB以内！");
-  EXPECT_EQ(m_notices[0].caption, "提示");
+  EXPECT_EQ(m_notices, std::vector<std::uint32_t>{187});
   EXPECT_FALSE(m_file.IsOpen());
 }
 

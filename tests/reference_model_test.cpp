@@ -6,6 +6,7 @@
 #include "engine_model_check.h"
 #include "nc_pipeline.h"
 #include "nc_program_generator.h"
+#include "outcome_words.h"
 #include "reference_model.h"
 #include "test_support.h"
 #include "zarvel_texts.h"
@@ -127,17 +128,8 @@ TEST(EngineAgainstModel, PseudoRandomPrograms) {
   }
 }
 
-// Records what the pipeline says, in order.
-class RecordingEvents final : public PipelineEvents {
- public:
-  void Message(std::string_view text) override { said.emplace_back(text); }
-  void SizeNotice(std::string_view text, std::string_view) override { said.emplace_back(text); }
-  void FileException(const FileError& error) override { said.push_back(error.Describe()); }
-  std::vector<std::string> said;
-};
-
 // Browse and convert as every front end runs them, against the model's
-// messages, program and working copy.
+// messages (in the dialog's words), program and working copy.
 // `privateCopy`: the working copy stays private and is marked itself, as
 // zarvel-cli has it; else it is placed at FILE.temp and a copy is marked,
 // as the dialog has it.
@@ -147,28 +139,26 @@ void ExpectPipelineMatchesModel(const std::string& dir, const std::string& progr
   const std::string tempPath = path + ".temp";
   test::WriteFile(path, program);
   LocalFileSystem fs;
-  RecordingEvents events;
   BrowseRequest browse{path, tempPath};
   browse.place = privateCopy ? WorkingCopyPlace::kPrivate : WorkingCopyPlace::kAtTempPath;
-  const BrowseResult browsed = BrowseNcProgram(fs, browse, events);
+  const BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
   const model::Analysis analysis = model::Analyse(program);
-  EXPECT_EQ(browsed.analysis.liftCount, analysis.liftCount);
+  EXPECT_EQ(browsed.program.analysis.liftCount, analysis.liftCount);
 
   ConvertRequest request;
-  request.path = path;
-  request.tempPath = tempPath;
-  request.files = browsed.files;
-  request.safeHeight = browsed.analysis.safeHeight;
-  request.liftCount = std::to_string(browsed.analysis.liftCount);
+  request.program = browsed.program;
   request.removeToolParam = removeToolParam;
   request.deleteWorkingCopy = deleteWorkingCopy;
   request.markInPlace = privateCopy;
-  const ConvertStatus status = ConvertNcProgram(fs, request, events).status;
+  const ConvertOutcome outcome = ConvertNcProgram(fs, request);
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, path);
-  EXPECT_EQ(status,
+  EXPECT_EQ(outcome.status,
             expected.written ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert);
-  EXPECT_EQ(events.said, expected.messages);
+  std::vector<std::string> said;
+  for (const Note& note : outcome.notes) said.push_back(NoteText(note));
+  if (outcome.status == ConvertStatus::kConverted) said.push_back(ConvertedMessage(path));
+  EXPECT_EQ(said, expected.messages);
   EXPECT_EQ(test::Printable(test::ReadFile(path), 4000), test::Printable(expected.program, 4000));
   if (deleteWorkingCopy) {
     EXPECT_FALSE(test::Exists(tempPath));

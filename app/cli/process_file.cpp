@@ -1,29 +1,46 @@
 #include "file_report.h"
 #include "nc_pipeline.h"
+#include "outcome_words.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
 namespace {
 
-// Keeps every message in order and the last file error.
-class CollectingEvents final : public PipelineEvents {
- public:
-  explicit CollectingEvents(FileReport& report) : m_report(report) {}
-  void Message(std::string_view text) override { m_report.messages.emplace_back(text); }
-  void SizeNotice(std::string_view text, std::string_view /*caption*/) override {
-    m_report.messages.emplace_back(text);
+void AddNotes(const std::vector<Note>& notes, FileReport& report) {
+  for (const Note& note : notes) report.messages.push_back(NoteText(note));
+}
+
+// The report of a failed command: its message, as the dialog says it, and
+// the error line: the file and the cause where a file failed, else that
+// message.
+void Fail(const std::string& message, const FileError& error, FileReport& report) {
+  if (!message.empty()) report.messages.push_back(message);
+  report.error = error.cause.empty() ? message : error.Describe();
+}
+
+std::string BrowseFailureMessage(BrowseStatus status) {
+  switch (status) {
+    case BrowseStatus::kSizeRefused:
+      return texts::kFileTooLarge;
+    case BrowseStatus::kChanged:
+      return texts::kFileChanged;
+    case BrowseStatus::kSizeUnreadable:
+    case BrowseStatus::kOpenFailed:
+      return texts::kOpenFailed;
+    default:
+      return {};  // a file error alone
   }
-  void FileException(const FileError& error) override { m_report.error = error.Describe(); }
+}
 
- private:
-  FileReport& m_report;
-};
-
-// The error of a failed command: the file and the cause where a file
-// failed, else the last message the command gave.
-void NoteFailure(const FileError& error, FileReport& report) {
-  if (report.error) return;
-  report.error = error.cause.empty() ? report.messages.back() : error.Describe();
+std::string ConvertFailureMessage(ConvertStatus status) {
+  switch (status) {
+    case ConvertStatus::kNoWorkingCopy:
+      return texts::kCreateFailed;
+    case ConvertStatus::kChanged:
+      return texts::kFileChanged;
+    default:
+      return {};  // a file error alone
+  }
 }
 
 }  // namespace
@@ -31,38 +48,38 @@ void NoteFailure(const FileError& error, FileReport& report) {
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
   FileReport report;
   report.file = file;
-  CollectingEvents events(report);
-  const std::string tempPath = file + texts::kWorkingCopySuffix;
 
   BrowseRequest browse;
   browse.path = file;
-  browse.tempPath = tempPath;
+  browse.tempPath = file + texts::kWorkingCopySuffix;
   browse.place = options.dryRun ? WorkingCopyPlace::kNone : WorkingCopyPlace::kPrivate;
   browse.wantLiftLines = options.json;
-  BrowseResult browsed = BrowseNcProgram(fs, browse, events);
-  report.toolParam = browsed.analysis.toolParam;
-  report.safeHeight = browsed.analysis.safeHeight;
-  report.liftCount = browsed.analysis.liftCount;
+  BrowseOutcome browsed = BrowseNcProgram(fs, browse);
+  const NcAnalysis& analysis = browsed.program.analysis;
+  report.toolParam = analysis.toolParam;
+  report.safeHeight = analysis.safeHeight;
+  report.liftCount = analysis.liftCount;
   report.liftLines = std::move(browsed.liftLines);
+  AddNotes(browsed.notes, report);
   if (browsed.status != BrowseStatus::kAnalysed) {
-    NoteFailure(browsed.error, report);
+    Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
     return report;
   }
   if (options.dryRun) return report;
 
   ConvertRequest convert;
-  convert.path = file;
-  convert.tempPath = tempPath;
-  convert.files = browsed.files;
-  convert.safeHeight = report.safeHeight;
-  convert.liftCount = std::to_string(report.liftCount);
+  convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
   convert.deleteWorkingCopy = !options.keepTemp;
   convert.markInPlace = true;
-  const ConvertResult converted = ConvertNcProgram(fs, convert, events);
+  const ConvertOutcome converted = ConvertNcProgram(fs, convert);
+  AddNotes(converted.notes, report);
   report.converted = converted.status == ConvertStatus::kConverted;
+  if (report.converted) report.messages.push_back(ConvertedMessage(file));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
-    NoteFailure(converted.error, report);
+    Fail(ConvertFailureMessage(converted.status), converted.error, report);
+  } else if (!converted.keepError.cause.empty()) {
+    report.error = converted.keepError.Describe();
   }
   return report;
 }

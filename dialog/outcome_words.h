@@ -1,0 +1,24 @@
+#pragma once
+
+// The program's sentences for what browse and convert report, shared by
+// the dialog and by zarvel-cli's report.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "nc_pipeline.h"
+
+namespace zarvel {
+
+// "文件大小限制在：187MB以内！" for a limit of 187 MiB.
+std::string SizeNoticeText(std::uint32_t limitMb);
+
+// The sentence of a note of convert ("此文件没有抬刀!", ...); the size
+// notice is SizeNoticeText, shown in a box of its own.
+std::string NoteText(const Note& note);
+
+// "文件", the path and "已转换".
+std::string ConvertedMessage(std::string_view path);
+
+}  // namespace zarvel
