@@ -2,7 +2,11 @@
 # Zarvel under Wine. These machines run no 32-bit program, so the 64-bit twin
 # (same sources, mingw-w64 x86_64) runs under 64-bit Wine in Xvfb:
 #  - zarvel-cli.exe rewrites the fixture programs byte for byte like the
-#    Linux zarvel-cli, with the same output and exit status;
+#    Linux zarvel-cli, with the same output and exit status, also where a
+#    read-only file or a folder has the working copy's name;
+#  - zarvel-cli.exe refuses, and leaves as it was, a read-only program and
+#    one another program has open (zarvel-hold-open.exe);
+#  - zarvel-file-checks.exe checks the Windows file layer on real files;
 #  - zarvel-win32-units.exe checks the front end's small pieces;
 #  - zarvel-ui-driver.exe uses Zarvel.exe through its windows, and the
 #    programs it rewrote are compared with the expected ones.
@@ -57,6 +61,7 @@ run_both() {  # name, options...
     mkdir -p "$tmp/cli/$side/$name"
     cp "$fixtures"/*.nc "$tmp/cli/$side/$name/"
     rm "$tmp/cli/$side/$name/"*.expected.nc
+    if declare -F "prepare_$name" >/dev/null; then (cd "$tmp/cli/$side/$name" && "prepare_$name"); fi
   done
   local rc=0
   (cd "$tmp/cli/linux/$name" && "$linux_cli" "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
@@ -66,7 +71,11 @@ run_both() {  # name, options...
     >../$name.out 2>../$name.err) || rc=$?
   echo "$rc" >"$tmp/cli/wine/$name.rc"
   for f in "$tmp/cli/linux/$name"/*; do
-    check same "$name: $(basename "$f")" "$f" "$tmp/cli/wine/$name/$(basename "$f")"
+    if [ -d "$f" ]; then
+      check test -d "$tmp/cli/wine/$name/$(basename "$f")"
+    else
+      check same "$name: $(basename "$f")" "$f" "$tmp/cli/wine/$name/$(basename "$f")"
+    fi
   done
   check same "$name: the same files are left" <(ls "$tmp/cli/linux/$name") <(ls "$tmp/cli/wine/$name")
   for stream in out err; do
@@ -90,13 +99,50 @@ run_plain() {  # name, arguments: no files involved
   check same "$name: exit status $(cat "$tmp/cli/$name.linux.rc")" \
     "$tmp/cli/$name.linux.rc" "$tmp/cli/$name.wine.rc"
 }
+# The working copy is private: a read-only file or a folder with its name
+# stands in nobody's way and is left as it is.
+prepare_temp_in_the_way() {
+  printf 'an older working copy\r\n' >lifts.nc.temp
+  chmod 444 lifts.nc.temp
+  mkdir utf8_tool.nc.temp
+}
 run_both convert
 run_both keep --keep-tool-param --keep-temp
 run_both json --dry-run --json
+run_both temp_in_the_way
 run_plain version --version
 run_plain usage --no-such-option
 check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
   "$tmp/cli/wine/convert/lifts.nc" "$fixtures/lifts.expected.nc"
+check same "temp_in_the_way: lifts.nc.temp is still read-only" <(echo 444) \
+  <(stat -c %a "$tmp/cli/wine/temp_in_the_way/lifts.nc.temp")
+
+echo "--- zarvel-cli.exe refuses a program it may not write"
+refused() {  # name, cause, command to run on lifts.nc...
+  local name=$1 cause=$2
+  shift 2
+  local dir=$tmp/refused/$name
+  mkdir -p "$dir"
+  cp "$fixtures/lifts.nc" "$dir/"
+  if [ "$name" = read-only ]; then chmod 444 "$dir/lifts.nc"; fi
+  local rc=0
+  (cd "$dir" && "$@" lifts.nc >"$dir.out" 2>"$dir.err") || rc=$?
+  check same "$name: exit status 1" <(echo 1) <(echo "$rc")
+  check same "$name: the cause" <(echo "zarvel-cli: lifts.nc: $cause") <(tr -d '\r' <"$dir.err")
+  check same "$name: lifts.nc untouched" "$dir/lifts.nc" "$fixtures/lifts.nc"
+  check same "$name: no other file is left" <(ls "$dir") <(echo lifts.nc)
+}
+cli_exe=$(windows_path "$win64/bin/zarvel-cli.exe")
+# "Access denied." is Wine's text for ERROR_ACCESS_DENIED.
+refused read-only "Access denied." "$wine" "$win64/bin/zarvel-cli.exe"
+refused held-for-reading "文件正在被其他程序使用" \
+  "$wine" "$win64/bin/zarvel-hold-open.exe" read lifts.nc "$cli_exe"
+refused held-for-writing "文件正在被其他程序使用" \
+  "$wine" "$win64/bin/zarvel-hold-open.exe" write lifts.nc "$cli_exe"
+
+echo "--- zarvel-file-checks.exe"
+mkdir "$tmp/file-checks"
+check "$wine" "$win64/bin/zarvel-file-checks.exe" "$(windows_path "$tmp/file-checks")"
 
 echo "--- zarvel-win32-units.exe"
 check "$wine" "$win64/bin/zarvel-win32-units.exe"

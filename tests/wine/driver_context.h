@@ -36,7 +36,7 @@ void CheckNothingToConvert(CZarvelSession& app, DriverContext& ctx);
 void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx);
 void CheckMissingFile(CZarvelSession& app, DriverContext& ctx);
 void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx);
-void CheckSizeNotice(CZarvelSession& app, DriverContext& ctx);
+void CheckWorkingCopyEmptied(CZarvelSession& app, DriverContext& ctx);
 void CheckWriteFailure(CZarvelSession& app, DriverContext& ctx);
 void CheckHelpKey(CZarvelSession& app, DriverContext& ctx);
 // Starts a renamed copy of the program on its own.

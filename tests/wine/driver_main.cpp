@@ -23,7 +23,7 @@ void RunScenarios(CZarvelSession& app, DriverContext& ctx) {
        {CheckStartState, CheckEnterKeepsDialog, CheckConvertWithoutFile, CheckBrowseAnalyses,
         CheckCancelledBrowse, CheckAboutBox, CheckConvertIgnoresTypedFields,
         CheckConvertKeepingBoth, CheckNothingToConvert, CheckEmptyFile, CheckMissingFile,
-        CheckCopyFailure, CheckSizeNotice, CheckWriteFailure, CheckHelpKey}) {
+        CheckCopyFailure, CheckWorkingCopyEmptied, CheckWriteFailure, CheckHelpKey}) {
     scenario(app, ctx);
     if (!ctx.log.Expect(::IsWindow(app.Main()), "the main dialog is still open")) return;
     // A scenario that failed half-way may leave a box open: close it so the

@@ -159,16 +159,13 @@ void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx) {
   ExpectFields(app, ctx, {path, Temp(path), L"", L"", L""});
 }
 
-void CheckSizeNotice(CZarvelSession& app, DriverContext& ctx) {
+void CheckWorkingCopyEmptied(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Step("convert notice.nc after its working copy was emptied");
   const std::wstring path = ctx.In(L"notice.nc");
   if (!BrowseLifts(app, ctx, path)) return;
   ctx.log.Expect(TruncateFile(Temp(path)), "emptied the working copy");
   app.ClickConvert();
-  ExpectMessageBox(app, ctx,
-                   {W(texts::kSizeNoticeBefore) + L"187" + W(texts::kSizeNoticeAfter),
-                    W(texts::kSizeNoticeCaption), false, false});
-  ExpectMessageBox(app, ctx, {W(texts::kCreateFailed)});
+  ExpectMessageBox(app, ctx, {W(texts::kFileChanged)});
   ExpectSettled(app, ctx);
   ExpectFieldsEmpty(app, ctx);
   ctx.log.Expect(FileExists(Temp(path)), "the working copy is not deleted");

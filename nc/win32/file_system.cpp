@@ -1,0 +1,188 @@
+#include "file_system.h"
+
+#include "file_io.h"
+#include "handle.h"
+#include "leftovers.h"
+#include "replace.h"
+#include "win32_text.h"
+
+namespace zarvel {
+
+using win32::Fail;
+using win32::FileHandle;
+using win32::Widen;
+
+namespace {
+
+// A look at what a file is: it keeps nobody from reading, writing or
+// deleting it, and nobody keeps it from being made.
+constexpr win32::OpenHow kLook{FILE_READ_ATTRIBUTES, win32::kShareAll, true};
+
+// The longest name one folder entry may have, in UTF-16 units.
+constexpr std::size_t kMaxNameLength = 255;
+
+bool IsExtendedLength(const std::wstring& path) {
+  return path.rfind(L"\\\\?\\", 0) == 0;
+}
+
+// "\\?\D:\jobs\part.nc" as "D:\jobs\part.nc", where that is short enough to
+// be used as it is.
+std::wstring PlainFormOf(const std::wstring& path) {
+  if (!IsExtendedLength(path) || path.size() < 7 || path[5] != L':' || path[6] != L'\\') {
+    return path;
+  }
+  std::wstring plain = path.substr(4);
+  return plain.size() < MAX_PATH ? plain : path;
+}
+
+// The full path of the file open on `file`, links resolved; empty when the
+// system cannot say.
+std::wstring FinalPathOf(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n);
+  }
+}
+
+bool IsSymbolicLink(const std::wstring& path) {
+  FileHandle link(
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return link.Valid() &&
+         ::GetFileInformationByHandleEx(link.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+}
+
+}  // namespace
+
+bool LocalFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
+  FileIdentity identity;
+  if (!Identify(path, &identity, error)) return false;
+  *size = identity.size;
+  return true;
+}
+
+bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!win32::OpenRegular(path, kLook, &info, error).Valid()) return false;
+  *identity = win32::IdentityOf(info);
+  return true;
+}
+
+bool LocalFileSystem::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
+  const std::wstring wide = Widen(path);
+  if (!IsSymbolicLink(wide)) {
+    *real = path;
+    return true;
+  }
+  FileHandle file(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::wstring resolved = file.Valid() ? FinalPathOf(file.Get()) : std::wstring();
+  if (resolved.empty()) return Fail(error, path, ::GetLastError());
+  *real = win32::Narrow(PlainFormOf(resolved));
+  return true;
+}
+
+bool LocalFileSystem::CheckNameFits(const std::string& path, FileError* error) {
+  const std::wstring wide = Widen(path);
+  if (!IsExtendedLength(wide) && wide.size() >= MAX_PATH) {
+    return Fail(error, path, ERROR_FILENAME_EXCED_RANGE);
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = wide.find_first_of(L"\\/", start);
+    const std::size_t length = (end == std::wstring::npos ? wide.size() : end) - start;
+    if (length > kMaxNameLength) return Fail(error, path, ERROR_FILENAME_EXCED_RANGE);
+    if (end == std::wstring::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& path,
+                                                           FileError* error) {
+  // Shared with readers only: nobody writes while it is read, and a file
+  // another program has open for writing is refused as in use.
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle file = win32::OpenRegular(path, {GENERIC_READ, FILE_SHARE_READ, true}, &info, error);
+  if (!file.Valid()) return nullptr;
+  return win32::MakeInputFile(std::move(file), path);
+}
+
+std::unique_ptr<OutputFile> LocalFileSystem::CreateFresh(const std::string& base,
+                                                         Durability durability, std::string* name,
+                                                         FileError* error) {
+  std::string candidate;
+  DWORD code = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 0;
+       attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
+    candidate = base + kFreshSuffix + win32::UniqueSuffix(attempt);
+    // Not shared: the file shows as in use until it is committed.
+    FileHandle file(::CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) {
+      *name = candidate;
+      return win32::MakeOutputFile(std::move(file), candidate, durability);
+    }
+    code = ::GetLastError();
+  }
+  Fail(error, candidate, code);
+  return nullptr;
+}
+
+bool LocalFileSystem::CheckReplaceable(const std::string& path, const FileIdentity& expected,
+                                       FileError* error) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return win32::OpenReplaceable(path, expected, &info, error).Valid();
+}
+
+bool LocalFileSystem::Replace(const std::string& target, const std::string& replacement,
+                              const FileIdentity& expected, FileError* error) {
+  // The program is checked and let go again: replacing it needs it closed.
+  BY_HANDLE_FILE_INFORMATION info{};
+  BY_HANDLE_FILE_INFORMATION made{};
+  const bool ready =
+      win32::OpenReplaceable(target, expected, &info, error).Valid() &&
+      win32::OpenRegular(replacement, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &made, error)
+          .Valid();
+  if (!ready) {
+    ::DeleteFileW(Widen(replacement).c_str());
+    return false;
+  }
+  if (info.nNumberOfLinks > 1) return win32::CopyBack(target, replacement, expected, error);
+  return win32::PutInPlace(target, replacement, expected, info.dwFileAttributes, error);
+}
+
+bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
+  // A link at `to` is replaced itself, never followed.
+  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return Fail(error, to, ::GetLastError());
+  }
+  return true;
+}
+
+bool LocalFileSystem::Remove(const std::string& path) {
+  return ::DeleteFileW(Widen(path).c_str()) != 0;
+}
+
+bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle file = win32::OpenRegular(
+      path, {DELETE | FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
+  return file.Valid() && win32::IdentityOf(info) == expected &&
+         win32::DeleteOpenFile(file.Get(), Widen(path));
+}
+
+void LocalFileSystem::RemoveLeftovers(const std::string& base) {
+  win32::RemoveUnheldFreshFiles(base);
+}
+
+}  // namespace zarvel

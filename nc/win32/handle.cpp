@@ -1,0 +1,142 @@
+#include "handle.h"
+
+#include <cstdint>
+
+#include "win32_text.h"
+
+namespace zarvel::win32 {
+namespace {
+
+// What a folder given for a file is refused with: a folder's name is no
+// valid name here.
+constexpr DWORD kFolderGiven = ERROR_DIRECTORY;
+// What a device, a pipe or a link given for a file is refused with.
+constexpr DWORD kNotAFile = ERROR_NOT_SUPPORTED;
+
+// Whether the reparse point the open file is stands for another name (a
+// symbolic link, a junction): such a file is not a plain file. Reparse
+// points of other kinds (deduplicated or cloud files) hold plain data.
+bool StandsForAnotherName(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return IsReparseTagNameSurrogate(tag.ReparseTag) != 0;
+}
+
+// ERROR_SUCCESS for a regular file, else the code it is refused with.
+DWORD RegularFileProblem(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  if (::GetFileType(file) != FILE_TYPE_DISK) return kNotAFile;
+  if (!::GetFileInformationByHandle(file, info)) return ::GetLastError();
+  if (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kFolderGiven;
+  if ((info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && StandsForAnotherName(file)) {
+    return kNotAFile;
+  }
+  return ERROR_SUCCESS;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+bool Fail(FileError* error, const std::string& path, DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+    return FailWith(error, path, kFileInUseCause);
+  }
+  return FailWith(error, path, ErrorText(code));
+}
+
+bool FailWith(FileError* error, const std::string& path, std::string cause, FileError::Kind kind) {
+  if (error) *error = FileError{path, std::move(cause), kind};
+  return false;
+}
+
+bool FailChanged(FileError* error, const std::string& path) {
+  return FailWith(error, path, "changed by another program since it was read",
+                  FileError::Kind::kChanged);
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileIdentity identity;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  identity.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  identity.links = info.nNumberOfLinks;
+  return identity;
+}
+
+FileHandle OpenRegular(const std::string& path, const OpenHow& how,
+                       BY_HANDLE_FILE_INFORMATION* info, FileError* error) {
+  // Folders open too, so that they are refused as folders.
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (how.followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  FileHandle file(::CreateFileW(Widen(path).c_str(), how.access, how.share, nullptr, OPEN_EXISTING,
+                                flags, nullptr));
+  DWORD code = file.Valid() ? RegularFileProblem(file.Get(), info) : ::GetLastError();
+  if (code == ERROR_SUCCESS) return file;
+  Fail(error, path, code);
+  ::SetLastError(code);  // for callers that tell a missing file from others
+  return FileHandle();
+}
+
+bool Exists(const std::wstring& path) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD code = ::GetLastError();
+  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+}
+
+bool DeleteOpenFile(HANDLE file, const std::wstring& path) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+    return true;
+  }
+  // File systems that delete only by name; the open file shares deleting.
+  const DWORD code = ::GetLastError();
+  const bool byNameOnly = code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_FUNCTION ||
+                          code == ERROR_NOT_SUPPORTED || code == ERROR_CALL_NOT_IMPLEMENTED;
+  return byNameOnly && ::DeleteFileW(path.c_str());
+}
+
+std::string UniqueSuffix(unsigned attempt) {
+  static constexpr char kAlphanumerics[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  std::uint64_t bits = Mix(static_cast<std::uint64_t>(now.QuadPart) ^
+                           (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                           ::GetCurrentThreadId() ^ Mix(attempt));
+  std::string suffix;
+  for (std::size_t i = 0; i < kFreshUniqueLength; ++i) {
+    suffix += kAlphanumerics[bits % (sizeof kAlphanumerics - 1)];
+    bits /= sizeof kAlphanumerics - 1;
+  }
+  return suffix;
+}
+
+std::string UnusedFreshName(const std::string& base) {
+  std::string candidate;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    candidate = base + kFreshSuffix + UniqueSuffix(attempt);
+    if (!Exists(Widen(candidate))) break;
+  }
+  return candidate;
+}
+
+std::string FolderPrefixOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos) return path.substr(0, separator + 1);
+  // "D:part.nc": the current folder of drive D:.
+  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(FolderPrefixOf(path).size());
+}
+
+}  // namespace zarvel::win32

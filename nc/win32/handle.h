@@ -1,0 +1,88 @@
+#pragma once
+
+// Small pieces shared by the Windows file layer.
+
+#include <windows.h>
+
+#include <string>
+
+#include "file_system.h"
+
+namespace zarvel::win32 {
+
+// Owns one file handle and closes it.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+  ~FileHandle() { Reset(); }
+  FileHandle(FileHandle&& other) noexcept : m_handle(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_handle = other.Release();
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  HANDLE Get() const { return m_handle; }
+  bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+  HANDLE Release() {
+    HANDLE handle = m_handle;
+    m_handle = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+  void Reset() {
+    if (Valid()) ::CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+// Every other opener may read, write and delete: for looks at a file's
+// attributes, which share nothing with readers and writers.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Fills *error with the file and the system's text for `code`; false. A
+// file another program holds open (or locked) is said with kFileInUseCause.
+bool Fail(FileError* error, const std::string& path, DWORD code);
+// The same for a cause in words.
+bool FailWith(FileError* error, const std::string& path, std::string cause,
+              FileError::Kind kind = FileError::Kind::kFailed);
+bool FailChanged(FileError* error, const std::string& path);
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
+
+// How an existing file is opened.
+struct OpenHow {
+  DWORD access;
+  DWORD share;
+  bool followLinks;
+};
+
+// Opens an existing regular file: a folder, a device, a pipe or a link that
+// is left standing (a link itself when `followLinks` is false) is refused.
+// What the open file is goes to *info. On failure the error is filled and
+// the system's code is left for GetLastError.
+FileHandle OpenRegular(const std::string& path, const OpenHow& how,
+                       BY_HANDLE_FILE_INFORMATION* info, FileError* error);
+
+// Whether something has the name `path` (a file, a folder or a link).
+bool Exists(const std::wstring& path);
+
+// Deletes the file open on `file` (opened with DELETE access), named `path`.
+bool DeleteOpenFile(HANDLE file, const std::wstring& path);
+
+// Six letters and digits, different at every call.
+std::string UniqueSuffix(unsigned attempt);
+// A fresh-file name after `base` that nothing has at the moment.
+std::string UnusedFreshName(const std::string& base);
+
+// What comes before the last name of `path`, its separator included.
+std::string FolderPrefixOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+}  // namespace zarvel::win32

@@ -1,0 +1,118 @@
+// zarvel-file-checks: the Windows file layer (LocalFileSystem) on real
+// files under Wine, run by scripts/test.d/50-wine.sh:
+//
+//   zarvel-file-checks EMPTY_FOLDER
+//
+// Other programs' opens, read-only, changed and hard-linked programs, kept
+// attributes, fresh files and leftovers, name lengths. Exit status 0 when
+// every check passed.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "file_checks.h"
+#include "win32_text.h"
+
+using namespace zarvel::wine_test;
+
+namespace zarvel::wine_test {
+
+std::string FileCheckContext::Folder(const std::string& name) {
+  const std::string folder = root + name + "\\";
+  ::CreateDirectoryW(win32::Widen(folder).c_str(), nullptr);
+  return folder;
+}
+
+std::string ReadAll(const std::string& path) {
+  HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(unreadable)";
+  std::string bytes;
+  char block[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const bool ok =
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+      put == bytes.size();
+  return ::CloseHandle(file) && ok;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(win32::Widen(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(win32::Narrow(name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string MakeFresh(LocalFileSystem& fs, const std::string& base, const std::string& bytes) {
+  std::string name;
+  FileError error;
+  auto out = fs.CreateFresh(base, Durability::kDurable, &name, &error);
+  if (!out) return std::string();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (!out->Write(data, bytes.size(), &error) || !out->Commit(nullptr, &error))
+    return std::string();
+  return name;
+}
+
+HANDLE OpenAs(const std::string& path, DWORD access, DWORD share) {
+  return ::CreateFileW(win32::Widen(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool Touch(const std::string& path) {
+  HANDLE file = OpenAs(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  FILETIME written{};
+  bool ok = file != INVALID_HANDLE_VALUE && ::GetFileTime(file, nullptr, nullptr, &written);
+  if (ok) {
+    ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+    time.QuadPart += 10000000;  // one second in 100 ns units
+    written = {time.LowPart, time.HighPart};
+    ok = ::SetFileTime(file, nullptr, nullptr, &written);
+  }
+  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  return ok;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return "[" + text + "]";
+}
+
+}  // namespace zarvel::wine_test
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fputs("usage: zarvel-file-checks EMPTY_FOLDER\n", stderr);
+    return 2;
+  }
+  FileCheckContext ctx;
+  ctx.root = zarvel::win32::Narrow(argv[1]);
+  if (ctx.root.back() != '\\') ctx.root += '\\';
+  for (auto* check :
+       {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
+        CheckHardLinks, CheckChangedBetweenBrowseAndConvert, CheckFreshFilesAndLeftovers,
+        CheckRemoveIfSame, CheckNameLengths, CheckFoldersRefused, CheckMoveInto}) {
+    check(ctx);
+  }
+  std::printf("%d check(s) failed\n", ctx.log.Failures());
+  return ctx.log.Failures() == 0 ? 0 : 1;
+}

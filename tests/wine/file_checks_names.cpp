@@ -1,0 +1,156 @@
+// Fresh files, leftovers, removal, name lengths, folders and moves.
+
+#include <cctype>
+
+#include "file_checks.h"
+#include "win32_text.h"
+
+namespace zarvel::wine_test {
+namespace {
+
+bool IsFreshNameOf(const std::string& name, const std::string& base) {
+  const std::string prefix = base + kFreshSuffix;
+  if (name.size() != prefix.size() + kFreshUniqueLength || name.rfind(prefix, 0) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+void CheckFreshFilesAndLeftovers(FileCheckContext& ctx) {
+  ctx.log.Step("fresh files and the leftovers of ended runs");
+  const std::string folder = ctx.Folder("fresh");
+  const std::string base = folder + "part.nc";
+  std::string name;
+  FileError error;
+  auto out = ctx.fs.CreateFresh(base, Durability::kDurable, &name, &error);
+  if (!ctx.log.Expect(out != nullptr, "CreateFresh makes a file " + error.Describe())) return;
+  ctx.log.Expect(IsFreshNameOf(name, base), "  named " + name);
+  ctx.fs.RemoveLeftovers(base);
+  ctx.log.Expect(Exists(name), "  a sweep leaves it while it is written");
+  const unsigned char bytes[] = "G00Z50.\r\n";
+  FileIdentity committed;
+  ctx.log.Expect(out->Write(bytes, sizeof bytes - 1, &error) && out->Commit(&committed, &error),
+                 "  written and committed");
+  FileIdentity now;
+  ctx.log.Expect(ctx.fs.Identify(name, &now, &error) && now == committed && now.size == 9,
+                 "  its identity is the one Commit gave, after closing too");
+
+  // Only the exact names of files nobody has open go.
+  const std::vector<std::string> kept = {"other.nc.zarvel-AbCdEf", "part.nc.zarvel-AbCdE",
+                                         "part.nc.zarvel-AbCdEfG", "part.nc.zarvel-Ab_dEf",
+                                         "part.nc.zarvel-Fold3r",  "part.nc.zarvel-Held01",
+                                         "part.nc.zarvel.AbCdEf"};
+  for (const std::string& k : kept) {
+    if (k == "part.nc.zarvel-Fold3r") {
+      ::CreateDirectoryW(win32::Widen(folder + k).c_str(), nullptr);
+    } else {
+      WriteAll(folder + k, "x");
+    }
+  }
+  WriteAll(folder + "PART.NC.zarvel-Upper1", "x");
+  HANDLE held = OpenAs(folder + "part.nc.zarvel-Held01", GENERIC_READ, FILE_SHARE_READ);
+  ctx.fs.RemoveLeftovers(base);
+  ::CloseHandle(held);
+  auto listing = Listing(folder);
+  ctx.log.Expect(
+      listing == kept,
+      "  a sweep removes the committed one and PART.NC.zarvel-Upper1 alone: " + Names(listing));
+}
+
+void CheckRemoveIfSame(FileCheckContext& ctx) {
+  ctx.log.Step("RemoveIfSame removes only the file it was given");
+  const std::string folder = ctx.Folder("remove");
+  const std::string path = folder + "part.nc.temp";
+  FileIdentity version;
+  FileError error;
+  WriteAll(path, "G00Z50.\r\n");
+  ctx.fs.Identify(path, &version, &error);
+  WriteAll(path, "G00Z50.\r\nZ2.\r\n");
+  ctx.log.Expect(!ctx.fs.RemoveIfSame(path, version) && Exists(path), "a changed file stays");
+  ctx.fs.Identify(path, &version, &error);
+  ctx.log.Expect(ctx.fs.RemoveIfSame(path, version) && !Exists(path), "the same file goes");
+  ::CreateDirectoryW(win32::Widen(path).c_str(), nullptr);
+  ctx.log.Expect(!ctx.fs.RemoveIfSame(path, version) && Exists(path), "a folder stays");
+}
+
+void CheckNameLengths(FileCheckContext& ctx) {
+  ctx.log.Step("names too long are refused before anything is written");
+  const std::string folder = ctx.Folder("names");
+  const std::string tooLong = win32::ErrorText(ERROR_FILENAME_EXCED_RANGE);
+  // Lengths in UTF-16 units: "数" is one, as "a" is.
+  const std::size_t room =
+      MAX_PATH - 1 - win32::Widen(folder).size();  // the longest name that fits
+  struct Case {
+    const char* what;
+    std::string path;
+    bool fits;
+  } cases[] = {
+      {"a path of MAX_PATH - 1", folder + std::string(room - 3, 'b') + ".nc", true},
+      {"a path of MAX_PATH", folder + std::string(room - 2, 'b') + ".nc", false},
+      {"a path of MAX_PATH - 1 with a Chinese name",
+       folder + "数" + std::string(room - 4, 'b') + ".nc", true},
+      {"a long \\\\?\\ path of short names",
+       "\\\\?\\" + folder + std::string(200, 'c') + "\\" + std::string(200, 'd') + ".nc", true},
+      {"a \\\\?\\ path with a name of 255", "\\\\?\\" + folder + std::string(255, 'e'), true},
+      {"a \\\\?\\ path with a name of 256", "\\\\?\\" + folder + std::string(256, 'e'), false},
+      {"a \\\\?\\ path with a folder name of 256",
+       "\\\\?\\" + folder + std::string(256, 'f') + "\\part.nc", false},
+  };
+  for (const Case& c : cases) {
+    FileError error;
+    const bool fits = ctx.fs.CheckNameFits(c.path, &error);
+    ctx.log.Expect(fits == c.fits && (fits || (error.cause == tooLong && error.path == c.path)),
+                   std::string(c.what) + (fits ? ": fits" : ": refused, \"" + error.cause + "\""));
+  }
+  ctx.log.Expect(Listing(folder).empty(), "nothing was made");
+}
+
+void CheckFoldersRefused(FileCheckContext& ctx) {
+  ctx.log.Step("a folder or a missing file is no program");
+  const std::string folder = ctx.Folder("folders");
+  const std::string sub = folder + "part.nc";
+  ::CreateDirectoryW(win32::Widen(sub).c_str(), nullptr);
+  const std::string notAFile = win32::ErrorText(ERROR_DIRECTORY);
+  FileError error;
+  std::uint64_t size = 0;
+  ctx.log.Expect(!ctx.fs.GetSize(sub, &size, &error) && error.cause == notAFile,
+                 "GetSize of a folder: \"" + error.cause + "\"");
+  error = {};
+  ctx.log.Expect(!ctx.fs.OpenForReading(sub, &error) && error.cause == notAFile,
+                 "OpenForReading of a folder: \"" + error.cause + "\"");
+  error = {};
+  const std::string missing = folder + "missing.nc";
+  ctx.log.Expect(!ctx.fs.OpenForReading(missing, &error) &&
+                     error.cause == win32::ErrorText(ERROR_FILE_NOT_FOUND) && error.path == missing,
+                 "OpenForReading of a missing file: \"" + error.cause + "\"");
+  std::string real;
+  ctx.log.Expect(ctx.fs.ResolveLinks(sub, &real, &error) && real == sub,
+                 "ResolveLinks leaves a name without links as it is");
+}
+
+void CheckMoveInto(FileCheckContext& ctx) {
+  ctx.log.Step("MoveInto replaces a file and refuses a folder");
+  const std::string folder = ctx.Folder("move");
+  const std::string to = folder + "part.nc.temp";
+  WriteAll(to, "old");
+  std::string from = MakeFresh(ctx.fs, to, "new");
+  FileError error;
+  ctx.log.Expect(ctx.fs.MoveInto(from, to, &error) && ReadAll(to) == "new" && !Exists(from),
+                 "onto a file: replaced " + error.Describe());
+  const std::string blocked = folder + "blocked.nc.temp";
+  ::CreateDirectoryW(win32::Widen(blocked).c_str(), nullptr);
+  from = MakeFresh(ctx.fs, blocked, "new");
+  ctx.log.Expect(!ctx.fs.MoveInto(from, blocked, &error) && error.path == blocked &&
+                     !error.cause.empty() && Exists(from),
+                 "onto a folder: refused, naming it: " + error.Describe());
+  ctx.fs.Remove(from);
+}
+
+}  // namespace zarvel::wine_test

@@ -1,0 +1,61 @@
+// Browse and convert on the Windows file layer: a program changed between
+// the two is not written.
+
+#include "file_checks.h"
+#include "nc_pipeline.h"
+#include "win32_text.h"
+#include "zarvel_texts.h"
+
+namespace zarvel::wine_test {
+namespace {
+
+class CollectingEvents final : public PipelineEvents {
+ public:
+  void Message(std::string_view text) override { messages.emplace_back(text); }
+  void SizeNotice(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+  void FileException(const FileError& error) override { messages.push_back(error.Describe()); }
+  std::vector<std::string> messages;
+};
+
+}  // namespace
+
+void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
+  ctx.log.Step("a program changed between browse and convert is not written");
+  const std::string folder = ctx.Folder("browse-convert");
+  const std::string path = folder + "part.nc";
+  const std::string program =
+      "%\r\nG90G54G00X0.Y0.S8000M03\r\nG00Z50.\r\nX10.Y10.\r\nZ2.\r\nG01Z-1.F300\r\nG00Z50.\r\n"
+      "Z2.\r\nG01Z-2.F300\r\nG00Z50.\r\nZ5.\r\nM30\r\n";
+  WriteAll(path, program);
+  CollectingEvents events;
+  BrowseRequest browse;
+  browse.path = path;
+  browse.tempPath = path + texts::kWorkingCopySuffix;
+  const BrowseResult browsed = BrowseNcProgram(ctx.fs, browse, events);
+  if (!ctx.log.Expect(browsed.status == BrowseStatus::kAnalysed && browsed.analysis.liftCount == 2,
+                      "browse analyses it: lifts " + std::to_string(browsed.analysis.liftCount))) {
+    return;
+  }
+  // Another program rewrites it with as many bytes, a second later.
+  std::string edited = program;
+  edited[3] = 'X';
+  ctx.log.Expect(WriteAll(path, edited) && Touch(path), "another program edits it");
+
+  ConvertRequest convert;
+  convert.path = path;
+  convert.tempPath = browse.tempPath;
+  convert.files = browsed.files;
+  convert.safeHeight = browsed.analysis.safeHeight;
+  convert.liftCount = std::to_string(browsed.analysis.liftCount);
+  convert.removeToolParam = false;  // it has none
+  const ConvertResult converted = ConvertNcProgram(ctx.fs, convert, events);
+  ctx.log.Expect(converted.status == ConvertStatus::kChanged, "convert says it changed");
+  ctx.log.Expect(events.messages == std::vector<std::string>{texts::kFileChanged},
+                 "  with the one message " + Names(events.messages));
+  ctx.log.Expect(ReadAll(path) == edited, "  the edited program is kept as it is");
+  const auto listing = Listing(folder);
+  ctx.log.Expect(listing == std::vector<std::string>{"part.nc", "part.nc.temp"},
+                 "  beside it only the working copy: " + Names(listing));
+}
+
+}  // namespace zarvel::wine_test

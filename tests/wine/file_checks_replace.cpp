@@ -1,0 +1,192 @@
+// Putting a new version in the place of a program: who may hold it, what
+// stops it, and what the program keeps.
+
+#include <functional>
+
+#include "file_checks.h"
+#include "win32_text.h"
+
+namespace zarvel::wine_test {
+namespace {
+
+const std::string kOld = "%\r\nG00Z50.\r\nZ2.\r\nM30\r\n";
+const std::string kNew = "%\r\nZ2.\r\nM30\r\n";
+
+struct Program {
+  std::string folder;
+  std::string path;
+  FileIdentity version;
+};
+
+Program PutProgram(FileCheckContext& ctx, const std::string& folderName) {
+  Program program{ctx.Folder(folderName), "", {}};
+  program.path = program.folder + "part.nc";
+  FileError error;
+  ctx.log.Expect(
+      WriteAll(program.path, kOld) && ctx.fs.Identify(program.path, &program.version, &error),
+      "wrote and identified " + folderName + "\\part.nc");
+  return program;
+}
+
+// Replace of `program` by a fresh file is refused with `cause` (and
+// `kind`); the program keeps its bytes and nothing else is left.
+void ExpectReplaceRefused(FileCheckContext& ctx, const Program& program, const std::string& cause,
+                          FileError::Kind kind, const std::string& bytes = kOld) {
+  const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
+  FileError error;
+  const bool replaced = ctx.fs.Replace(program.path, fresh, program.version, &error);
+  ctx.log.Expect(!replaced && error.cause == cause && error.kind == kind,
+                 "  Replace refused: \"" + error.cause + "\"");
+  ctx.log.Expect(ReadAll(program.path) == bytes, "  the program keeps its bytes");
+  const auto listing = Listing(program.folder);
+  ctx.log.Expect(listing == std::vector<std::string>{"part.nc"} ||
+                     (bytes == "(unreadable)" && listing.empty()),
+                 "  nothing else is left: " + Names(listing));
+}
+
+}  // namespace
+
+void CheckHolders(FileCheckContext& ctx) {
+  ctx.log.Step("a program another program has open");
+  struct Holder {
+    const char* name;
+    DWORD access;
+    DWORD share;
+    bool readable;     // may be read meanwhile
+    bool replaceable;  // may be replaced meanwhile
+  } holders[] = {
+      {"read, sharing reads only", GENERIC_READ, FILE_SHARE_READ, true, false},
+      {"read, sharing reads and writes", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true,
+       false},
+      {"read, sharing everything", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true, true},
+      {"write, sharing reads and writes", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false,
+       false},
+      {"write, sharing everything", GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false},
+  };
+  int n = 0;
+  for (const Holder& h : holders) {
+    ctx.log.Note(h.name);
+    const Program program = PutProgram(ctx, "held" + std::to_string(++n));
+    HANDLE held = OpenAs(program.path, h.access, h.share);
+    if (!ctx.log.Expect(held != INVALID_HANDLE_VALUE, "  the other program opened it")) continue;
+    FileError error;
+    const bool read = ctx.fs.OpenForReading(program.path, &error) != nullptr;
+    ctx.log.Expect(
+        read == h.readable && (read || error.cause == kFileInUseCause),
+        std::string("  OpenForReading ") + (read ? "reads it" : "refuses: " + error.cause));
+    error = {};
+    const bool replaceable = ctx.fs.CheckReplaceable(program.path, program.version, &error);
+    ctx.log.Expect(
+        replaceable == h.replaceable && (replaceable || (error.cause == kFileInUseCause &&
+                                                         error.kind == FileError::Kind::kFailed)),
+        std::string("  CheckReplaceable ") + (replaceable ? "passes" : "refuses: " + error.cause));
+    if (!h.replaceable)
+      ExpectReplaceRefused(ctx, program, kFileInUseCause, FileError::Kind::kFailed);
+    ::CloseHandle(held);
+    ctx.log.Expect(ctx.fs.CheckReplaceable(program.path, program.version, &error),
+                   "  once it is closed, CheckReplaceable passes");
+  }
+}
+
+void CheckReadOnlyProgram(FileCheckContext& ctx) {
+  ctx.log.Step("a read-only program");
+  const Program program = PutProgram(ctx, "read-only");
+  const std::wstring wide = win32::Widen(program.path);
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
+  FileError error;
+  const std::string denied = win32::ErrorText(ERROR_ACCESS_DENIED);
+  ctx.log.Expect(!ctx.fs.CheckReplaceable(program.path, program.version, &error) &&
+                     error.cause == denied && error.kind == FileError::Kind::kFailed,
+                 "CheckReplaceable refuses: \"" + error.cause + "\"");
+  ExpectReplaceRefused(ctx, program, denied, FileError::Kind::kFailed);
+  ctx.log.Expect(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY,
+                 "  it stays read-only");
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void CheckChangedProgram(FileCheckContext& ctx) {
+  ctx.log.Step("a program changed since it was read");
+  struct Change {
+    const char* name;
+    std::function<bool(const std::string& path)> apply;
+    std::string after;  // the program's bytes afterwards
+  } changes[] = {
+      {"one byte added", [](auto& path) { return WriteAll(path, kOld + "%"); }, kOld + "%"},
+      {"rewritten in place, same size, a second later",
+       [](auto& path) {
+         std::string same = kOld;
+         same[3] = 'X';
+         return WriteAll(path, same) && Touch(path);
+       },
+       "%\r\nX00Z50.\r\nZ2.\r\nM30\r\n"},
+      {"replaced by another file with the same bytes",
+       [](auto& path) {
+         const std::wstring wide = win32::Widen(path);
+         return ::DeleteFileW(wide.c_str()) && WriteAll(path, kOld);
+       },
+       kOld},
+      {"deleted", [](auto& path) { return ::DeleteFileW(win32::Widen(path).c_str()) != 0; },
+       "(unreadable)"},
+  };
+  int n = 0;
+  for (const Change& change : changes) {
+    ctx.log.Note(change.name);
+    const Program program = PutProgram(ctx, "changed" + std::to_string(++n));
+    if (!ctx.log.Expect(change.apply(program.path), "  changed it")) continue;
+    FileError error;
+    ctx.log.Expect(!ctx.fs.CheckReplaceable(program.path, program.version, &error) &&
+                       error.kind == FileError::Kind::kChanged,
+                   "  CheckReplaceable says it changed: \"" + error.cause + "\"");
+    ExpectReplaceRefused(ctx, program, error.cause, FileError::Kind::kChanged, change.after);
+  }
+}
+
+void CheckAttributesKept(FileCheckContext& ctx) {
+  ctx.log.Step("the new version keeps the program's attributes");
+  const Program program = PutProgram(ctx, "attributes");
+  const std::wstring wide = win32::Widen(program.path);
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  ctx.log.Expect(::SetFileAttributesW(wide.c_str(), attributes) &&
+                     ::GetFileAttributesW(wide.c_str()) == attributes,
+                 "made it hidden and archive");
+  FileIdentity version;
+  FileError error;
+  ctx.fs.Identify(program.path, &version, &error);
+  const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
+  ctx.log.Expect(ctx.fs.Replace(program.path, fresh, version, &error),
+                 "Replace puts the new version in place " + error.Describe());
+  ctx.log.Expect(ReadAll(program.path) == kNew, "  the program has the new bytes");
+  const DWORD now = ::GetFileAttributesW(wide.c_str());
+  ctx.log.Expect(now == attributes, "  hidden and archive, as before: " + std::to_string(now));
+  const auto listing = Listing(program.folder);
+  ctx.log.Expect(listing == std::vector<std::string>{"part.nc"},
+                 "  nothing else is left: " + Names(listing));
+}
+
+void CheckHardLinks(FileCheckContext& ctx) {
+  ctx.log.Step("a program with two names keeps both");
+  const Program program = PutProgram(ctx, "links");
+  const std::string other = program.folder + "other.nc";
+  ctx.log.Expect(
+      ::CreateHardLinkW(win32::Widen(other).c_str(), win32::Widen(program.path).c_str(), nullptr),
+      "made other.nc a second name of part.nc");
+  FileIdentity version;
+  FileError error;
+  ctx.fs.Identify(program.path, &version, &error);
+  ctx.log.Expect(version.links == 2, "  its identity counts two names");
+  const std::string fresh = MakeFresh(ctx.fs, program.path + ".converted", kNew);
+  ctx.log.Expect(ctx.fs.Replace(program.path, fresh, version, &error),
+                 "Replace copies the new version into it " + error.Describe());
+  FileIdentity after;
+  ctx.fs.Identify(program.path, &after, &error);
+  ctx.log.Expect(after.index == version.index && after.links == 2, "  the same file, two names");
+  ctx.log.Expect(ReadAll(program.path) == kNew && ReadAll(other) == kNew,
+                 "  both names have the new bytes");
+  const auto listing = Listing(program.folder);
+  ctx.log.Expect(listing == std::vector<std::string>{"other.nc", "part.nc"},
+                 "  nothing else is left: " + Names(listing));
+}
+
+}  // namespace zarvel::wine_test
