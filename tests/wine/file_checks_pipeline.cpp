@@ -7,17 +7,6 @@
 #include "zarvel_texts.h"
 
 namespace zarvel::wine_test {
-namespace {
-
-class CollectingEvents final : public PipelineEvents {
- public:
-  void Message(std::string_view text) override { messages.emplace_back(text); }
-  void SizeNotice(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-  void FileException(const FileError& error) override { messages.push_back(error.Describe()); }
-  std::vector<std::string> messages;
-};
-
-}  // namespace
 
 void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
   ctx.log.Step("a program changed between browse and convert is not written");
@@ -27,13 +16,13 @@ void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
       "%\r\nG90G54G00X0.Y0.S8000M03\r\nG00Z50.\r\nX10.Y10.\r\nZ2.\r\nG01Z-1.F300\r\nG00Z50.\r\n"
       "Z2.\r\nG01Z-2.F300\r\nG00Z50.\r\nZ5.\r\nM30\r\n";
   WriteAll(path, program);
-  CollectingEvents events;
   BrowseRequest browse;
   browse.path = path;
   browse.tempPath = path + texts::kWorkingCopySuffix;
-  const BrowseResult browsed = BrowseNcProgram(ctx.fs, browse, events);
-  if (!ctx.log.Expect(browsed.status == BrowseStatus::kAnalysed && browsed.analysis.liftCount == 2,
-                      "browse analyses it: lifts " + std::to_string(browsed.analysis.liftCount))) {
+  const BrowseOutcome browsed = BrowseNcProgram(ctx.fs, browse);
+  const std::uint32_t lifts = browsed.program.analysis.liftCount;
+  if (!ctx.log.Expect(browsed.status == BrowseStatus::kAnalysed && lifts == 2,
+                      "browse analyses it: lifts " + std::to_string(lifts))) {
     return;
   }
   // Another program rewrites it with as many bytes, a second later.
@@ -42,16 +31,11 @@ void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
   ctx.log.Expect(WriteAll(path, edited) && Touch(path), "another program edits it");
 
   ConvertRequest convert;
-  convert.path = path;
-  convert.tempPath = browse.tempPath;
-  convert.files = browsed.files;
-  convert.safeHeight = browsed.analysis.safeHeight;
-  convert.liftCount = std::to_string(browsed.analysis.liftCount);
+  convert.program = browsed.program;
   convert.removeToolParam = false;  // it has none
-  const ConvertResult converted = ConvertNcProgram(ctx.fs, convert, events);
+  const ConvertOutcome converted = ConvertNcProgram(ctx.fs, convert);
   ctx.log.Expect(converted.status == ConvertStatus::kChanged, "convert says it changed");
-  ctx.log.Expect(events.messages == std::vector<std::string>{texts::kFileChanged},
-                 "  with the one message " + Names(events.messages));
+  ctx.log.Expect(converted.notes.empty(), "  with nothing else to say");
   ctx.log.Expect(ReadAll(path) == edited, "  the edited program is kept as it is");
   const auto listing = Listing(folder);
   ctx.log.Expect(listing == std::vector<std::string>{"part.nc", "part.nc.temp"},
