@@ -7,27 +7,19 @@
 #include "file_report.h"
 #include "text_decode.h"
 
-#ifndef ZARVEL_VERSION
-#define ZARVEL_VERSION "2.0.0.1"
-#endif
 
 namespace zarvel::cli {
 
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
   CliOptions options;
-  std::string usageError;
-  if (!ParseCliOptions(args, &options, &usageError)) {
-    err << "zarvel-cli: " << usageError << "\n" << kUsage;
-    return 2;
-  }
-  if (options.help) {
-    out << kUsage;
-    return 0;
-  }
-  if (options.version) {
-    out << "zarvel-cli " ZARVEL_VERSION "\n";
-    return 0;
+  switch (ParseCliOptions(args, &options, out, err)) {
+    case CliRequest::kShownHelp:
+      return out.flush() ? 0 : 1;
+    case CliRequest::kUsageError:
+      return 2;
+    case CliRequest::kRun:
+      break;
   }
   int status = 0;
   std::string reportError;

@@ -1,65 +1,63 @@
 #include "cli_options.h"
 
-#include <utility>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
+#ifndef ZARVEL_VERSION
+#define ZARVEL_VERSION "2.0.0.1"
+#endif
 
 namespace zarvel::cli {
+namespace {
 
-const char kUsage[] =
-    "Usage: zarvel-cli [OPTIONS] FILE...\n"
+constexpr char kDescription[] =
     "Removes the tool lifts (and the tool-parameter line) from each NC program,\n"
-    "rewriting it in place. A program that fails is left exactly as it was.\n"
-    "\n"
-    "  --keep-tool-param  leave the tool-parameter line in the program\n"
-    "  --keep-temp        keep the working copy FILE.temp\n"
-    "  --dry-run          analyse only: no file is changed, no working copy is left\n"
-    "  --json             one JSON object per FILE on standard output\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n"
-    "\n"
+    "rewriting it in place. A program that fails is left exactly as it was.";
+
+constexpr char kFooter[] =
     "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
-    "shown as \\xHH.\n"
+    "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
     "\n"
     "Exit status: 0 when every file was processed, 1 when any failed or the\n"
     "report could not be written, 2 for a usage error; 129, 130 or 143 when\n"
-    "stopped by SIGHUP, SIGINT or SIGTERM (nothing of the run is left behind).\n";
+    "stopped by SIGHUP, SIGINT or SIGTERM (nothing of the run is left behind).";
 
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
-                     std::string* error) {
-  const std::pair<const char*, bool CliOptions::*> flags[] = {
-      {"--keep-tool-param", &CliOptions::keepToolParam},
-      {"--keep-temp", &CliOptions::keepTemp},
-      {"--dry-run", &CliOptions::dryRun},
-      {"--json", &CliOptions::json},
-      {"--help", &CliOptions::help},
-      {"--version", &CliOptions::version},
-  };
-  bool onlyFiles = false;
-  for (const std::string& arg : args) {
-    if (onlyFiles || arg.size() < 2 || arg[0] != '-') {
-      options->files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    bool known = false;
-    for (const auto& [name, member] : flags) {
-      if (arg == name) {
-        options->*member = true;
-        known = true;
-      }
-    }
-    if (!known) {
-      *error = "unknown option '" + arg + "'";
-      return false;
-    }
+void Describe(CLI::App& app, CliOptions* options) {
+  app.footer(kFooter);
+  app.set_version_flag("--version", "zarvel-cli " ZARVEL_VERSION, "show the version");
+  app.set_help_flag("--help", "show this text");
+  app.add_flag("--keep-tool-param", options->keepToolParam,
+               "leave the tool-parameter line in the program");
+  app.add_flag("--keep-temp", options->keepTemp,
+               "keep the working copy, marked, as FILE.temp");
+  app.add_flag("--dry-run", options->dryRun,
+               "analyse only: read each FILE, write nothing at all");
+  app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  app.add_option("FILE", options->files, "the NC programs, in order")->required();
+}
+
+}  // namespace
+
+CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
+                           std::ostream& out, std::ostream& err) {
+  CLI::App app(kDescription, "zarvel-cli");
+  Describe(app, options);
+  // The parser takes its arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return CliRequest::kShownHelp;
+  } catch (const CLI::CallForVersion&) {
+    out << app.version() << "\n";
+    return CliRequest::kShownHelp;
+  } catch (const CLI::ParseError& error) {
+    err << "zarvel-cli: " << error.what() << "\n"
+        << "Run 'zarvel-cli --help' for the options.\n";
+    return CliRequest::kUsageError;
   }
-  if (options->files.empty() && !options->help && !options->version) {
-    *error = "no FILE given";
-    return false;
-  }
-  return true;
+  return CliRequest::kRun;
 }
 
 }  // namespace zarvel::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,16 @@ struct CliOptions {
   bool keepTemp = false;
   bool dryRun = false;
   bool json = false;
-  bool help = false;
-  bool version = false;
 };
 
-// False with *error set for a usage error.
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
+// What the command line asks for.
+enum class CliRequest {
+  kRun,         // process the files
+  kShownHelp,   // --help or --version was answered on `out`
+  kUsageError,  // the error and a hint went to `err`
+};
 
-extern const char kUsage[];
+CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
+                           std::ostream& out, std::ostream& err);
 
 }  // namespace zarvel::cli
