@@ -1,7 +1,6 @@
 #pragma once
 
-// A modal dialog from a template, with its handlers as virtual members in
-// the manner of the classic C++ frameworks.
+// A modal dialog from a template, with its handlers as virtual members.
 
 #include <windows.h>
 

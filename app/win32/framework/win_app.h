@@ -1,8 +1,7 @@
 #pragma once
 
-// The application object of our small Win32 layer, in the manner of the
-// classic C++ frameworks: one object, constructed at static initialisation,
-// to which WinMain hands control.
+// The application object of our small Win32 layer: one object, constructed
+// at static initialisation, to which WinMain hands control.
 
 #include <windows.h>
 
@@ -12,7 +11,7 @@ namespace zarvel::ui {
 
 class CDialog;
 
-// The help command (F1): the same number the classic frameworks use.
+// The help command (F1) that the dialog sends to the application.
 inline constexpr UINT ID_HELP = 0xE146;
 // Help contexts of dialog templates start here.
 inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
