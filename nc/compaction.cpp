@@ -37,19 +37,11 @@ class BlockWriter {
 bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out,
                     FileError* error) {
   BlockWriter writer(out, error);
-  const unsigned char* const end = data + size;
-  const unsigned char* p = data;
-  while (p < end) {
-    auto* mark = static_cast<const unsigned char*>(std::memchr(p, kMarkByte, end - p));
-    const unsigned char* runEnd = mark ? mark : end;
-    if (runEnd > p && !writer.Put(p, runEnd - p)) return false;
-    if (!mark) break;
-    // Marks come in runs (a marked lift is one, all but its first byte), so
-    // the whole run is passed here rather than by one memchr per byte.
-    p = mark + 1;
-    while (p < end && *p == kMarkByte) ++p;
-  }
-  return writer.Flush();
+  return ForEachKeptRun(data, size,
+                        [&writer](const unsigned char* begin, const unsigned char* end) {
+                          return writer.Put(begin, static_cast<std::size_t>(end - begin));
+                        }) &&
+         writer.Flush();
 }
 
 }  // namespace zarvel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "held_bytes.h"
+#include "nc_scanner.h"
+#include "stream_convert.h"
+
+namespace zarvel {
+
+// Writes the compacted program while a scanner reads it: each byte goes out
+// once the scanner has decided it, a lift as an apostrophe, the tool-parameter
+// run and every 0xFF byte not at all. Holds the bytes not yet decided.
+class StreamCompactor final : public ScanSink {
+ public:
+  explicit StreamCompactor(const WriteFn& write);
+
+  void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
+  void OnToolRun(StreamPos begin, StreamPos end) override;
+
+  // After `scanner` took the block [offset, offset + size): writes out what
+  // it has decided and holds the rest. False when a write failed.
+  bool Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+               StreamPos offset);
+  // Writes out what is still buffered. False when a write failed.
+  bool Flush();
+
+  std::uint64_t BytesWritten() const { return m_written; }
+
+ private:
+  bool Keep(StreamPos from, StreamPos to);
+  bool Put(const unsigned char* data, std::size_t size);
+
+  const WriteFn& m_write;
+  HeldBytes m_bytes;
+  StreamPos m_done = 0;  // the bytes before this are written or left out
+  std::deque<StreamPos> m_lifts;
+  StreamPos m_runBegin = kNoPos;
+  StreamPos m_runEnd = kNoPos;
+  std::vector<unsigned char> m_out;
+  std::uint64_t m_written = 0;
+};
+
+}  // namespace zarvel
