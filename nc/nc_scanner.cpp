@@ -78,6 +78,15 @@ StreamPos NcScanner::Decided() const {
   return std::min(LiftsDecided(), RunDecided());
 }
 
+StreamPos NcScanner::OpenRunBegin() const {
+  return RunSearchActive() ? m_run.begin : kNoPos;
+}
+
+StreamPos NcScanner::DecidedBeforeOpenRunEnd() const {
+  const StreamPos close = m_run.closeAt != kNoPos ? m_run.closeAt : m_run.close.NextStart();
+  return std::min(LiftsDecided(), close);
+}
+
 NcAnalysis NcScanner::Analysis() const {
   NcAnalysis analysis;
   analysis.toolParam = m_textDone ? m_text : std::string();

@@ -63,6 +63,13 @@ class NcScanner {
   // byte before it belongs to a tool-parameter run not yet reported.
   StreamPos Decided() const;
 
+  // The first byte of a tool-parameter run whose end is still sought, or
+  // kNoPos.
+  StreamPos OpenRunBegin() const;
+  // Every lift that starts before this position has been reported, and the
+  // open run, if it is one, ends after it.
+  StreamPos DecidedBeforeOpenRunEnd() const;
+
   // The length of every lift reported.
   std::size_t LiftLength() const { return m_liftLength; }
   std::uint32_t LiftCount() const { return m_liftCount; }

@@ -15,7 +15,8 @@ namespace zarvel {
 // run and every 0xFF byte not at all. Holds the bytes not yet decided.
 class StreamCompactor final : public ScanSink {
  public:
-  explicit StreamCompactor(const WriteFn& write);
+  explicit StreamCompactor(const WriteFn& write, const TruncateFn& truncate = {},
+                           std::size_t holdLimit = 0);
 
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override;
@@ -30,10 +31,16 @@ class StreamCompactor final : public ScanSink {
   std::uint64_t BytesWritten() const { return m_written; }
 
  private:
+  void WriteTo(const NcScanner& scanner, StreamPos decided);
   bool Keep(StreamPos from, StreamPos to);
   bool Put(const unsigned char* data, std::size_t size);
 
   const WriteFn& m_write;
+  const TruncateFn& m_truncate;
+  std::size_t m_holdLimit;
+  bool m_failed = false;
+  // The output's size where an open run began, once its bytes go out.
+  std::uint64_t m_openRunOutput = kNoPos;
   HeldBytes m_bytes;
   StreamPos m_done = 0;  // the bytes before this are written or left out
   std::deque<StreamPos> m_lifts;

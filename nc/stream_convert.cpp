@@ -65,7 +65,7 @@ bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvert
   *result = StreamConversion();
   ScanOptions scan;
   scan.findToolRun = options.removeToolParam;
-  StreamCompactor compactor(write);
+  StreamCompactor compactor(write, options.truncate, options.holdLimit);
   NcScanner scanner(scan, &compactor);
   bool written = true;
   const bool readOk = ReadBlocks(

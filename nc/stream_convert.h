@@ -20,6 +20,9 @@ using ReadFn = std::function<bool(unsigned char* buffer, std::size_t capacity, s
 // Writes the next bytes of the output. False when the write failed.
 using WriteFn = std::function<bool(const unsigned char* data, std::size_t size)>;
 
+// Cuts the output back to its first `size` bytes. False when that failed.
+using TruncateFn = std::function<bool(std::uint64_t size)>;
+
 inline constexpr std::size_t kStreamBlock = 1 << 20;
 
 enum class StreamFailure { kNone, kRead, kWrite };
@@ -27,6 +30,12 @@ enum class StreamFailure { kNone, kRead, kWrite };
 struct StreamConvertOptions {
   bool removeToolParam = true;  // leave out the tool-parameter run
   std::size_t blockSize = kStreamBlock;
+  // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
+  // is found. With `truncate`, no more than `holdLimit` of them are held: the
+  // rest goes out, and is cut off again if the run's end turns up. Without
+  // it, a program whose tool comment never closes is held in full.
+  TruncateFn truncate;
+  std::size_t holdLimit = 16 << 20;
 };
 
 struct StreamConversion {

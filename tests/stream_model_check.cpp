@@ -59,14 +59,25 @@ void CheckAnalysis(Report& report, const std::string& what, const NcAnalysis& en
   report.Same(what + ": lift count", engine.liftCount, model.liftCount);
 }
 
+// With `truncate`, an open tool-parameter run is held not at all: its bytes
+// go out and are cut off again when its end turns up.
 void CheckConvert(Report& report, const std::string& program, const model::Analysis& analysis,
                   const std::vector<std::size_t>& pieces, std::size_t blockSize,
-                  bool removeToolParam) {
-  const std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
+                  bool removeToolParam, bool truncate) {
+  std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
+  if (truncate) what += ", open run written and cut";
   std::string output;
   StreamConvertOptions options;
   options.removeToolParam = removeToolParam;
   options.blockSize = blockSize;
+  if (truncate) {
+    options.holdLimit = 0;
+    options.truncate = [&output](std::uint64_t size) {
+      if (size > output.size()) return false;
+      output.resize(static_cast<std::size_t>(size));
+      return true;
+    };
+  }
   StreamConversion result;
   const bool ok = StreamConvert(
       ReadInPieces(program, pieces),
@@ -103,8 +114,9 @@ std::string CompareStreamWithModel(std::string_view programView, const std::vect
   CheckAnalysis(report, "StreamAnalyse", analysed.analysis, analysis);
   report.Same("StreamAnalyse: lift lines", analysed.liftLines, ModelLiftLines(program, analysis));
 
-  CheckConvert(report, program, analysis, pieces, blockSize, true);
-  CheckConvert(report, program, analysis, pieces, blockSize, false);
+  CheckConvert(report, program, analysis, pieces, blockSize, true, false);
+  CheckConvert(report, program, analysis, pieces, blockSize, false, false);
+  CheckConvert(report, program, analysis, pieces, blockSize, true, true);
 
   for (bool removeToolParam : {true, false}) {
     std::string marked = program;

@@ -7,6 +7,7 @@
 #include "nc_program_generator.h"
 #include "stream_convert.h"
 #include "stream_finder.h"
+#include "reference_model.h"
 #include "stream_model_check.h"
 #include "test_support.h"
 
@@ -116,6 +117,43 @@ TEST(StreamAgainstModel, LargeProgramsInLargeBlocks) {
     if (i == 1) program = test::GcodeSoup(random, 3 << 20);
     const std::vector<std::size_t> pieces = {(1u << 20) + 7, 3, 999999, 2u << 20};
     EXPECT_EQ(test::CompareStreamWithModel(program, pieces, 3 << 20), "") << "program " << i;
+  }
+}
+
+// A tool comment that stays open for megabytes: its bytes are written out
+// rather than held, and cut off again where it closes after all.
+TEST(StreamConvert, WritesAnOpenToolRunOutAndCutsItOffAgain) {
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += Crlf({"G00Z50.", "Z2.", "G01X" + std::to_string(i)});
+  for (const bool closes : {true, false}) {
+    SCOPED_TRACE(closes ? "closes" : "stays open");
+    const std::string program =
+        Crlf({"X1.", "G00Z50."}) + "T0 (" + lines + (closes ? ")\r\nX2.\r\n" : "X2.\r\n");
+    const test::model::Analysis analysis = test::model::Analyse(program);
+    const test::model::Conversion expected = test::model::Convert(program, analysis, true, "P");
+    std::string output;
+    int cuts = 0;
+    StreamConvertOptions options;
+    options.blockSize = 64 << 10;
+    options.holdLimit = 1 << 20;
+    options.truncate = [&](std::uint64_t size) {
+      ++cuts;
+      output.resize(static_cast<std::size_t>(size));
+      return true;
+    };
+    const WriteFn write = [&output](const unsigned char* data, std::size_t size) {
+      output.append(reinterpret_cast<const char*>(data), size);
+      return true;
+    };
+    StreamConversion result;
+    ASSERT_TRUE(StreamConvert(ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()),
+                                             program.size()),
+                              write, options, &result));
+    EXPECT_EQ(cuts, closes ? 1 : 0);
+    EXPECT_EQ(result.toolParamRemoved, closes);
+    EXPECT_EQ(result.bytesWritten, output.size());
+    EXPECT_TRUE(output == expected.program) << test::Printable(output) << "\n"
+                                            << test::Printable(expected.program);
   }
 }
 
