@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,7 +48,39 @@ void BM_StreamConvert(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
-BENCHMARK(BM_StreamConvert)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamConvert)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The program fed where it stands, a block at a time, as from a mapping: no
+// read copy. The output is still copied as a write would.
+void BM_StreamConverter(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  std::vector<unsigned char> output(program.size());
+  const std::size_t block = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::size_t written = 0;
+    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
+      std::memcpy(output.data() + written, data, size);
+      written += size;
+      return true;
+    };
+    StreamConverter converter(write, StreamConvertOptions{});
+    for (std::size_t at = 0; at < program.size(); at += block) {
+      converter.Feed(program.data() + at, std::min(block, program.size() - at));
+    }
+    converter.Finish();
+    if (converter.Result().analysis.liftCount != BenchProgram::Get().Lifts()) {
+      state.SkipWithError("lift count differs from the generator's");
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_StreamConverter)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StreamAnalyse(benchmark::State& state) {
   const std::vector<unsigned char>& program = ProgramBytes();

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const zarvel::test::TempDir dir(zarvel::test::TempDir::kMemory);  // once per process
   const std::string_view program(reinterpret_cast<const char*>(data), size);
   FailOn(zarvel::test::CompareEngineWithModel(dir.Path(), program), program, "mapped engine");
-  FailOn(zarvel::test::CompareStreamWithModel(program, {1}, 4096), program, "stream, 1-byte blocks");
+  FailOn(zarvel::test::CompareStreamWithModel(program, {1}, 4096), program,
+         "stream, 1-byte blocks");
   FailOn(zarvel::test::CompareStreamWithModel(program, PiecesFor(program), 4096), program,
          "stream, pieces");
   return 0;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarvel {
 namespace {
 
@@ -33,6 +37,34 @@ class BlockWriter {
 };
 
 }  // namespace
+
+std::size_t CopyKept(unsigned char* out, const unsigned char* in, std::size_t size) {
+  unsigned char* o = out;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // 32 bytes at a time: stored whole when none is a mark (o never passes
+  // out + i, so the stores stay within the room given).
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(kMarkByte));
+  for (; i + 32 <= size; i += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(low, mark), _mm_cmpeq_epi8(high, mark));
+    if (_mm_movemask_epi8(marks) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), high);
+      o += 32;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 32; ++k) {
+      if (in[k] != kMarkByte) *o++ = in[k];
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (in[i] != kMarkByte) *o++ = in[i];
+  }
+  return static_cast<std::size_t>(o - out);
+}
 
 bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out,
                     FileError* error) {

@@ -31,6 +31,11 @@ bool ForEachKeptRun(const unsigned char* data, std::size_t size, Keep&& keep) {
   return true;
 }
 
+// Copies the bytes of [in, in + size) that a compacted program keeps to `out`
+// (room for `size` bytes) and returns how many that were. One pass, a block
+// of bytes at a time, for data where marks are few.
+std::size_t CopyKept(unsigned char* out, const unsigned char* in, std::size_t size);
+
 // Writes `data` to `out` without its mark bytes; every other byte, zero bytes
 // included, goes out as it stands.
 bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out, FileError* error);

@@ -99,8 +99,7 @@ NcAnalysis NcScanner::Analysis() const {
 
 void NcScanner::ScanLifts(const unsigned char* data, std::size_t size, StreamPos offset) {
   if (m_phase == LiftPhase::kSeekRapid) SeekRapid(data, size, offset);
-  if (m_phase == LiftPhase::kSeekLineEnd ||
-      (m_phase == LiftPhase::kNone && !m_safeHeightEnded)) {
+  if (m_phase == LiftPhase::kSeekLineEnd || (m_phase == LiftPhase::kNone && !m_safeHeightEnded)) {
     SeekLineEnd(data, size, offset);  // may start the lifts on this block
   } else if (m_phase == LiftPhase::kLifts) {
     FindLifts(data, size, offset);
@@ -131,7 +130,8 @@ void NcScanner::SeekLineEnd(const unsigned char* data, std::size_t size, StreamP
   });
   const StreamPos textFrom = m_rapid + kRapid.size();
   const StreamPos end = offset + size;
-  if (textFrom < end) Append(m_safeHeight, data + (std::max(textFrom, offset) - offset), data + size);
+  if (textFrom < end)
+    Append(m_safeHeight, data + (std::max(textFrom, offset) - offset), data + size);
   if (lineEnd != kNoPos) {
     m_safeHeight.resize(static_cast<std::size_t>(lineEnd - textFrom));
     m_safeHeightEnded = true;
@@ -204,10 +204,11 @@ void NcScanner::AdvanceToolSearch(const unsigned char* data, std::size_t size, S
   m_toolBytes.SetBlock(data, size, offset);
   const StreamPos decided = ToolSearchActive() ? LiftsDecided() : m_scanned;
   StreamPos pos = m_toolPos;
-  m_toolBytes.ForEachPiece(m_toolPos, decided, [this, &pos](const unsigned char* bytes, std::size_t count) {
-    if (ToolSearchActive()) ScanTools(bytes, count, pos);
-    pos += count;
-  });
+  m_toolBytes.ForEachPiece(m_toolPos, decided,
+                           [this, &pos](const unsigned char* bytes, std::size_t count) {
+                             if (ToolSearchActive()) ScanTools(bytes, count, pos);
+                             pos += count;
+                           });
   m_toolBytes.KeepFrom(decided);
   m_toolPos = decided;
 }

@@ -33,9 +33,9 @@
 namespace zarvel {
 
 struct ScanOptions {
-  bool findLifts = true;       // the safe height and the lifts
-  bool findToolRun = false;    // the conversion's tool-parameter run
-  bool captureTexts = true;    // the analysis texts (tool parameter, safe height)
+  bool findLifts = true;     // the safe height and the lifts
+  bool findToolRun = false;  // the conversion's tool-parameter run
+  bool captureTexts = true;  // the analysis texts (tool parameter, safe height)
 };
 
 // Receives what the scanner finds, front to back for each kind.

@@ -1,13 +1,16 @@
 #include "stream_compactor.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "compaction.h"
 
 namespace zarvel {
 
-StreamCompactor::StreamCompactor(const WriteFn& write, const TruncateFn& truncate,
-                                 std::size_t holdLimit)
-    : m_write(write), m_truncate(truncate), m_holdLimit(holdLimit) {
-  m_out.reserve(kStreamBlock);
+StreamCompactor::StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
+                                 std::size_t writeBlock)
+    : m_write(std::move(write)), m_truncate(std::move(truncate)), m_holdLimit(holdLimit) {
+  m_out.resize(std::max<std::size_t>(writeBlock, 16));
 }
 
 void StreamCompactor::OnToolRun(StreamPos begin, StreamPos end) {
@@ -18,15 +21,19 @@ void StreamCompactor::OnToolRun(StreamPos begin, StreamPos end) {
   }
   // Part of the run went out already: cut it off again.
   if (m_openRunOutput >= m_written) {
-    m_out.resize(static_cast<std::size_t>(m_openRunOutput - m_written));
+    m_outUsed = static_cast<std::size_t>(m_openRunOutput - m_written);
   } else {
-    m_out.clear();
+    m_outUsed = 0;
     m_failed = m_failed || !m_truncate(m_openRunOutput);
     m_written = m_openRunOutput;
   }
   m_openRunOutput = kNoPos;
   m_done = end;
-  while (!m_lifts.empty() && m_lifts.front() < end) m_lifts.pop_front();
+  SkipLiftsBefore(end);
+}
+
+void StreamCompactor::SkipLiftsBefore(StreamPos pos) {
+  while (m_nextLift < m_lifts.size() && m_lifts[m_nextLift] < pos) ++m_nextLift;
 }
 
 bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* block,
@@ -37,11 +44,15 @@ bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* blo
   const StreamPos openRun = scanner.OpenRunBegin();
   const bool holdingTooMuch = openRun != kNoPos && m_done == openRun && m_truncate &&
                               scanner.Scanned() - m_done > m_holdLimit;
-  if (holdingTooMuch) m_openRunOutput = m_written + m_out.size();
+  if (holdingTooMuch) m_openRunOutput = m_written + m_outUsed;
   if (openRun != kNoPos && m_openRunOutput != kNoPos) {
     WriteTo(scanner, scanner.DecidedBeforeOpenRunEnd());
   }
   m_bytes.KeepFrom(m_done);
+  if (m_nextLift == m_lifts.size()) {
+    m_lifts.clear();
+    m_nextLift = 0;
+  }
   return !m_failed;
 }
 
@@ -49,7 +60,7 @@ bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* blo
 // the next block starts after them.
 void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
   while (!m_failed && m_done < decided) {
-    const StreamPos lift = m_lifts.empty() ? kNoPos : m_lifts.front();
+    const StreamPos lift = m_nextLift < m_lifts.size() ? m_lifts[m_nextLift] : kNoPos;
     const bool runFirst = m_runBegin != kNoPos && m_runBegin <= lift;
     const StreamPos next = runFirst ? m_runBegin : lift;
     if (next >= decided) {
@@ -60,12 +71,11 @@ void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
     } else if (runFirst) {  // lifts inside the run go with it
       m_done = m_runEnd;
       m_runBegin = kNoPos;
-      while (!m_lifts.empty() && m_lifts.front() < m_runEnd) m_lifts.pop_front();
+      SkipLiftsBefore(m_runEnd);
     } else {
-      static const unsigned char kApostrophe = '\'';
-      m_failed = !Put(&kApostrophe, 1);
+      m_failed = !Put('\'');
       m_done = lift + scanner.LiftLength();
-      m_lifts.pop_front();
+      ++m_nextLift;
     }
   }
 }
@@ -73,29 +83,31 @@ void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
 bool StreamCompactor::Keep(StreamPos from, StreamPos to) {
   bool ok = true;
   m_bytes.ForEachPiece(from, to, [this, &ok](const unsigned char* bytes, std::size_t count) {
-    ok = ok && ForEachKeptRun(bytes, count, [this](const unsigned char* begin,
-                                                   const unsigned char* end) {
-           return Put(begin, static_cast<std::size_t>(end - begin));
-         });
+    while (ok && count > 0) {
+      if (m_outUsed == m_out.size() && !Flush()) {
+        ok = false;
+        break;
+      }
+      const std::size_t take = std::min(count, m_out.size() - m_outUsed);
+      m_outUsed += CopyKept(m_out.data() + m_outUsed, bytes, take);
+      bytes += take;
+      count -= take;
+    }
   });
   return ok;
 }
 
-bool StreamCompactor::Put(const unsigned char* data, std::size_t size) {
-  if (m_out.size() + size > m_out.capacity() && !Flush()) return false;
-  if (size >= m_out.capacity()) {
-    m_written += size;
-    return m_write(data, size);
-  }
-  m_out.insert(m_out.end(), data, data + size);
+bool StreamCompactor::Put(unsigned char byte) {
+  if (m_outUsed == m_out.size() && !Flush()) return false;
+  m_out[m_outUsed++] = byte;
   return true;
 }
 
 bool StreamCompactor::Flush() {
   if (m_failed) return false;
-  const bool ok = m_out.empty() || m_write(m_out.data(), m_out.size());
-  m_written += m_out.size();
-  m_out.clear();
+  const bool ok = m_outUsed == 0 || m_write(m_out.data(), m_outUsed);
+  m_written += m_outUsed;
+  m_outUsed = 0;
   return ok;
 }
 

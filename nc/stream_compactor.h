@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 #include "held_bytes.h"
 #include "nc_scanner.h"
-#include "stream_convert.h"
+#include "stream_io.h"
 
 namespace zarvel {
 
@@ -15,8 +14,9 @@ namespace zarvel {
 // run and every 0xFF byte not at all. Holds the bytes not yet decided.
 class StreamCompactor final : public ScanSink {
  public:
-  explicit StreamCompactor(const WriteFn& write, const TruncateFn& truncate = {},
-                           std::size_t holdLimit = 0);
+  // The output goes out in writes of `writeBlock` bytes.
+  StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
+                  std::size_t writeBlock);
 
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override;
@@ -32,21 +32,24 @@ class StreamCompactor final : public ScanSink {
 
  private:
   void WriteTo(const NcScanner& scanner, StreamPos decided);
+  void SkipLiftsBefore(StreamPos pos);
   bool Keep(StreamPos from, StreamPos to);
-  bool Put(const unsigned char* data, std::size_t size);
+  bool Put(unsigned char byte);
 
-  const WriteFn& m_write;
-  const TruncateFn& m_truncate;
+  WriteFn m_write;
+  TruncateFn m_truncate;
   std::size_t m_holdLimit;
   bool m_failed = false;
   // The output's size where an open run began, once its bytes go out.
   std::uint64_t m_openRunOutput = kNoPos;
   HeldBytes m_bytes;
-  StreamPos m_done = 0;  // the bytes before this are written or left out
-  std::deque<StreamPos> m_lifts;
+  StreamPos m_done = 0;            // the bytes before this are written or left out
+  std::vector<StreamPos> m_lifts;  // from m_nextLift on, still to be written
+  std::size_t m_nextLift = 0;
   StreamPos m_runBegin = kNoPos;
   StreamPos m_runEnd = kNoPos;
-  std::vector<unsigned char> m_out;
+  std::vector<unsigned char> m_out;  // its first m_outUsed bytes wait to go out
+  std::size_t m_outUsed = 0;
   std::uint64_t m_written = 0;
 };
 

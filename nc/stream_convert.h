@@ -7,29 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "nc_analysis.h"
+#include "nc_scanner.h"
+#include "stream_compactor.h"
+#include "stream_io.h"
 
 namespace zarvel {
-
-// Reads the next bytes of the program into `buffer`, at most `capacity`;
-// *got == 0 means the end of the program. False when the read failed.
-using ReadFn = std::function<bool(unsigned char* buffer, std::size_t capacity, std::size_t* got)>;
-// Writes the next bytes of the output. False when the write failed.
-using WriteFn = std::function<bool(const unsigned char* data, std::size_t size)>;
-
-// Cuts the output back to its first `size` bytes. False when that failed.
-using TruncateFn = std::function<bool(std::uint64_t size)>;
-
-inline constexpr std::size_t kStreamBlock = 1 << 20;
 
 enum class StreamFailure { kNone, kRead, kWrite };
 
 struct StreamConvertOptions {
-  bool removeToolParam = true;  // leave out the tool-parameter run
-  std::size_t blockSize = kStreamBlock;
+  bool removeToolParam = true;           // leave out the tool-parameter run
+  std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
   // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
   // is found. With `truncate`, no more than `holdLimit` of them are held: the
   // rest goes out, and is cut off again if the run's end turns up. Without
@@ -39,7 +30,7 @@ struct StreamConvertOptions {
 };
 
 struct StreamConversion {
-  NcAnalysis analysis;           // what a browse finds in the program
+  NcAnalysis analysis;            // what a browse finds in the program
   bool toolParamRemoved = false;  // the tool-parameter run was left out
   std::uint64_t bytesRead = 0;
   std::uint64_t bytesWritten = 0;
@@ -57,6 +48,28 @@ struct StreamConversion {
 // failed; the output is then incomplete.
 bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
                    StreamConversion* result);
+
+// StreamConvert driven a block at a time by the caller, for a program that
+// is not read through a ReadFn (one mapped, or read by the caller's own
+// loop). A failed write ends the conversion.
+class StreamConverter {
+ public:
+  StreamConverter(const WriteFn& write, const StreamConvertOptions& options);
+  StreamConverter(const StreamConverter&) = delete;
+  StreamConverter& operator=(const StreamConverter&) = delete;
+
+  // The next bytes of the program. False once a write failed.
+  bool Feed(const unsigned char* data, std::size_t size);
+  // The end of the program: writes out the rest. False when a write failed.
+  bool Finish();
+  // Complete after Finish; `failure` is kWrite once a write failed.
+  StreamConversion Result() const;
+
+ private:
+  StreamCompactor m_compactor;
+  NcScanner m_scanner;
+  bool m_ok = true;
+};
 
 struct StreamAnalysis {
   NcAnalysis analysis;

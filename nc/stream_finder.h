@@ -78,7 +78,8 @@ bool StreamFinder::FeedStraddling(const unsigned char* data, std::size_t size, F
   std::memcpy(joined.data(), m_carry.data(), m_carrySize);
   std::memcpy(joined.data() + m_carrySize, data, take);
   // Only matches that start in the kept bytes.
-  const unsigned char* end = joined.data() + std::min(m_carrySize + take, m_carrySize - 1 + m_length);
+  const unsigned char* end =
+      joined.data() + std::min(m_carrySize + take, m_carrySize - 1 + m_length);
   for (const unsigned char* p = joined.data();
        (p = FindBytes(p, end, m_pattern.data(), m_length)) != nullptr; ++p) {
     if (!found(m_next + static_cast<StreamPos>(p - joined.data()))) {

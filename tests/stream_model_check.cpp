@@ -16,7 +16,8 @@ namespace {
 ReadFn ReadInPieces(std::string_view program, const std::vector<std::size_t>& pieces) {
   return [program, pieces, pos = std::size_t{0}, turn = std::size_t{0}](
              unsigned char* buffer, std::size_t capacity, std::size_t* got) mutable {
-    std::size_t n = std::min({capacity, program.size() - pos, std::max<std::size_t>(pieces[turn], 1)});
+    std::size_t n =
+        std::min({capacity, program.size() - pos, std::max<std::size_t>(pieces[turn], 1)});
     turn = (turn + 1) % pieces.size();
     std::memcpy(buffer, program.data() + pos, n);
     pos += n;
@@ -30,7 +31,8 @@ std::vector<std::uint32_t> ModelLiftLines(const std::string& program,
   std::vector<std::uint32_t> lines;
   for (std::size_t p = model::Find(program, analysis.liftPattern, 0); p != model::kNotFound;
        p = model::Find(program, analysis.liftPattern, p + 1)) {
-    lines.push_back(1 + static_cast<std::uint32_t>(std::count(program.begin(), program.begin() + p, '\n')));
+    lines.push_back(
+        1 + static_cast<std::uint32_t>(std::count(program.begin(), program.begin() + p, '\n')));
   }
   return lines;
 }
@@ -39,7 +41,8 @@ class Report {
  public:
   void Bytes(const std::string& what, const std::string& engine, const std::string& model) {
     if (engine != model) {
-      m_text += what + " differs\n  engine: " + Printable(engine) + "\n  model:  " + Printable(model) + "\n";
+      m_text += what + " differs\n  engine: " + Printable(engine) +
+                "\n  model:  " + Printable(model) + "\n";
     }
   }
   template <typename T>
@@ -87,9 +90,8 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
       },
       options, &result);
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
-  const bool toolRunRemoved =
-      std::find(expected.messages.begin(), expected.messages.end(), texts::kNoToolParam) ==
-      expected.messages.end();
+  const bool toolRunRemoved = std::find(expected.messages.begin(), expected.messages.end(),
+                                        texts::kNoToolParam) == expected.messages.end();
   report.Same(what + ": success", ok, true);
   CheckAnalysis(report, what, result.analysis, analysis);
   report.Same(what + ": tool-parameter run removed", result.toolParamRemoved,
@@ -102,8 +104,8 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
 
 }  // namespace
 
-std::string CompareStreamWithModel(std::string_view programView, const std::vector<std::size_t>& pieces,
-                                   std::size_t blockSize) {
+std::string CompareStreamWithModel(std::string_view programView,
+                                   const std::vector<std::size_t>& pieces, std::size_t blockSize) {
   const std::string program(programView);
   const model::Analysis analysis = model::Analyse(program);
   Report report;
@@ -120,8 +122,8 @@ std::string CompareStreamWithModel(std::string_view programView, const std::vect
 
   for (bool removeToolParam : {true, false}) {
     std::string marked = program;
-    const MarkedConversion result = MarkConversion(
-        reinterpret_cast<unsigned char*>(marked.data()), marked.size(), removeToolParam);
+    const MarkedConversion result = MarkConversion(reinterpret_cast<unsigned char*>(marked.data()),
+                                                   marked.size(), removeToolParam);
     const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
     report.Bytes(removeToolParam ? "MarkConversion" : "MarkConversion, tool parameter kept", marked,
                  expected.workingCopy);

@@ -5,9 +5,9 @@
 
 #include "engine_model_check.h"
 #include "nc_program_generator.h"
+#include "reference_model.h"
 #include "stream_convert.h"
 #include "stream_finder.h"
-#include "reference_model.h"
 #include "stream_model_check.h"
 #include "test_support.h"
 
@@ -38,10 +38,12 @@ std::vector<std::size_t> RandomPieces(test::Random& random, std::size_t largest)
 
 TEST(StreamFinder, FindsEveryMatchWhereverTheBlocksSplit) {
   const std::string data = "aabaabaab" + std::string(300, 'x') + "aab";
-  const std::vector<std::string> patterns = {"a", "ab", "aab", "aabaab", "x" + std::string(259, 'x')};
+  const std::vector<std::string> patterns = {"a", "ab", "aab", "aabaab",
+                                             "x" + std::string(259, 'x')};
   for (const std::string& pattern : patterns) {
     std::vector<StreamPos> expected;
-    for (std::size_t p = data.find(pattern); p != std::string::npos; p = data.find(pattern, p + 1)) {
+    for (std::size_t p = data.find(pattern); p != std::string::npos;
+         p = data.find(pattern, p + 1)) {
       expected.push_back(p);
     }
     for (std::size_t block = 1; block <= data.size(); ++block) {
@@ -146,9 +148,9 @@ TEST(StreamConvert, WritesAnOpenToolRunOutAndCutsItOffAgain) {
       return true;
     };
     StreamConversion result;
-    ASSERT_TRUE(StreamConvert(ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()),
-                                             program.size()),
-                              write, options, &result));
+    ASSERT_TRUE(StreamConvert(
+        ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()),
+        write, options, &result));
     EXPECT_EQ(cuts, closes ? 1 : 0);
     EXPECT_EQ(result.toolParamRemoved, closes);
     EXPECT_EQ(result.bytesWritten, output.size());
@@ -161,7 +163,7 @@ TEST(StreamConvert, ReportsAFailedReadOrWrite) {
   const std::string program = Crlf({"T0 (D6)", "G00Z50.", "Z2.", "X1."});
   struct Case {
     const char* name;
-    int failingRead;   // the call that fails, 0 for none
+    int failingRead;  // the call that fails, 0 for none
     int failingWrite;
     StreamFailure failure;
   };
@@ -174,12 +176,14 @@ TEST(StreamConvert, ReportsAFailedReadOrWrite) {
     SCOPED_TRACE(c.name);
     int reads = 0;
     int writes = 0;
-    const ReadFn memory = ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()),
-                                         program.size(), 4);
+    const ReadFn memory =
+        ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size(), 4);
     const ReadFn read = [&](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
       return ++reads != c.failingRead && memory(buffer, capacity, got);
     };
-    const WriteFn write = [&](const unsigned char*, std::size_t) { return ++writes != c.failingWrite; };
+    const WriteFn write = [&](const unsigned char*, std::size_t) {
+      return ++writes != c.failingWrite;
+    };
     StreamConversion result;
     EXPECT_FALSE(StreamConvert(read, write, StreamConvertOptions{}, &result));
     EXPECT_EQ(result.failure, c.failure);
