@@ -55,16 +55,16 @@ BENCHMARK(BM_StreamConvert)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The program fed where it stands, a block at a time, as from a mapping: no
-// read copy. The output is still copied as a write would.
+// The engine's own cost: the program fed where it stands, a block at a time,
+// as from a mapping (no read copy), and the compacted output only counted
+// (no write copy).
 void BM_StreamConverter(benchmark::State& state) {
   const std::vector<unsigned char>& program = ProgramBytes();
-  std::vector<unsigned char> output(program.size());
   const std::size_t block = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     std::size_t written = 0;
-    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
-      std::memcpy(output.data() + written, data, size);
+    const WriteFn write = [&written](const unsigned char* data, std::size_t size) {
+      benchmark::DoNotOptimize(data);
       written += size;
       return true;
     };
@@ -76,7 +76,6 @@ void BM_StreamConverter(benchmark::State& state) {
     if (converter.Result().analysis.liftCount != BenchProgram::Get().Lifts()) {
       state.SkipWithError("lift count differs from the generator's");
     }
-    benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
