@@ -1,7 +1,8 @@
 // libFuzzer target: every input is an NC program that goes through the real
-// engine (working copy, mapping, analysis, marking, compacted atomic write)
-// and through the reference model; any difference aborts, and so does any
-// report of the sanitizers built in.
+// engine twice, the mapped working copy (analysis, marking, compacted atomic
+// write) and the streaming path (read in blocks of one byte, then in pieces
+// of sizes drawn from the input), and through the reference model; any
+// difference aborts, and so does any report of the sanitizers built in.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,18 +10,39 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_model_check.h"
+#include "stream_model_check.h"
 #include "test_support.h"
+
+namespace {
+
+// Piece sizes that follow from the input, so that a crash replays as found.
+std::vector<std::size_t> PiecesFor(std::string_view program) {
+  std::uint64_t hash = 1469598103934665603u;
+  for (char c : program) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  std::vector<std::size_t> pieces;
+  for (int i = 0; i < 6; ++i, hash >>= 9) pieces.push_back(1 + (hash & 0x1FF) % (i % 2 ? 7 : 300));
+  return pieces;
+}
+
+void FailOn(const std::string& diff, std::string_view program, const char* path) {
+  if (diff.empty()) return;
+  std::fprintf(stderr, "%s and model differ on %s:\n%s", path,
+               zarvel::test::Printable(program).c_str(), diff.c_str());
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const zarvel::test::TempDir dir(zarvel::test::TempDir::kMemory);  // once per process
   const std::string_view program(reinterpret_cast<const char*>(data), size);
-  const std::string diff = zarvel::test::CompareEngineWithModel(dir.Path(), program);
-  if (!diff.empty()) {
-    std::fprintf(stderr, "engine and model differ on %s:\n%s",
-                 zarvel::test::Printable(program).c_str(), diff.c_str());
-    std::abort();
-  }
+  FailOn(zarvel::test::CompareEngineWithModel(dir.Path(), program), program, "mapped engine");
+  FailOn(zarvel::test::CompareStreamWithModel(program, {1}, 4096), program,
+         "stream, 1-byte blocks");
+  FailOn(zarvel::test::CompareStreamWithModel(program, PiecesFor(program), 4096), program,
+         "stream, pieces");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "byte_search.h"
 #include "compaction.h"
 #include "file_operations.h"
+#include "stream_finder.h"
 
 namespace zarvel {
 
@@ -83,12 +84,17 @@ void CMappedFile::Close() {
   m_nLength = 0;
 }
 
+// Each search resumes one byte after the last match, in the data as marked
+// so far.
 void CMappedFile::MarkLifts() {
+  if (!IsOpen()) return;
   const std::size_t n = m_strPattern.size();
-  for (BytePos p = Find(0); p != kNotFound; p = Find(p + 1)) {
+  StreamFinder finder(m_strPattern, 0);
+  finder.Feed(m_pView, m_nLength, 0, [this, n](StreamPos p) {
     m_pView[p] = '\'';
     std::memset(m_pView + p + 1, kMarkByte, n - 1);
-  }
+    return true;
+  });
 }
 
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,

@@ -3,30 +3,39 @@
 #include <cstring>
 
 #include "compaction.h"
+#include "nc_scanner.h"
 
 namespace zarvel {
 namespace {
 
-// The length of the line end at `p`: 2 for CR LF, 1 for a lone LF or CR, 0
-// for anything else or the end of the data.
-BytePos LineEndLength(const CMappedFile& file, BytePos p) {
-  const unsigned char* data = file.Data();
-  const BytePos length = file.Length();
-  if (p >= length) return 0;
-  if (data[p] == '\r') return (p + 1 < length && data[p + 1] == '\n') ? 2 : 1;
-  return data[p] == '\n' ? 1 : 0;
-}
+class RunRecorder final : public ScanSink {
+ public:
+  void OnLift(StreamPos) override {}
+  void OnToolRun(StreamPos begin, StreamPos end) override {
+    m_begin = begin;
+    m_end = end;
+  }
+  StreamPos m_begin = kNoPos;
+  StreamPos m_end = kNoPos;
+};
 
 }  // namespace
 
+// The lifts are marked already, if at all: the run is sought in the data as
+// it stands, where no marked lift can match.
 bool MarkToolParam(CMappedFile& file) {
-  file.SetPattern("T0 (");
-  const BytePos s = file.Find(0);
-  file.SetPattern(")");
-  const BytePos e = file.Find(s);
-  if (s == kNotFound || e == kNotFound) return false;
-  const BytePos end = e + 1 + LineEndLength(file, e + 1);
-  std::memset(file.MutableData() + s, kMarkByte, end - s);
+  if (!file.IsOpen()) return false;
+  ScanOptions options;
+  options.findLifts = false;
+  options.findToolRun = true;
+  options.captureTexts = false;
+  RunRecorder run;
+  NcScanner scanner(options, &run);
+  scanner.Feed(file.Data(), file.Length());
+  scanner.Finish();
+  if (run.m_begin == kNoPos) return false;
+  std::memset(file.MutableData() + run.m_begin, kMarkByte,
+              static_cast<std::size_t>(run.m_end - run.m_begin));
   return true;
 }
 

@@ -1,0 +1,115 @@
+// The streaming path over the program held in memory: read a block at a
+// time (each block copied, as a read would), scanned and, for the
+// conversion, compacted into an output buffer of its own. No file is touched,
+// so these are the engine's own costs.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_program.h"
+#include "conversion_marking.h"
+#include "stream_convert.h"
+
+namespace zarvel::bench {
+namespace {
+
+// The program's bytes, read once.
+const std::vector<unsigned char>& ProgramBytes() {
+  static const std::vector<unsigned char> bytes = [] {
+    CMappedFile file;
+    OpenOrAbort(file, BenchProgram::Get().Path());
+    return std::vector<unsigned char>(file.Data(), file.Data() + file.Length());
+  }();
+  return bytes;
+}
+
+void BM_StreamConvert(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  std::vector<unsigned char> output(program.size());
+  StreamConvertOptions options;
+  options.blockSize = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::size_t written = 0;
+    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
+      std::memcpy(output.data() + written, data, size);
+      written += size;
+      return true;
+    };
+    StreamConversion result;
+    StreamConvert(ReadFromMemory(program.data(), program.size()), write, options, &result);
+    if (result.analysis.liftCount != BenchProgram::Get().Lifts() || !result.toolParamRemoved) {
+      state.SkipWithError("the lifts or the tool parameter differ from the generator's");
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_StreamConvert)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The engine's own cost: the program fed where it stands, a block at a time,
+// as from a mapping (no read copy), and the compacted output only counted
+// (no write copy).
+void BM_StreamConverter(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  const std::size_t block = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::size_t written = 0;
+    const WriteFn write = [&written](const unsigned char* data, std::size_t size) {
+      benchmark::DoNotOptimize(data);
+      written += size;
+      return true;
+    };
+    StreamConverter converter(write, StreamConvertOptions{});
+    for (std::size_t at = 0; at < program.size(); at += block) {
+      converter.Feed(program.data() + at, std::min(block, program.size() - at));
+    }
+    converter.Finish();
+    if (converter.Result().analysis.liftCount != BenchProgram::Get().Lifts()) {
+      state.SkipWithError("lift count differs from the generator's");
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_StreamConverter)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamAnalyse(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  for (auto _ : state) {
+    StreamAnalysis result;
+    StreamAnalyse(ReadFromMemory(program.data(), program.size()), false, &result);
+    if (result.analysis.liftCount != BenchProgram::Get().Lifts()) {
+      state.SkipWithError("lift count differs from the generator's");
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_StreamAnalyse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The one-pass marking of a copy in memory; the copy is not timed.
+void BM_MarkConversion(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  std::vector<unsigned char> copy(program.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(copy.data(), program.data(), program.size());
+    state.ResumeTiming();
+    const MarkedConversion marked = MarkConversion(copy.data(), copy.size(), true);
+    if (marked.liftCount != BenchProgram::Get().Lifts()) {
+      state.SkipWithError("lift count differs from the generator's");
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_MarkConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zarvel::bench

@@ -1,0 +1,114 @@
+#include "stream_compactor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "compaction.h"
+
+namespace zarvel {
+
+StreamCompactor::StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
+                                 std::size_t writeBlock)
+    : m_write(std::move(write)), m_truncate(std::move(truncate)), m_holdLimit(holdLimit) {
+  m_out.resize(std::max<std::size_t>(writeBlock, 16));
+}
+
+void StreamCompactor::OnToolRun(StreamPos begin, StreamPos end) {
+  if (m_openRunOutput == kNoPos) {
+    m_runBegin = begin;
+    m_runEnd = end;
+    return;
+  }
+  // Part of the run went out already: cut it off again.
+  if (m_openRunOutput >= m_written) {
+    m_outUsed = static_cast<std::size_t>(m_openRunOutput - m_written);
+  } else {
+    m_outUsed = 0;
+    m_failed = m_failed || !m_truncate(m_openRunOutput);
+    m_written = m_openRunOutput;
+  }
+  m_openRunOutput = kNoPos;
+  m_done = end;
+  SkipLiftsBefore(end);
+}
+
+void StreamCompactor::SkipLiftsBefore(StreamPos pos) {
+  while (m_nextLift < m_lifts.size() && m_lifts[m_nextLift] < pos) ++m_nextLift;
+}
+
+bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* block,
+                              std::size_t size, StreamPos offset) {
+  m_bytes.SetBlock(block, size, offset);
+  WriteTo(scanner, scanner.Decided());
+  // An open run held too long: its bytes go out as if it were none.
+  const StreamPos openRun = scanner.OpenRunBegin();
+  const bool holdingTooMuch = openRun != kNoPos && m_done == openRun && m_truncate &&
+                              scanner.Scanned() - m_done > m_holdLimit;
+  if (holdingTooMuch) m_openRunOutput = m_written + m_outUsed;
+  if (openRun != kNoPos && m_openRunOutput != kNoPos) {
+    WriteTo(scanner, scanner.DecidedBeforeOpenRunEnd());
+  }
+  m_bytes.KeepFrom(m_done);
+  if (m_nextLift == m_lifts.size()) {
+    m_lifts.clear();
+    m_nextLift = 0;
+  }
+  return !m_failed;
+}
+
+// A lift or the run can reach past `decided`; their bytes are all read, so
+// the next block starts after them.
+void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
+  while (!m_failed && m_done < decided) {
+    const StreamPos lift = m_nextLift < m_lifts.size() ? m_lifts[m_nextLift] : kNoPos;
+    const bool runFirst = m_runBegin != kNoPos && m_runBegin <= lift;
+    const StreamPos next = runFirst ? m_runBegin : lift;
+    if (next >= decided) {
+      m_failed = !Keep(m_done, decided);
+      m_done = decided;
+    } else if (!Keep(m_done, next)) {
+      m_failed = true;
+    } else if (runFirst) {  // lifts inside the run go with it
+      m_done = m_runEnd;
+      m_runBegin = kNoPos;
+      SkipLiftsBefore(m_runEnd);
+    } else {
+      m_failed = !Put('\'');
+      m_done = lift + scanner.LiftLength();
+      ++m_nextLift;
+    }
+  }
+}
+
+bool StreamCompactor::Keep(StreamPos from, StreamPos to) {
+  bool ok = true;
+  m_bytes.ForEachPiece(from, to, [this, &ok](const unsigned char* bytes, std::size_t count) {
+    while (ok && count > 0) {
+      if (m_outUsed == m_out.size() && !Flush()) {
+        ok = false;
+        break;
+      }
+      const std::size_t take = std::min(count, m_out.size() - m_outUsed);
+      m_outUsed += CopyKept(m_out.data() + m_outUsed, bytes, take);
+      bytes += take;
+      count -= take;
+    }
+  });
+  return ok;
+}
+
+bool StreamCompactor::Put(unsigned char byte) {
+  if (m_outUsed == m_out.size() && !Flush()) return false;
+  m_out[m_outUsed++] = byte;
+  return true;
+}
+
+bool StreamCompactor::Flush() {
+  if (m_failed) return false;
+  const bool ok = m_outUsed == 0 || m_write(m_out.data(), m_outUsed);
+  m_written += m_outUsed;
+  m_outUsed = 0;
+  return ok;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "held_bytes.h"
+#include "nc_scanner.h"
+#include "stream_io.h"
+
+namespace zarvel {
+
+// Writes the compacted program while a scanner reads it: each byte goes out
+// once the scanner has decided it, a lift as an apostrophe, the tool-parameter
+// run and every 0xFF byte not at all. Holds the bytes not yet decided.
+class StreamCompactor final : public ScanSink {
+ public:
+  // The output goes out in writes of `writeBlock` bytes.
+  StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
+                  std::size_t writeBlock);
+
+  void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
+  void OnToolRun(StreamPos begin, StreamPos end) override;
+
+  // After `scanner` took the block [offset, offset + size): writes out what
+  // it has decided and holds the rest. False when a write failed.
+  bool Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+               StreamPos offset);
+  // Writes out what is still buffered. False when a write failed.
+  bool Flush();
+
+  std::uint64_t BytesWritten() const { return m_written; }
+
+ private:
+  void WriteTo(const NcScanner& scanner, StreamPos decided);
+  void SkipLiftsBefore(StreamPos pos);
+  bool Keep(StreamPos from, StreamPos to);
+  bool Put(unsigned char byte);
+
+  WriteFn m_write;
+  TruncateFn m_truncate;
+  std::size_t m_holdLimit;
+  bool m_failed = false;
+  // The output's size where an open run began, once its bytes go out.
+  std::uint64_t m_openRunOutput = kNoPos;
+  HeldBytes m_bytes;
+  StreamPos m_done = 0;            // the bytes before this are written or left out
+  std::vector<StreamPos> m_lifts;  // from m_nextLift on, still to be written
+  std::size_t m_nextLift = 0;
+  StreamPos m_runBegin = kNoPos;
+  StreamPos m_runEnd = kNoPos;
+  std::vector<unsigned char> m_out;  // its first m_outUsed bytes wait to go out
+  std::size_t m_outUsed = 0;
+  std::uint64_t m_written = 0;
+};
+
+}  // namespace zarvel

@@ -1,0 +1,91 @@
+#pragma once
+
+// The analysis and the conversion of an NC program read once, a block at a
+// time, without a working copy: what NcScanner finds, and the compacted
+// program written out as it is read. The output is byte for byte what marking
+// a working copy and compacting it give.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "nc_analysis.h"
+#include "nc_scanner.h"
+#include "stream_compactor.h"
+#include "stream_io.h"
+
+namespace zarvel {
+
+enum class StreamFailure { kNone, kRead, kWrite };
+
+struct StreamConvertOptions {
+  bool removeToolParam = true;           // leave out the tool-parameter run
+  std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
+  // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
+  // is found. With `truncate`, no more than `holdLimit` of them are held: the
+  // rest goes out, and is cut off again if the run's end turns up. Without
+  // it, a program whose tool comment never closes is held in full.
+  TruncateFn truncate;
+  std::size_t holdLimit = 16 << 20;
+};
+
+struct StreamConversion {
+  NcAnalysis analysis;            // what a browse finds in the program
+  bool toolParamRemoved = false;  // the tool-parameter run was left out
+  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesWritten = 0;
+  StreamFailure failure = StreamFailure::kNone;
+
+  // Lifts or the tool-parameter run were left out. When not, a conversion
+  // writes nothing: the output must then be thrown away.
+  bool Changed() const { return analysis.liftCount != 0 || toolParamRemoved; }
+};
+
+// Reads the program through `read` to its end and writes the compacted
+// program through `write`: every lift left out but for an apostrophe in place
+// of its first byte, the tool-parameter run left out on request, every 0xFF
+// byte left out. False, with result->failure set, when a read or a write
+// failed; the output is then incomplete.
+bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
+                   StreamConversion* result);
+
+// StreamConvert driven a block at a time by the caller, for a program that
+// is not read through a ReadFn (one mapped, or read by the caller's own
+// loop). A failed write ends the conversion.
+class StreamConverter {
+ public:
+  StreamConverter(const WriteFn& write, const StreamConvertOptions& options);
+  StreamConverter(const StreamConverter&) = delete;
+  StreamConverter& operator=(const StreamConverter&) = delete;
+
+  // The next bytes of the program. False once a write failed.
+  bool Feed(const unsigned char* data, std::size_t size);
+  // The end of the program: writes out the rest. False when a write failed.
+  bool Finish();
+  // Complete after Finish; `failure` is kWrite once a write failed.
+  StreamConversion Result() const;
+
+ private:
+  StreamCompactor m_compactor;
+  NcScanner m_scanner;
+  bool m_ok = true;
+};
+
+struct StreamAnalysis {
+  NcAnalysis analysis;
+  std::vector<std::uint32_t> liftLines;  // filled on request only
+  std::uint64_t bytesRead = 0;
+  StreamFailure failure = StreamFailure::kNone;
+};
+
+// Reads the program through `read` to its end and analyses it, as a browse
+// does; with `wantLiftLines`, the 1-based line (lines counted by LF) of each
+// lift as well. False, with result->failure set, when a read failed.
+bool StreamAnalyse(const ReadFn& read, bool wantLiftLines, StreamAnalysis* result,
+                   std::size_t blockSize = kStreamBlock);
+
+// A ReadFn over bytes in memory, handing out at most `maxPiece` bytes a call
+// (0: as many as asked for).
+ReadFn ReadFromMemory(const unsigned char* data, std::size_t size, std::size_t maxPiece = 0);
+
+}  // namespace zarvel

@@ -1,0 +1,21 @@
+#pragma once
+
+// How the streaming engine reads a program and writes its output.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace zarvel {
+
+// Reads the next bytes of the program into `buffer`, at most `capacity`;
+// *got == 0 means the end of the program. False when the read failed.
+using ReadFn = std::function<bool(unsigned char* buffer, std::size_t capacity, std::size_t* got)>;
+// Writes the next bytes of the output. False when the write failed.
+using WriteFn = std::function<bool(const unsigned char* data, std::size_t size)>;
+// Cuts the output back to its first `size` bytes. False when that failed.
+using TruncateFn = std::function<bool(std::uint64_t size)>;
+
+inline constexpr std::size_t kStreamBlock = 1 << 20;
+
+}  // namespace zarvel

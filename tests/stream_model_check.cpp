@@ -1,0 +1,135 @@
+#include "stream_model_check.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "conversion_marking.h"
+#include "engine_model_check.h"
+#include "reference_model.h"
+#include "stream_convert.h"
+#include "zarvel_texts.h"
+
+namespace zarvel::test {
+namespace {
+
+// Hands out the program in the given piece sizes, in turn.
+ReadFn ReadInPieces(std::string_view program, const std::vector<std::size_t>& pieces) {
+  return [program, pieces, pos = std::size_t{0}, turn = std::size_t{0}](
+             unsigned char* buffer, std::size_t capacity, std::size_t* got) mutable {
+    std::size_t n =
+        std::min({capacity, program.size() - pos, std::max<std::size_t>(pieces[turn], 1)});
+    turn = (turn + 1) % pieces.size();
+    std::memcpy(buffer, program.data() + pos, n);
+    pos += n;
+    *got = n;
+    return true;
+  };
+}
+
+std::vector<std::uint32_t> ModelLiftLines(const std::string& program,
+                                          const model::Analysis& analysis) {
+  std::vector<std::uint32_t> lines;
+  for (std::size_t p = model::Find(program, analysis.liftPattern, 0); p != model::kNotFound;
+       p = model::Find(program, analysis.liftPattern, p + 1)) {
+    lines.push_back(
+        1 + static_cast<std::uint32_t>(std::count(program.begin(), program.begin() + p, '\n')));
+  }
+  return lines;
+}
+
+class Report {
+ public:
+  void Bytes(const std::string& what, const std::string& engine, const std::string& model) {
+    if (engine != model) {
+      m_text += what + " differs\n  engine: " + Printable(engine) +
+                "\n  model:  " + Printable(model) + "\n";
+    }
+  }
+  template <typename T>
+  void Same(const std::string& what, const T& engine, const T& model) {
+    if (!(engine == model)) m_text += what + " differs\n";
+  }
+  std::string Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+void CheckAnalysis(Report& report, const std::string& what, const NcAnalysis& engine,
+                   const model::Analysis& model) {
+  report.Bytes(what + ": tool-parameter text", engine.toolParam, model.toolParam);
+  report.Bytes(what + ": safe height", engine.safeHeight, model.safeHeight);
+  report.Same(what + ": lift count", engine.liftCount, model.liftCount);
+}
+
+// With `truncate`, an open tool-parameter run is held not at all: its bytes
+// go out and are cut off again when its end turns up.
+void CheckConvert(Report& report, const std::string& program, const model::Analysis& analysis,
+                  const std::vector<std::size_t>& pieces, std::size_t blockSize,
+                  bool removeToolParam, bool truncate) {
+  std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
+  if (truncate) what += ", open run written and cut";
+  std::string output;
+  StreamConvertOptions options;
+  options.removeToolParam = removeToolParam;
+  options.blockSize = blockSize;
+  if (truncate) {
+    options.holdLimit = 0;
+    options.truncate = [&output](std::uint64_t size) {
+      if (size > output.size()) return false;
+      output.resize(static_cast<std::size_t>(size));
+      return true;
+    };
+  }
+  StreamConversion result;
+  const bool ok = StreamConvert(
+      ReadInPieces(program, pieces),
+      [&output](const unsigned char* data, std::size_t size) {
+        output.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      },
+      options, &result);
+  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
+  const bool toolRunRemoved = std::find(expected.messages.begin(), expected.messages.end(),
+                                        texts::kNoToolParam) == expected.messages.end();
+  report.Same(what + ": success", ok, true);
+  CheckAnalysis(report, what, result.analysis, analysis);
+  report.Same(what + ": tool-parameter run removed", result.toolParamRemoved,
+              removeToolParam && toolRunRemoved);
+  report.Same(what + ": changed", result.Changed(), expected.written);
+  report.Bytes(what + ": output", output, model::Compact(expected.workingCopy));
+  report.Same(what + ": bytes read", result.bytesRead, std::uint64_t{program.size()});
+  report.Same(what + ": bytes written", result.bytesWritten, std::uint64_t{output.size()});
+}
+
+}  // namespace
+
+std::string CompareStreamWithModel(std::string_view programView,
+                                   const std::vector<std::size_t>& pieces, std::size_t blockSize) {
+  const std::string program(programView);
+  const model::Analysis analysis = model::Analyse(program);
+  Report report;
+
+  StreamAnalysis analysed;
+  report.Same("StreamAnalyse: success",
+              StreamAnalyse(ReadInPieces(program, pieces), true, &analysed, blockSize), true);
+  CheckAnalysis(report, "StreamAnalyse", analysed.analysis, analysis);
+  report.Same("StreamAnalyse: lift lines", analysed.liftLines, ModelLiftLines(program, analysis));
+
+  CheckConvert(report, program, analysis, pieces, blockSize, true, false);
+  CheckConvert(report, program, analysis, pieces, blockSize, false, false);
+  CheckConvert(report, program, analysis, pieces, blockSize, true, true);
+
+  for (bool removeToolParam : {true, false}) {
+    std::string marked = program;
+    const MarkedConversion result = MarkConversion(reinterpret_cast<unsigned char*>(marked.data()),
+                                                   marked.size(), removeToolParam);
+    const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
+    report.Bytes(removeToolParam ? "MarkConversion" : "MarkConversion, tool parameter kept", marked,
+                 expected.workingCopy);
+    report.Same("MarkConversion: lift count", result.liftCount, analysis.liftCount);
+  }
+  return report.Text();
+}
+
+}  // namespace zarvel::test
