@@ -5,6 +5,7 @@
 
 #include <wx/filename.h>
 
+#include "stop_icon.h"
 #include "system_language.h"
 #include "zarvel_gtk_dlg.h"
 #include "zarvel_texts.h"
@@ -15,6 +16,7 @@ namespace zarvel {
 // there are no options, so the base class's parsing is left out.
 bool CZarvelApp::OnInit() {
   UseSystemLanguage();
+  ShowStopIconInErrorBoxes();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include "gtk_test_support.h"
+#include "stop_icon.h"
 #include "system_language.h"
 
 namespace {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   }
   zarvel::test::RecordGtkCriticals();
   zarvel::UseSystemLanguage();  // as the program does
+  zarvel::ShowStopIconInErrorBoxes();
   wxTheApp->CallOnInit();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
