@@ -19,11 +19,18 @@ cmake --build "$build" --target zarvel zarvel_gtk_tests zarvel-cli
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/zarvel share/applications/zarvel.desktop \
+for file in bin/zarvel share/applications/zarvel.desktop share/mime/packages/zarvel.xml \
   share/icons/hicolor/48x48/apps/zarvel.png share/icons/hicolor/256x256/apps/zarvel.png; do
   [ -f "$prefix/$file" ] || { echo "cmake --install left out $file" >&2; exit 1; }
 done
 desktop-file-validate "$prefix/share/applications/zarvel.desktop"
+# *.nc files are NC programs, which zarvel opens, once the MIME type is known.
+update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+type=$(XDG_DATA_DIRS="$prefix/share:/usr/share" /usr/bin/python3 -c \
+  'import gi; from gi.repository import Gio; print(Gio.content_type_guess("part.nc", None)[0], Gio.content_type_guess("PART.NC", None)[0])')
+[ "$type" = "text/x-nc-program text/x-nc-program" ] || { echo "*.nc is $type" >&2; exit 1; }
+grep -qx 'MimeType=text/x-nc-program;' "$prefix/share/applications/zarvel.desktop"
+grep -qx 'Exec=zarvel %f' "$prefix/share/applications/zarvel.desktop"
 
 shot=()
 [ -n "${ZARVEL_SCREENSHOT:-}" ] && shot=(--screenshot "$(realpath -m "$ZARVEL_SCREENSHOT")")
