@@ -5,6 +5,7 @@
 // window. Paths come back in UTF-8, made full.
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <string>

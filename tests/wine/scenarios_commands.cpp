@@ -195,8 +195,7 @@ void CheckDroppedFiles(CZarvelSession& app, DriverContext& ctx) {
   const std::wstring dropped = ctx.In(L"dropped.nc");
   ctx.log.Expect(app.DropFiles({dropped}), "dropped " + Utf8(dropped));
   ExpectSettled(app, ctx);
-  ExpectFields(app, ctx,
-               {dropped, Temp(dropped), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ExpectFields(app, ctx, {dropped, Temp(dropped), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
   ctx.log.Expect(FileExists(Temp(dropped)), "its working copy exists");
 
   const std::wstring first = ctx.In(L"first.nc");

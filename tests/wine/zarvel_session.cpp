@@ -184,8 +184,8 @@ bool CZarvelSession::DropFiles(const std::vector<std::wstring>& paths) {
   std::memcpy(data.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
   // Fixed memory is its own handle; the program's DragFinish cannot free
   // this block, which stays until the program ends.
-  void* remote = ::VirtualAllocEx(m_process.hProcess, nullptr, data.size(), MEM_COMMIT | MEM_RESERVE,
-                                  PAGE_READWRITE);
+  void* remote = ::VirtualAllocEx(m_process.hProcess, nullptr, data.size(),
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (!remote) return false;
   if (!::WriteProcessMemory(m_process.hProcess, remote, data.data(), data.size(), nullptr)) {
     return false;
