@@ -1,9 +1,9 @@
 #include "zarvel_app.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <wx/filename.h>
 
 #include "stop_icon.h"
 #include "system_language.h"
@@ -11,9 +11,25 @@
 #include "zarvel_texts.h"
 
 namespace zarvel {
+namespace {
 
-// The command line names the programs to open (a file manager passes one);
-// there are no options, so the base class's parsing is left out.
+// The files named on the command line (a file manager passes one), as the
+// bytes the system gave, made absolute. wxWidgets' own copy of the
+// arguments is converted by the locale, which loses a Chinese name under C.
+std::vector<std::string>& FileArguments() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+std::string AbsolutePath(const char* path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.string();
+}
+
+}  // namespace
+
+// There are no options, so the base class's parsing is left out.
 bool CZarvelApp::OnInit() {
   UseSystemLanguage();
   ShowStopIconInErrorBoxes();
@@ -21,15 +37,10 @@ bool CZarvelApp::OnInit() {
 }
 
 int CZarvelApp::OnRun() {
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    wxFileName name(argv[i]);
-    name.MakeAbsolute();
-    files.push_back(name.GetFullPath().utf8_string());
-  }
   CZarvelGtkDlg dlg(nullptr, wxString::FromUTF8(texts::kDialogTitle));
   SetTopWindow(&dlg);
   // Once the dialog is on screen, so that its messages have their owner.
+  const std::vector<std::string> files = FileArguments();
   if (!files.empty()) dlg.CallAfter([&dlg, files] { dlg.OpenFiles(files); });
   dlg.ShowModal();
   SetTopWindow(nullptr);
@@ -38,4 +49,9 @@ int CZarvelApp::OnRun() {
 
 }  // namespace zarvel
 
-wxIMPLEMENT_APP(zarvel::CZarvelApp);
+wxIMPLEMENT_APP_NO_MAIN(zarvel::CZarvelApp);
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) zarvel::FileArguments().push_back(zarvel::AbsolutePath(argv[i]));
+  return wxEntry(argc, argv);
+}

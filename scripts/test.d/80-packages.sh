@@ -63,8 +63,9 @@ type=$(/usr/bin/python3 -c \
 [ "$type" = text/x-nc-program ] || fail "*.nc is $type"
 echo "*.nc is text/x-nc-program"
 
-# zarvel from /usr/bin opens a program named on its command line.
-cp samples/part.nc "$work/opened.nc"
+# zarvel from /usr/bin opens a program named on its command line, a
+# Chinese name also under the C locale.
+cp samples/part.nc "$work/零件.nc"
 cat >"$work/open.sh" <<'SCRIPT'
 set -euo pipefail
 /usr/bin/zarvel "$1" &
@@ -80,9 +81,9 @@ for _ in $(seq 50); do
 done
 wait "$pid"
 SCRIPT
-LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 timeout 60 app/gtk/tests/with_x_session.sh \
-  bash "$work/open.sh" "$work/opened.nc" || fail "/usr/bin/zarvel FILE did not browse FILE"
-echo "/usr/bin/zarvel FILE browses FILE"
+LANG=C LC_ALL=C timeout 60 app/gtk/tests/with_x_session.sh \
+  bash "$work/open.sh" "$work/零件.nc" || fail "/usr/bin/zarvel 零件.nc did not browse it"
+echo "/usr/bin/zarvel 零件.nc browses it"
 
 $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get remove -y zarvel
 removed=yes

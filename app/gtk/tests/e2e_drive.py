@@ -257,6 +257,9 @@ def type_into(field, text):
 def browse(z, path):
     press("space")  # the focus is on the browse button
     chooser = z.window(pyatspi.ROLE_FILE_CHOOSER)
+    if OK_BUTTON == "确定":  # the chooser speaks Chinese too
+        names = [b.name for b in find_all(chooser, pyatspi.ROLE_PUSH_BUTTON)]
+        check(any("取消" in n for n in names), "the chooser's buttons: %r" % names)
     press("ctrl+l")
     entry = wait_for("the chooser's location field", lambda: [
         t for t in find_all(chooser, pyatspi.ROLE_TEXT)
