@@ -26,6 +26,10 @@ inline constexpr char kFilterPattern[] = "*.nc";
 
 inline constexpr char kWorkingCopySuffix[] = ".temp";
 
+// Several files were dropped on the window or named on the command line:
+// only the first is browsed.
+inline constexpr char kOnlyFirstFile[] = "只打开第一个文件!";
+
 // A file could not be read, created or written: this line, then the file's
 // full path and the cause, each on a line of its own.
 inline constexpr char kFileErrorHeading[] = "访问文件时出错：";

@@ -8,8 +8,7 @@ namespace zarvel {
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, IDD_ABOUTBOX, wxString::FromUTF8(texts::kAboutCaption)) {
-  ApplyTemplateFrame(*this, kAboutBoxSize);
-  for (const ControlTemplate& control : kAboutBoxControls) CreateTemplateControl(*this, control);
+  CreateTemplateDialog(*this, kAboutBoxSize, kAboutBoxControls);
   CentreOnParent();
 }
 

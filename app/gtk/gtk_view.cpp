@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/wxcrt.h>
 
+#include "resource.h"
 #include "zarvel_texts.h"
 
 namespace zarvel {
@@ -18,6 +19,7 @@ CGtkZarvelView::CGtkZarvelView(wxWindow& dialog, const wxString& appTitle)
 void CGtkZarvelView::SetFieldText(int id, const std::string& text) {
   auto* field = wxDynamicCast(m_dialog.FindWindow(id), wxTextCtrl);
   if (field) field->ChangeValue(wxString::FromUTF8(text));
+  if (id == IDC_PATH && !text.empty()) m_strLastFolder = FolderOf(wxString::FromUTF8(text));
 }
 
 bool CGtkZarvelView::IsChecked(int id) const {
@@ -37,10 +39,11 @@ void CGtkZarvelView::ShowSizeNotice(const std::string& text, const std::string& 
 }
 
 bool CGtkZarvelView::ChooseFile(const std::string& filter, std::string* path) {
-  wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
+  wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, m_strLastFolder, wxEmptyString,
                       WildcardFromFilter(filter), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return false;
   *path = dialog.GetPath().utf8_string();
+  m_strLastFolder = FolderOf(dialog.GetPath());
   return true;
 }
 
@@ -78,8 +81,8 @@ wxString WildcardFromFilter(const std::string& filter) {
   return wildcard;
 }
 
-wxString AppTitleFromExecutable(const wxString& executablePath) {
-  return wxFileName(executablePath).GetName();
+wxString FolderOf(const wxString& path) {
+  return wxFileName(path).GetPath();
 }
 
 }  // namespace zarvel

@@ -28,13 +28,16 @@ class CGtkZarvelView final : public IZarvelView {
  private:
   wxWindow& m_dialog;
   wxString m_strAppTitle;
+  // The folder of the last program chosen or shown: the file dialog opens
+  // there.
+  wxString m_strLastFolder;
 };
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard
 // ("description|pattern") whose patterns match letters in either case.
 wxString WildcardFromFilter(const std::string& filter);
 
-// The application title: the executable's file name without its extension.
-wxString AppTitleFromExecutable(const wxString& executablePath);
+// The folder of a file's path ("" for a bare name).
+wxString FolderOf(const wxString& path);
 
 }  // namespace zarvel

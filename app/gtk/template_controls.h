@@ -1,18 +1,29 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/window.h>
 
 #include "dialog_template.h"
 
 namespace zarvel {
 
-// Sets `dialog`'s font to the templates' font and its client area to `size`
-// dialog units of that font.
-void ApplyTemplateFrame(wxWindow& dialog, DialogSize size);
+// Gives `dialog` the templates' font, creates `controls` as its children in
+// table order (which is also their tab order) and places them and sizes the
+// client area by the template, in the dialog's dialog units, widened and
+// lowered where a text needs more room in that font (see template_layout.h).
+void CreateTemplateDialog(wxWindow& dialog, DialogSize size,
+                          const std::vector<ControlTemplate>& controls);
 
-// Creates the control `control` describes as a child of `dialog`, at its
-// place and size in the dialog's dialog units. Children are created in
-// table order, which is also their tab order.
-wxWindow* CreateTemplateControl(wxWindow& dialog, const ControlTemplate& control);
+template <std::size_t N>
+void CreateTemplateDialog(wxWindow& dialog, DialogSize size,
+                          const std::array<ControlTemplate, N>& controls) {
+  CreateTemplateDialog(dialog, size,
+                       std::vector<ControlTemplate>(controls.begin(), controls.end()));
+}
+
+// The least size in pixels `control` needs to show its whole text (GTK's
+// minimum size for it), or 0 x 0 for controls without text.
+wxSize TextControlMinimum(wxWindow& control);
 
 }  // namespace zarvel

@@ -1,20 +1,47 @@
 #include "zarvel_app.h"
 
-#include <wx/stdpaths.h>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
-#include "gtk_view.h"
+#include "stop_icon.h"
+#include "system_language.h"
 #include "zarvel_gtk_dlg.h"
+#include "zarvel_texts.h"
 
 namespace zarvel {
+namespace {
 
-// No command line of the program's own: the base class's parsing is left out.
+// The files named on the command line (a file manager passes one), as the
+// bytes the system gave, made absolute. wxWidgets' own copy of the
+// arguments is converted by the locale, which loses a Chinese name under C.
+std::vector<std::string>& FileArguments() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+std::string AbsolutePath(const char* path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.string();
+}
+
+}  // namespace
+
+// There are no options, so the base class's parsing is left out.
 bool CZarvelApp::OnInit() {
+  UseSystemLanguage();
+  ShowStopIconInErrorBoxes();
   return true;
 }
 
 int CZarvelApp::OnRun() {
-  CZarvelGtkDlg dlg(nullptr, AppTitleFromExecutable(wxStandardPaths::Get().GetExecutablePath()));
+  CZarvelGtkDlg dlg(nullptr, wxString::FromUTF8(texts::kDialogTitle));
   SetTopWindow(&dlg);
+  // Once the dialog is on screen, so that its messages have their owner.
+  const std::vector<std::string> files = FileArguments();
+  if (!files.empty()) dlg.CallAfter([&dlg, files] { dlg.OpenFiles(files); });
   dlg.ShowModal();
   SetTopWindow(nullptr);
   return 0;
@@ -22,4 +49,9 @@ int CZarvelApp::OnRun() {
 
 }  // namespace zarvel
 
-wxIMPLEMENT_APP(zarvel::CZarvelApp);
+wxIMPLEMENT_APP_NO_MAIN(zarvel::CZarvelApp);
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) zarvel::FileArguments().push_back(zarvel::AbsolutePath(argv[i]));
+  return wxEntry(argc, argv);
+}

@@ -6,6 +6,8 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "dialog_template.h"
+#include "file_drop_target.h"
+#include "open_files.h"
 #include "resource.h"
 #include "template_controls.h"
 #include "zarvel_texts.h"
@@ -16,10 +18,14 @@ CZarvelGtkDlg::CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle)
     : wxDialog(parent, IDD_ZARVEL_DIALOG, wxString::FromUTF8(texts::kDialogTitle)),
       m_view(*this, appTitle),
       m_dlg(m_view, m_fs) {
-  ApplyTemplateFrame(*this, kMainDialogSize);
-  for (const ControlTemplate& control : kMainDialogControls) CreateTemplateControl(*this, control);
+  CreateTemplateDialog(*this, kMainDialogSize, kMainDialogControls);
   SetIcons(LoadAppIcons());
+  AcceptDroppedFiles(*this, [this](const std::vector<std::string>& paths) { OpenFiles(paths); });
   CentreOnScreen();
+}
+
+void CZarvelGtkDlg::OpenFiles(const std::vector<std::string>& paths) {
+  BrowseFirstFile(m_dlg, m_view, paths);
 }
 
 void CZarvelGtkDlg::OnInitDialog(wxInitDialogEvent& /*event*/) {

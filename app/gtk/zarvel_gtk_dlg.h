@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -19,6 +20,11 @@ class CZarvelGtkDlg : public wxDialog {
  public:
   // `appTitle` captions the dialog's messages.
   CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle);
+
+  // Browses the first of `paths`, handed over from outside (the command
+  // line, a drop), as the browse button would; more than one is said to be
+  // too many. Dropped files arrive here too.
+  void OpenFiles(const std::vector<std::string>& paths);
 
  private:
   void OnInitDialog(wxInitDialogEvent& event);

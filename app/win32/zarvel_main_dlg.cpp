@@ -3,11 +3,19 @@
 #include "about_dlg.h"
 #include "framework/win_app.h"
 #include "icon_origin.h"
+#include "open_files.h"
+#include "outside_files.h"
 #include "resource.h"
 #include "resource_string.h"
 #include "system_menu.h"
 
 namespace zarvel::ui {
+namespace {
+
+// Posted to itself once the dialog is initialised.
+constexpr UINT WM_OPEN_COMMAND_LINE_FILES = WM_APP + 1;
+
+}  // namespace
 
 CZarvelMainDlg::CZarvelMainDlg()
     : CDialog(IDD_ZARVEL_DIALOG),
@@ -26,6 +34,8 @@ BOOL CZarvelMainDlg::OnInitDialog() {
 
   ::CheckDlgButton(m_hWnd, IDC_DELETE_TEMP, BST_CHECKED);
   ::CheckDlgButton(m_hWnd, IDC_DELETE_TOOL, BST_CHECKED);
+  ::DragAcceptFiles(m_hWnd, TRUE);
+  ::PostMessageW(m_hWnd, WM_OPEN_COMMAND_LINE_FILES, 0, 0);
   return TRUE;  // the focus goes to the browse button, first in tab order
 }
 
@@ -55,6 +65,14 @@ bool CZarvelMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_P
       return OnPaint();
     case WM_QUERYDRAGICON:
       *pResult = reinterpret_cast<INT_PTR>(OnQueryDragIcon());
+      return true;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      *pResult = 0;
+      return true;
+    case WM_OPEN_COMMAND_LINE_FILES:
+      OnOpenCommandLineFiles();
+      *pResult = 0;
       return true;
     default:
       return false;
@@ -86,6 +104,14 @@ bool CZarvelMainDlg::OnPaint() {
 
 HICON CZarvelMainDlg::OnQueryDragIcon() {
   return m_hIcon;
+}
+
+void CZarvelMainDlg::OnDropFiles(HDROP hDropInfo) {
+  BrowseFirstFile(m_dlg, m_view, TakeDroppedFiles(hDropInfo));
+}
+
+void CZarvelMainDlg::OnOpenCommandLineFiles() {
+  BrowseFirstFile(m_dlg, m_view, CommandLineFiles(::GetCommandLineW()));
 }
 
 void CZarvelMainDlg::OnBnClickedBrowse() {

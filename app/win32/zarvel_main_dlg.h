@@ -1,5 +1,9 @@
 #pragma once
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include "file_system.h"
 #include "framework/dialog.h"
 #include "zarvel_dlg.h"
@@ -22,6 +26,10 @@ class CZarvelMainDlg : public CDialog {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* pResult) override;
 
   bool OnSysCommand(UINT nID, LPARAM lParam);
+  // Files dropped on the dialog: the first is browsed.
+  void OnDropFiles(HDROP hDropInfo);
+  // Once the dialog is on screen: the files of the command line.
+  void OnOpenCommandLineFiles();
   bool OnPaint();
   HICON OnQueryDragIcon();
   void OnBnClickedBrowse();

@@ -2,7 +2,8 @@
 # The Linux dialog under a private virtual display (Xvfb + openbox): the
 # in-process wxWidgets tests, then the installed zarvel driven through its
 # real window: browse through the GTK file chooser, About box, convert, the
-# message boxes and the keyboard, checked against the file on disk.
+# message boxes and the keyboard, checked against the file on disk; a file
+# named on the command line and files dropped on the window.
 #
 #   ZARVEL_BUILD_DIR   build folder to use (default build/dev)
 #   ZARVEL_SCREENSHOT  also save the dialog after the browse to this PNG
@@ -18,16 +19,32 @@ cmake --build "$build" --target zarvel zarvel_gtk_tests zarvel-cli
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/zarvel share/applications/zarvel.desktop \
+for file in bin/zarvel share/applications/zarvel.desktop share/mime/packages/zarvel.xml \
   share/icons/hicolor/48x48/apps/zarvel.png share/icons/hicolor/256x256/apps/zarvel.png; do
   [ -f "$prefix/$file" ] || { echo "cmake --install left out $file" >&2; exit 1; }
 done
 desktop-file-validate "$prefix/share/applications/zarvel.desktop"
+# *.nc files are NC programs, which zarvel opens, once the MIME type is known.
+update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+type=$(XDG_DATA_DIRS="$prefix/share:/usr/share" /usr/bin/python3 -c \
+  'import gi; from gi.repository import Gio; print(Gio.content_type_guess("part.nc", None)[0], Gio.content_type_guess("PART.NC", None)[0])')
+[ "$type" = "text/x-nc-program text/x-nc-program" ] || { echo "*.nc is $type" >&2; exit 1; }
+grep -qx 'MimeType=text/x-nc-program;' "$prefix/share/applications/zarvel.desktop"
+grep -qx 'Exec=zarvel %f' "$prefix/share/applications/zarvel.desktop"
 
-# The program's texts must not depend on the locale.
-export LANG=C LC_ALL=C
 shot=()
 [ -n "${ZARVEL_SCREENSHOT:-}" ] && shot=(--screenshot "$(realpath -m "$ZARVEL_SCREENSHOT")")
-app/gtk/tests/with_x_session.sh "$build/bin/zarvel_gtk_tests" --gtest_brief=1
-app/gtk/tests/with_x_session.sh /usr/bin/python3 app/gtk/tests/e2e_drive.py \
-  --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" --sample samples/part.nc "${shot[@]}"
+# The dialog in-process under each locale and scale it must fit its texts in:
+# the program's own texts are the same in all of them, the font and what
+# GTK and wxWidgets translate are not.
+for locale in C en_US.UTF-8 zh_CN.UTF-8; do
+  for scale in 1 2; do
+    echo "--- zarvel_gtk_tests, LANG=$locale GDK_SCALE=$scale"
+    LANG=$locale LC_ALL=$locale GDK_SCALE=$scale \
+      app/gtk/tests/with_x_session.sh "$build/bin/zarvel_gtk_tests" --gtest_brief=1
+  done
+done
+# The installed program as our users mostly run it: under zh_CN.
+LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 app/gtk/tests/with_x_session.sh /usr/bin/python3 \
+  app/gtk/tests/e2e_drive.py --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" \
+  --sample samples/part.nc "${shot[@]}"

@@ -152,7 +152,9 @@ work=$tmp/work
 mkdir -p "$work"
 # The programs sit on drive D:, as on a user's machine.
 ln -sfn "$work" "$WINEPREFIX/dosdevices/d:"
-for name in 零件 keep notice locked blocked; do cp "$fixtures/lifts.nc" "$work/$name.nc"; done
+for name in 零件 keep notice locked blocked dropped first second opened; do
+  cp "$fixtures/lifts.nc" "$work/$name.nc"
+done
 cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
 mkdir "$work/blocked.nc.temp"
 driver=("$wine" "$win64/bin/zarvel-ui-driver.exe"
@@ -181,8 +183,9 @@ check same "plain.nc untouched" "$work/plain.nc" "$fixtures/plain.nc"
 check same "notice.nc untouched" "$work/notice.nc" "$fixtures/lifts.nc"
 check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
 check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
-  blocked.nc blocked.nc.temp empty.nc keep.nc keep.nc.temp locked.nc locked.nc.temp \
-  notice.nc notice.nc.temp plain.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
+  blocked.nc blocked.nc.temp dropped.nc dropped.nc.temp empty.nc first.nc first.nc.temp \
+  keep.nc keep.nc.temp locked.nc locked.nc.temp notice.nc notice.nc.temp opened.nc \
+  opened.nc.temp plain.nc second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Wine check(s) failed" >&2

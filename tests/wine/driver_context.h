@@ -39,6 +39,10 @@ void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx);
 void CheckWorkingCopyEmptied(CZarvelSession& app, DriverContext& ctx);
 void CheckWriteFailure(CZarvelSession& app, DriverContext& ctx);
 void CheckHelpKey(CZarvelSession& app, DriverContext& ctx);
+// Files dropped on the dialog: one, then two (only the first is taken).
+void CheckDroppedFiles(CZarvelSession& app, DriverContext& ctx);
+// Starts the program on its own with a file on its command line.
+void CheckFileOnCommandLine(DriverContext& ctx);
 // Starts a renamed copy of the program on its own.
 void CheckRenamedCopy(DriverContext& ctx);
 

@@ -23,7 +23,8 @@ void RunScenarios(CZarvelSession& app, DriverContext& ctx) {
        {CheckStartState, CheckEnterKeepsDialog, CheckConvertWithoutFile, CheckBrowseAnalyses,
         CheckCancelledBrowse, CheckAboutBox, CheckConvertIgnoresTypedFields,
         CheckConvertKeepingBoth, CheckNothingToConvert, CheckEmptyFile, CheckMissingFile,
-        CheckCopyFailure, CheckWorkingCopyEmptied, CheckWriteFailure, CheckHelpKey}) {
+        CheckCopyFailure, CheckWorkingCopyEmptied, CheckWriteFailure, CheckHelpKey,
+        CheckDroppedFiles}) {
     scenario(app, ctx);
     if (!ctx.log.Expect(::IsWindow(app.Main()), "the main dialog is still open")) return;
     // A scenario that failed half-way may leave a box open: close it so the
@@ -56,6 +57,7 @@ int wmain(int argc, wchar_t** argv) {
   ctx.log.Expect(app.CloseAndWait(&exitCode), "the close box ends the process");
   ctx.log.Expect(exitCode == 0, "exit code " + std::to_string(exitCode));
 
+  CheckFileOnCommandLine(ctx);
   CheckRenamedCopy(ctx);
 
   std::printf("%d check(s) failed\n", ctx.log.Failures());

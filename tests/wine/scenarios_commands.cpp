@@ -187,4 +187,33 @@ void CheckWriteFailure(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Expect(FileExists(Temp(path)), "the working copy stays");
 }
 
+void CheckDroppedFiles(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("drop dropped.nc on the dialog, then first.nc and second.nc together");
+  const std::wstring dropped = ctx.In(L"dropped.nc");
+  ctx.log.Expect(app.DropFiles({dropped}), "dropped " + Utf8(dropped));
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {dropped, Temp(dropped), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ctx.log.Expect(FileExists(Temp(dropped)), "its working copy exists");
+
+  const std::wstring first = ctx.In(L"first.nc");
+  const std::wstring second = ctx.In(L"second.nc");
+  ctx.log.Expect(app.DropFiles({first, second}), "dropped two files");
+  ExpectMessageBox(app, ctx, {W(texts::kOnlyFirstFile)});
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {first, Temp(first), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ctx.log.Expect(!FileExists(Temp(second)), "the second file is left alone");
+}
+
+void CheckFileOnCommandLine(DriverContext& ctx) {
+  ctx.log.Step("Zarvel.exe opened.nc browses opened.nc at start");
+  const std::wstring opened = ctx.In(L"opened.nc");
+  CZarvelSession app;
+  if (!ctx.log.Expect(app.Start(ctx.exePath, {opened}), "Zarvel.exe opened.nc starts")) return;
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, {opened, Temp(opened), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ctx.log.Expect(FileExists(Temp(opened)), "its working copy exists");
+  DWORD exitCode = 1;
+  ctx.log.Expect(app.CloseAndWait(&exitCode) && exitCode == 0, "it ends with exit code 0");
+}
+
 }  // namespace zarvel::wine_test

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "check_log.h"
 #include "file_error_text.h"
 #include "file_filter.h"
 #include "icon_origin.h"
 #include "module_names.h"
+#include "outside_files.h"
 #include "resource.h"
 #include "system_menu.h"
 #include "win32_text.h"
@@ -89,6 +91,30 @@ void CheckAboutItem(CCheckLog& log) {
 
 }  // namespace
 
+void CheckCommandLineFiles(CCheckLog& log) {
+  log.Step("the files a command line names");
+  wchar_t folder[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, folder);
+  const std::string here = win32::Narrow(folder);
+  struct Case {
+    const wchar_t* commandLine;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {L"Zarvel.exe", {}},
+      {L"\"C:\\Program Files\\Zarvel.exe\" \"D:\\零件 1.nc\"", {"D:\\零件 1.nc"}},
+      {L"Zarvel.exe D:\\a.nc \"D:\\b c.nc\"", {"D:\\a.nc", "D:\\b c.nc"}},
+      {L"Zarvel.exe part.nc", {here + (here.back() == '\\' ? "" : "\\") + "part.nc"}},
+      {L"Zarvel.exe \"\"", {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> files = ui::CommandLineFiles(c.commandLine);
+    std::string seen;
+    for (const std::string& f : files) seen += " [" + f + "]";
+    log.Expect(files == c.files, win32::Narrow(c.commandLine) + " ->" + seen);
+  }
+}
+
 int wmain() {
   CCheckLog log;
   CheckIconOrigin(log);
@@ -96,6 +122,7 @@ int wmain() {
   CheckFilter(log);
   CheckFileErrorText(log);
   CheckAboutItem(log);
+  CheckCommandLineFiles(log);
   std::printf("%d check(s) failed\n", log.Failures());
   return log.Failures() == 0 ? 0 : 1;
 }

@@ -1,5 +1,9 @@
 #include "zarvel_session.h"
 
+#include <shlobj.h>
+
+#include <cstring>
+
 #include "ui_probe.h"
 
 namespace zarvel::wine_test {
@@ -45,10 +49,12 @@ CZarvelSession::~CZarvelSession() {
   }
 }
 
-bool CZarvelSession::Start(const std::wstring& exePath) {
+bool CZarvelSession::Start(const std::wstring& exePath,
+                           const std::vector<std::wstring>& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + exePath + L"\"";
+  for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
   if (!::CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &m_process)) {
     return false;
@@ -160,6 +166,31 @@ bool CZarvelSession::CloseAndWait(DWORD* exitCode) {
   ::PostMessageW(m_hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
   if (::WaitForSingleObject(m_process.hProcess, kWaitMs) != WAIT_OBJECT_0) return false;
   return ::GetExitCodeProcess(m_process.hProcess, exitCode) != 0;
+}
+
+bool CZarvelSession::DropFiles(const std::vector<std::wstring>& paths) {
+  // DROPFILES, then the names, each ended by a zero, and a closing zero.
+  std::vector<wchar_t> names;
+  for (const std::wstring& path : paths) {
+    names.insert(names.end(), path.begin(), path.end());
+    names.push_back(L'\0');
+  }
+  names.push_back(L'\0');
+  DROPFILES header{};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  std::vector<char> data(sizeof header + names.size() * sizeof(wchar_t));
+  std::memcpy(data.data(), &header, sizeof header);
+  std::memcpy(data.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+  // Fixed memory is its own handle; the program's DragFinish cannot free
+  // this block, which stays until the program ends.
+  void* remote = ::VirtualAllocEx(m_process.hProcess, nullptr, data.size(),
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!remote) return false;
+  if (!::WriteProcessMemory(m_process.hProcess, remote, data.data(), data.size(), nullptr)) {
+    return false;
+  }
+  return ::PostMessageW(m_hMain, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 }  // namespace zarvel::wine_test

@@ -34,8 +34,9 @@ class CZarvelSession {
   CZarvelSession(const CZarvelSession&) = delete;
   CZarvelSession& operator=(const CZarvelSession&) = delete;
 
-  // Starts the program and waits for its main dialog.
-  bool Start(const std::wstring& exePath);
+  // Starts the program, with `arguments` on its command line (each quoted),
+  // and waits for its main dialog.
+  bool Start(const std::wstring& exePath, const std::vector<std::wstring>& arguments = {});
   HWND Main() const { return m_hMain; }
   DWORD Pid() const { return m_process.dwProcessId; }
 
@@ -51,6 +52,9 @@ class CZarvelSession {
   bool ChooseFile(const OpenDialogSeen& dialog, const std::wstring& path);
   bool CancelFileChoice(const OpenDialogSeen& dialog);
   void ClickConvert();
+  // Drops `paths` on the main dialog, as Explorer's drop does: a
+  // WM_DROPFILES whose drop data is placed in the program's memory.
+  bool DropFiles(const std::vector<std::wstring>& paths);
 
   // Waits for the next message box of the program; window null on a timeout.
   MessageBoxSeen NextMessageBox(DWORD timeoutMs = 15000);

@@ -8,6 +8,7 @@
 #include "dialog_template.h"
 #include "main_dialog_fixture.h"
 #include "resource.h"
+#include "template_fit_check.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::test {
@@ -48,7 +49,7 @@ TEST_F(AboutCommandTest, OpensTheAboutBoxOverTheDialogAndLeavesItAsItWas) {
 
 class AboutBoxTest : public testing::Test {
  protected:
-  AboutBoxTest() : m_owner(nullptr, "zarvel"), m_about(&m_owner) { m_owner.Show(); }
+  AboutBoxTest() : m_owner(nullptr, "Zarvel"), m_about(&m_owner) { m_owner.Show(); }
 
   CZarvelGtkDlg m_owner;
   CAboutDlg m_about;
@@ -58,20 +59,12 @@ class AboutBoxTest : public testing::Test {
 TEST_F(AboutBoxTest, FollowsItsTemplate) {
   EXPECT_EQ(m_about.GetTitle(), wxString::FromUTF8("关于 Zarvel"));
   EXPECT_EQ(m_about.GetId(), IDD_ABOUTBOX);
-  EXPECT_EQ(m_about.GetClientSize(), m_about.ConvertDialogToPixels(wxSize(163, 72)));
+  const std::size_t criticals = GtkCriticals().size();
+  m_about.Show();
+  ExpectFitsItsTemplate(m_about, kAboutBoxSize, kAboutBoxControls);
+  m_about.Hide();
+  EXPECT_EQ(GtkCriticals().size(), criticals);
   const wxWindowList& children = m_about.GetChildren();
-  ASSERT_EQ(children.size(), kAboutBoxControls.size());
-  auto child = children.begin();
-  for (const ControlTemplate& control : kAboutBoxControls) {
-    wxWindow* window = *child++;
-    SCOPED_TRACE(wxString::FromUTF8(control.text));
-    EXPECT_EQ(window->GetPosition(), m_about.ConvertDialogToPixels(wxPoint(control.x, control.y)));
-    EXPECT_EQ(window->GetSize(), m_about.ConvertDialogToPixels(wxSize(control.cx, control.cy)));
-    if (control.kind != ControlKind::kIcon) {
-      EXPECT_EQ(window->GetLabel(), wxString::FromUTF8(control.text));
-      EXPECT_LE(window->GetBestSize().x, window->GetSize().x);
-    }
-  }
   auto* icon = wxDynamicCast(children[0], wxStaticBitmap);
   ASSERT_TRUE(icon);
   EXPECT_TRUE(icon->GetBitmap().IsOk());

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -152,6 +153,50 @@ TEST_F(CommandsTest, FileExceptionIsAnErrorBoxNamingTheCauseAndThePath) {
   EXPECT_EQ(FieldText(IDC_PATH), path);
   EXPECT_EQ(FieldText(IDC_TEMP_PATH), path + ".temp");
   EXPECT_EQ(FieldText(IDC_LIFT_COUNT), "");
+}
+
+TEST_F(CommandsTest, DroppedFilesAreBrowsedTheFirstOnlyAsTheBrowseButtonWould) {
+  const std::string first = CopyOfSample("first.nc");
+  const std::string second = CopyOfSample("second.nc");
+  // The window and every control take drops.
+  for (wxWindow* window : m_pDlg->GetChildren()) {
+    EXPECT_TRUE(dynamic_cast<wxFileDropTarget*>(window->GetDropTarget())) << window->GetId();
+  }
+  auto* target = dynamic_cast<wxFileDropTarget*>(m_pDlg->GetDropTarget());
+  ASSERT_TRUE(target);
+
+  wxArrayString one;
+  one.push_back(Utf8(first));
+  EXPECT_TRUE(target->OnDropFiles(0, 0, one));
+  ASSERT_TRUE(WaitFor([this, &first] { return FieldText(IDC_PATH) == first; }));
+  EXPECT_EQ(FieldText(IDC_LIFT_COUNT), "2");
+  EXPECT_TRUE(Exists(first + ".temp"));
+  EXPECT_TRUE(m_modal.shown.empty());  // no file dialog, no message
+
+  wxArrayString two;
+  two.push_back(Utf8(second));
+  two.push_back(Utf8(first));
+  EXPECT_TRUE(target->OnDropFiles(0, 0, two));
+  ASSERT_TRUE(WaitFor([this, &second] { return FieldText(IDC_PATH) == second; }));
+  ASSERT_EQ(m_modal.shown.size(), 1u);
+  ExpectDialogMessage(m_modal.shown[0], m_pDlg, texts::kOnlyFirstFile);
+  EXPECT_TRUE(Exists(second + ".temp"));
+}
+
+TEST_F(CommandsTest, TheChooserOpensInTheFolderOfTheLastProgram) {
+  ASSERT_EQ(::mkdir((m_dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((m_dir / "b").c_str(), 0755), 0);
+  const std::string inA = CopyOfSample("a/part.nc");
+  const std::string inB = CopyOfSample("b/part.nc");
+  Browse(inA);
+  Browse("");          // cancelled
+  Click(IDC_CONVERT);  // empties the fields
+  m_pDlg->OpenFiles({inB});
+  Browse("");
+
+  ASSERT_EQ(m_modal.shown.size(), 4u);
+  EXPECT_EQ(m_modal.shown[1].folder, Utf8(m_dir / "a"));
+  EXPECT_EQ(m_modal.shown[3].folder, Utf8(m_dir / "b"));
 }
 
 }  // namespace

@@ -7,10 +7,15 @@ with a window manager and a D-Bus session bus: run it under
 with_x_session.sh.
 
     e2e_drive.py --zarvel BIN --cli BIN --sample FILE [--screenshot PNG]
+
+Run it under a Chinese locale (LANG=zh_CN.UTF-8): the buttons of the message
+boxes are then checked to be in Chinese.
 """
 
 import argparse
+import errno
 import itertools
+import locale
 import os
 import re
 import shutil
@@ -65,6 +70,9 @@ def wait_for(what, probe, timeout=TIMEOUT, show=None):
         time.sleep(0.05)
 
 
+# The OK button of the message boxes: wxWidgets' own translation.
+OK_BUTTON = "确定" if os.environ.get("LC_ALL", os.environ.get("LANG", "")).startswith("zh_CN") else "OK"
+
 # xdotool reads its text arguments in the locale's encoding.
 XDOTOOL_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
@@ -112,11 +120,12 @@ RUNNING = []  # every zarvel started here, ended at exit if still running
 class Zarvel:
     """One run of the program and its windows."""
 
-    def __init__(self, exe, log):
-        self.proc = subprocess.Popen([exe], stdout=log, stderr=log)
+    def __init__(self, exe, log, files=()):
+        self.proc = subprocess.Popen([exe, *files], stdout=log, stderr=log)
         RUNNING.append(self.proc)
         self.app = wait_for("zarvel on the accessibility bus", self._find_app)
-        self.dialog = self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
+        # A file named on the command line may bring a message box at once.
+        self.dialog = self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"], active=not files)
         panel = wait_for("the dialog's controls", lambda: self._controls_ready())
         self.buttons = {b.name: b for b in find_all(panel, pyatspi.ROLE_PUSH_BUTTON)}
         self.fields = find_all(panel, pyatspi.ROLE_TEXT)  # in tab order
@@ -134,13 +143,13 @@ class Zarvel:
         panels = find_all(self.dialog, pyatspi.ROLE_PANEL)
         return panels[0] if panels and panels[0].childCount == 14 else None
 
-    def window(self, role, name=None):
-        """Waits for an active top-level window of the program."""
+    def window(self, role, name=None, active=True):
+        """Waits for an active (or any) top-level window of the program."""
 
         def probe():
             for w in self.app:
                 if w.getRole() == role and (name is None or w.name == name):
-                    if has_state(w, pyatspi.STATE_ACTIVE):
+                    if not active or has_state(w, pyatspi.STATE_ACTIVE):
                         return w
             return None
 
@@ -161,10 +170,20 @@ class Zarvel:
         return [text_of(f) for f in self.fields]
 
     def message(self):
-        """The texts of the message box now shown, and its caption."""
+        """The texts of the message box now shown, and its caption. Every
+        box says Zarvel and has the OK button of the system's language."""
         box = self.window(pyatspi.ROLE_ALERT)
         labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
-        return labels, box.name
+        # The window's title (GTK names an error box "Error" for AT-SPI).
+        caption = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], check=True,
+                                 capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
+        check(caption == T["kDialogTitle"], "message caption: %r" % caption)
+        buttons = [b.name for b in find_all(box, pyatspi.ROLE_PUSH_BUTTON)]
+        check(len(buttons) == 1 and buttons[0].startswith(OK_BUTTON),
+              "message box buttons: %r" % buttons)
+        self.icons = [i for i in find_all(box, pyatspi.ROLE_ICON)
+                      if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
+        return labels, caption
 
     def exit_status(self):
         try:
@@ -238,6 +257,9 @@ def type_into(field, text):
 def browse(z, path):
     press("space")  # the focus is on the browse button
     chooser = z.window(pyatspi.ROLE_FILE_CHOOSER)
+    if OK_BUTTON == "确定":  # the chooser speaks Chinese too
+        names = [b.name for b in find_all(chooser, pyatspi.ROLE_PUSH_BUTTON)]
+        check(any("取消" in n for n in names), "the chooser's buttons: %r" % names)
     press("ctrl+l")
     entry = wait_for("the chooser's location field", lambda: [
         t for t in find_all(chooser, pyatspi.ROLE_TEXT)
@@ -295,10 +317,10 @@ def run_first(exe, log, program, expected, screenshot):
 
     # Convert: the message, the program on disk, the empty dialog.
     click(z.buttons[T["kConvert"]])
-    texts, caption = z.message()
+    texts, _ = z.message()
     converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
     check(texts == [converted], "convert message: %r" % texts)
-    check(caption == "zarvel", "message caption: %r" % caption)
+    check(not z.icons, "no icon in a message")
     press("Return")
     z.wait_closed(pyatspi.ROLE_ALERT)
     check(open(program, "rb").read() == expected, "program rewritten as zarvel-cli does")
@@ -321,6 +343,88 @@ def run_first(exe, log, program, expected, screenshot):
     check(z.proc.poll() is None, "Enter left the dialog open")
     press("Escape")
     check(z.exit_status() == 0, "exit status 0 after Esc")
+
+
+def drag_files(z, files):
+    """Drags files from a small source window onto the dialog with the
+    mouse, as from a file manager."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = subprocess.Popen([sys.executable, os.path.join(here, "drag_source.py"), *files])
+    RUNNING.append(source)
+    out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^zarvel-drag-source$", "getwindowgeometry", "--shell"],
+                         check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout
+    geometry = dict(line.split("=", 1) for line in out.split())
+    x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+    y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+    target = z.panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x), str(y))
+    time.sleep(0.2)
+    xdotool("mousedown", "1")
+    for step in range(1, 6):  # past GTK's drag threshold, in steps
+        xdotool("mousemove", str(x + 4 * step), str(y + 4 * step))
+        time.sleep(0.05)
+    tx, ty = target.x + 6, target.y + target.height // 2  # the dialog's left margin
+    for step in range(1, 11):
+        xdotool("mousemove", str(x + (tx - x) * step // 10), str(y + (ty - y) * step // 10))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    xdotool("mouseup", "1")
+    try:
+        source.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the drag did not end")
+
+
+def run_open_from_outside(exe, log, folder, sample):
+    """zarvel FILE browses FILE at start; files dropped on the window are
+    browsed, the first of several with a word that only it is taken; the
+    file-error box shows the stop icon."""
+    programs = {}
+    for name in ("opened.nc", "dropped.nc", "second.nc", "third.nc"):
+        programs[name] = os.path.join(folder, name)
+        shutil.copy(sample, programs[name])
+    analysis = ["T0 (D6 平底刀 R0 L20)", "50.", "2"]
+
+    opened = programs["opened.nc"]
+    z = Zarvel(exe, log, [opened])
+    wait_for("zarvel FILE to browse FILE", lambda: z.field_texts() == [opened, opened + ".temp"]
+             + analysis, show=z.field_texts)
+    check(open(opened + ".temp", "rb").read() == open(sample, "rb").read(), "FILE.temp made")
+
+    dropped = programs["dropped.nc"]
+    drag_files(z, [dropped])
+    wait_for("the dropped file browsed", lambda: z.field_texts()[:2] == [dropped, dropped + ".temp"],
+             show=z.field_texts)
+    check(os.path.exists(dropped + ".temp"), "the dropped file's working copy")
+
+    drag_files(z, [programs["second.nc"], programs["third.nc"]])
+    texts, _ = z.message()
+    check(texts == [T["kOnlyFirstFile"]], "several dropped: %r" % texts)
+    press("Return")
+    z.wait_closed(pyatspi.ROLE_ALERT)
+    wait_for("the first of them browsed", lambda: z.field_texts()[0] == programs["second.nc"],
+             show=z.field_texts)
+    check(not os.path.exists(programs["third.nc"] + ".temp"), "the second of them left alone")
+    press("Escape")
+    check(z.exit_status() == 0, "exit status 0")
+
+    blocked = os.path.join(folder, "blocked.nc")
+    shutil.copy(sample, blocked)
+    os.mkdir(blocked + ".temp")
+    z = Zarvel(exe, log, [blocked])
+    texts, _ = z.message()
+    # The cause in the locale's language, as the C library words it.
+    locale.setlocale(locale.LC_ALL, "")
+    cause = os.strerror(errno.EISDIR)
+    locale.setlocale(locale.LC_ALL, "C")
+    expected = "\n".join([T["kFileErrorHeading"], blocked + ".temp", cause])
+    check(texts == [expected], "file error: %r, not %r" % (texts, expected))
+    check(z.icons, "the file-error box shows its icon")
+    press("Return")
+    z.wait_closed(pyatspi.ROLE_ALERT)
+    press("Escape")
+    check(z.exit_status() == 0, "exit status 0")
 
 
 def run_second(exe, log):
@@ -353,7 +457,9 @@ def main():
             started = time.monotonic()
             run_first(args.zarvel, log, program, expected, args.screenshot)
             run_second(args.zarvel, log)
-        print("e2e: browse, About, convert, Enter, Esc and close box passed in %.1f s"
+            run_open_from_outside(args.zarvel, log, folder, args.sample)
+        print("e2e: browse, About, convert, Enter, Esc, close box, a file on the command line,"
+              " dropped files and the file-error box passed in %.1f s"
               % (time.monotonic() - started))
         return 0
     except Failure as failure:

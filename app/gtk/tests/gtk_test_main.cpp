@@ -5,6 +5,10 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "gtk_test_support.h"
+#include "stop_icon.h"
+#include "system_language.h"
+
 namespace {
 
 class CTestApp : public wxApp {
@@ -22,9 +26,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zarvel_gtk_tests: wxWidgets cannot start (is DISPLAY set?)\n");
     return 2;
   }
+  zarvel::test::RecordGtkCriticals();
+  zarvel::UseSystemLanguage();  // as the program does
+  zarvel::ShowStopIconInErrorBoxes();
   wxTheApp->CallOnInit();
-  const int result = RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
+  // GTK reports controls too small for their contents as criticals.
+  for (const std::string& critical : zarvel::test::GtkCriticals()) {
+    std::fprintf(stderr, "zarvel_gtk_tests: GTK logged a critical: %s\n", critical.c_str());
+    result = 1;
+  }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "gtk_test_support.h"
 
+#include <glib.h>
+
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -23,6 +25,7 @@ int CModalRecorder::Enter(wxDialog* dialog) {
   } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
     seen.kind = ShownDialog::kFileDialog;
     seen.wildcard = files->GetWildcard();
+    seen.folder = files->GetDirectory();
     seen.style = files->GetWindowStyle();
     seen.title = files->GetMessage();
   } else if (dynamic_cast<CAboutDlg*>(dialog)) {
@@ -71,6 +74,28 @@ void Settle() {
 
 std::string SourcePath(const std::string& relative) {
   return std::string(ZARVEL_SOURCE_DIR) + "/" + relative;
+}
+
+namespace {
+
+std::vector<std::string> g_criticals;
+
+void RecordCritical(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                    gpointer /*data*/) {
+  if (level & G_LOG_LEVEL_CRITICAL) {
+    g_criticals.push_back(std::string(domain ? domain : "") + ": " + message);
+  }
+  g_log_default_handler(domain, level, message, nullptr);
+}
+
+}  // namespace
+
+void RecordGtkCriticals() {
+  g_log_set_default_handler(RecordCritical, nullptr);
+}
+
+const std::vector<std::string>& GtkCriticals() {
+  return g_criticals;
 }
 
 }  // namespace zarvel::test

@@ -18,6 +18,7 @@ struct ShownDialog {
   wxString title;
   wxString message;   // a message box's text
   wxString wildcard;  // a file dialog's wildcard
+  wxString folder;    // the folder a file dialog opens in
   long style = 0;     // a message box's or a file dialog's style
   wxWindow* owner = nullptr;
 };
@@ -53,5 +54,11 @@ void Settle();
 
 // The path of a file in the source tree.
 std::string SourcePath(const std::string& relative);
+
+// Records every critical message GTK and GLib log from now on (they are
+// still printed).
+void RecordGtkCriticals();
+// The critical messages recorded so far.
+const std::vector<std::string>& GtkCriticals();
 
 }  // namespace zarvel::test

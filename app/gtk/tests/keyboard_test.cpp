@@ -17,7 +17,7 @@ namespace {
 
 class KeyboardTest : public testing::Test {
  protected:
-  KeyboardTest() : m_dlg(nullptr, "zarvel") {}
+  KeyboardTest() : m_dlg(nullptr, "Zarvel") {}
 
   wxTextCtrl& Field(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxTextCtrl); }
   wxCheckBox& Box(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxCheckBox); }

@@ -1,10 +1,11 @@
-// The main dialog as the template describes it: controls, places, texts,
-// tab order and the state at start-up.
+// The main dialog as the template describes it, fitted to its texts in the
+// font GTK uses: controls, places, texts, tab order and the state at start-up.
 #include <wx/uiaction.h>
 
 #include "dialog_template.h"
 #include "main_dialog_fixture.h"
 #include "resource.h"
+#include "template_fit_check.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::test {
@@ -12,41 +13,9 @@ namespace {
 
 using LayoutTest = MainDialogTest;
 
-const char* ClassOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kPushButton:
-    case ControlKind::kDefPushButton:
-      return "wxButton";
-    case ControlKind::kLabel:
-    case ControlKind::kLabelNoPrefix:
-      return "wxStaticText";
-    case ControlKind::kEdit:
-      return "wxTextCtrl";
-    case ControlKind::kCheckBox:
-      return "wxCheckBox";
-    case ControlKind::kIcon:
-      return "wxStaticBitmap";
-  }
-  return "";
-}
-
-TEST_F(LayoutTest, ControlsSitInTemplateOrderAtTheirPlacesInDialogUnits) {
-  const wxWindowList& children = m_pDlg->GetChildren();
-  ASSERT_EQ(children.size(), kMainDialogControls.size());
-  auto child = children.begin();
-  for (const ControlTemplate& control : kMainDialogControls) {
-    wxWindow* window = *child++;
-    SCOPED_TRACE(wxString::FromUTF8(control.text) + " " + std::to_string(control.id));
-    EXPECT_EQ(wxString(window->GetClassInfo()->GetClassName()), ClassOf(control.kind));
-    if (control.id != IDC_STATIC) {
-      EXPECT_EQ(window->GetId(), control.id);
-    }
-    if (control.kind != ControlKind::kEdit) {
-      EXPECT_EQ(window->GetLabel(), wxString::FromUTF8(control.text));
-    }
-    EXPECT_EQ(window->GetPosition(), m_pDlg->ConvertDialogToPixels(wxPoint(control.x, control.y)));
-    EXPECT_EQ(window->GetSize(), m_pDlg->ConvertDialogToPixels(wxSize(control.cx, control.cy)));
-  }
+TEST_F(LayoutTest, FollowsItsTemplateWithEveryTextWhole) {
+  ExpectFitsItsTemplate(*m_pDlg, kMainDialogSize, kMainDialogControls);
+  EXPECT_EQ(GtkCriticals(), std::vector<std::string>{});
 }
 
 TEST_F(LayoutTest, TemplateHoldsTheProgramsIdsAndTexts) {
@@ -55,16 +24,11 @@ TEST_F(LayoutTest, TemplateHoldsTheProgramsIdsAndTexts) {
   EXPECT_EQ(m_pDlg->FindWindow(IDC_CONVERT)->GetLabel(), wxString::FromUTF8("执行转换"));
   EXPECT_EQ(Box(IDC_DELETE_TEMP).GetLabel(), wxString::FromUTF8("删除临时文件"));
   EXPECT_EQ(Box(IDC_DELETE_TOOL).GetLabel(), wxString::FromUTF8("删除刀具参数"));
-  EXPECT_EQ(m_pDlg->FindWindow(IDC_PATH)->GetPosition(),
-            m_pDlg->ConvertDialogToPixels(wxPoint(55, 14)));
-  EXPECT_EQ(m_pDlg->FindWindow(IDC_LIFT_COUNT)->GetSize(),
-            m_pDlg->ConvertDialogToPixels(wxSize(50, 13)));
 }
 
 TEST_F(LayoutTest, FrameIsTheTemplates) {
   EXPECT_EQ(m_pDlg->GetTitle(), "Zarvel");
   EXPECT_EQ(m_pDlg->GetId(), IDD_ZARVEL_DIALOG);
-  EXPECT_EQ(m_pDlg->GetClientSize(), m_pDlg->ConvertDialogToPixels(wxSize(214, 127)));
   EXPECT_EQ(m_pDlg->GetFont().GetPointSize(), 9);
   const long style = m_pDlg->GetWindowStyle();
   EXPECT_TRUE(style & wxCAPTION);
@@ -72,14 +36,6 @@ TEST_F(LayoutTest, FrameIsTheTemplates) {
   EXPECT_TRUE(style & wxCLOSE_BOX);
   EXPECT_FALSE(style & (wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER));
   EXPECT_EQ(m_pDlg->GetIcons().GetIconCount(), 2u);
-}
-
-TEST_F(LayoutTest, TextsFitTheirControls) {
-  for (wxWindow* window : m_pDlg->GetChildren()) {
-    if (window->GetLabel().empty()) continue;
-    SCOPED_TRACE(window->GetLabel());
-    EXPECT_LE(window->GetBestSize().x, window->GetSize().x);
-  }
 }
 
 TEST_F(LayoutTest, StartsEmptyWithBothBoxesCheckedAndTheFocusOnBrowse) {

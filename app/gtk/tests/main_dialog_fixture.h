@@ -13,7 +13,7 @@
 namespace zarvel::test {
 
 // The application title the fixture gives the dialog.
-inline const wxString kTestAppTitle = "zarvel";
+inline const wxString kTestAppTitle = "Zarvel";
 
 // A main dialog on screen, initialised as at start-up, with a recorder
 // standing in for the user at modal dialogs.

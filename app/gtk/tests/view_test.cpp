@@ -24,14 +24,14 @@ TEST(FileErrorTextTest, IsHeadingPathAndCauseOnLinesOfTheirOwn) {
             "访问文件时出错：\n/jobs/零件.nc\nPermission denied");
 }
 
-TEST(AppTitleFromExecutableTest, IsTheFileNameWithoutExtension) {
+TEST(FolderOfTest, IsThePathWithoutTheFileName) {
   struct Case {
     const char* path;
-    const char* title;
+    const char* folder;
   };
-  for (Case c : {Case{"/usr/bin/zarvel", "zarvel"}, Case{"/opt/tools/Zarvel.exe", "Zarvel"},
-                 Case{"/home/x/build.dir/bin/zarvel", "zarvel"}, Case{"zarvel", "zarvel"}}) {
-    EXPECT_EQ(AppTitleFromExecutable(c.path), c.title) << c.path;
+  for (Case c :
+       {Case{"/jobs/零件/part.nc", "/jobs/零件"}, Case{"/part.nc", "/"}, Case{"part.nc", ""}}) {
+    EXPECT_EQ(FolderOf(wxString::FromUTF8(c.path)), wxString::FromUTF8(c.folder)) << c.path;
   }
 }
 
