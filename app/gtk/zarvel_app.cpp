@@ -1,5 +1,7 @@
 #include "zarvel_app.h"
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,6 +33,8 @@ std::string AbsolutePath(const char* path) {
 
 // There are no options, so the base class's parsing is left out.
 bool CZarvelApp::OnInit() {
+  // A file-size limit then fails a write like a full disk, with its message.
+  std::signal(SIGXFSZ, SIG_IGN);
   UseSystemLanguage();
   ShowStopIconInErrorBoxes();
   return true;
@@ -43,6 +47,7 @@ int CZarvelApp::OnRun() {
   const std::vector<std::string> files = FileArguments();
   if (!files.empty()) dlg.CallAfter([&dlg, files] { dlg.OpenFiles(files); });
   dlg.ShowModal();
+  dlg.OnDialogEnded();
   SetTopWindow(nullptr);
   return 0;
 }

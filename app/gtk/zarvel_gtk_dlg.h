@@ -26,6 +26,9 @@ class CZarvelGtkDlg : public wxDialog {
   // too many. Dropped files arrive here too.
   void OpenFiles(const std::vector<std::string>& paths);
 
+  // The dialog has ended, by any of its ways; its controls still exist.
+  void OnDialogEnded() { m_dlg.OnClose(); }
+
  private:
   void OnInitDialog(wxInitDialogEvent& event);
   void OnBnClickedBrowse(wxCommandEvent& event);

@@ -41,6 +41,11 @@ BOOL CZarvelMainDlg::OnInitDialog() {
 
 void CZarvelMainDlg::OnOK() {}
 
+void CZarvelMainDlg::OnCancel() {
+  m_dlg.OnClose();
+  CDialog::OnCancel();
+}
+
 bool CZarvelMainDlg::OnCommand(UINT nID, UINT nNotifyCode) {
   if (nNotifyCode != BN_CLICKED) return false;
   switch (nID) {

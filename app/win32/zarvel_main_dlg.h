@@ -22,6 +22,8 @@ class CZarvelMainDlg : public CDialog {
   BOOL OnInitDialog() override;
   // Enter neither reads the fields nor ends the dialog.
   void OnOK() override;
+  // Esc, the close box or Close: the dialog ends.
+  void OnCancel() override;
   bool OnCommand(UINT nID, UINT nNotifyCode) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* pResult) override;
 

@@ -397,6 +397,7 @@ def run_open_from_outside(exe, log, folder, sample):
     wait_for("the dropped file browsed", lambda: z.field_texts()[:2] == [dropped, dropped + ".temp"],
              show=z.field_texts)
     check(os.path.exists(dropped + ".temp"), "the dropped file's working copy")
+    check(not os.path.exists(opened + ".temp"), "the unconverted FILE.temp gone with the next browse")
 
     drag_files(z, [programs["second.nc"], programs["third.nc"]])
     texts, _ = z.message()
@@ -406,8 +407,10 @@ def run_open_from_outside(exe, log, folder, sample):
     wait_for("the first of them browsed", lambda: z.field_texts()[0] == programs["second.nc"],
              show=z.field_texts)
     check(not os.path.exists(programs["third.nc"] + ".temp"), "the second of them left alone")
+    check(not os.path.exists(dropped + ".temp"), "the dropped file's working copy gone")
     press("Escape")
     check(z.exit_status() == 0, "exit status 0")
+    check(not os.path.exists(programs["second.nc"] + ".temp"), "closing deletes the unused working copy")
 
     blocked = os.path.join(folder, "blocked.nc")
     shutil.copy(sample, blocked)
