@@ -60,6 +60,9 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool Write(const unsigned char* data, std::size_t size, FileError* error) = 0;
+  // Cuts what was written back to its first `size` bytes; later writes go
+  // on from there.
+  virtual bool Truncate(std::uint64_t size, FileError* error) = 0;
   // Completes the file and closes it: checks that it holds exactly what was
   // written (nobody cut or emptied it meanwhile) and, for a durable file,
   // flushes it to the disk. Its identity then goes to *identity.

@@ -93,8 +93,7 @@ TEST_F(CliProcessTest, AFileSizeLimitIsAnOrdinaryWriteError) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_EQ(run.status, 1);
-  // The working copy is the first file to pass the limit.
-  EXPECT_NE(run.err.find(path + ".temp: " + std::strerror(EFBIG)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(path + ": " + std::strerror(EFBIG)), std::string::npos) << run.err;
   EXPECT_EQ(test::ReadFile(path), big);
   EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"p.nc"});
 }

@@ -488,6 +488,7 @@ struct CliFault {
   std::function<std::string(const std::string& path, const std::string& temp)> error;
   std::vector<std::string> messages;
   std::vector<std::string> beside;
+  bool keepTemp = false;  // the working copy's faults: only --keep-temp makes one
 };
 
 void PrintTo(const CliFault& fault, std::ostream* out) {
@@ -511,7 +512,8 @@ const CliFault kCliFaults[] = {
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_temp; },
      [](auto&, auto& temp) { return temp + ": injected create failure"; },
      {},
-     {}},
+     {},
+     true},
     {"ReadFailsMidway",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
      ErrorOnProgram("injected read failure"),
@@ -523,14 +525,16 @@ const CliFault kCliFaults[] = {
      },
      [](auto&, auto& temp) { return temp + ": " + std::strerror(ENOENT); },
      {texts::kOpenFailed},
-     {}},
+     {},
+     true},
     {"WorkingCopyHeld",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
        f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
      },
      [](auto&, auto& temp) { return temp + ": " + kFileInUseCause; },
      {texts::kOpenFailed},
-     {}},
+     {},
+     true},
     {"OutputCannotBeCreated",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_path; },
      ErrorOnProgram("injected create failure"),
@@ -559,7 +563,9 @@ TEST_P(CliFaultTest, ReportsTheFailureAndLosesNothing) {
   const CliFault& fault = GetParam();
   Put(kWithLifts);
   fault.inject(*this, m_fs.faults);
-  const cli::FileReport report = cli::ProcessFile(m_fs, m_path, cli::CliOptions{});
+  cli::CliOptions options;
+  options.keepTemp = fault.keepTemp;
+  const cli::FileReport report = cli::ProcessFile(m_fs, m_path, options);
   EXPECT_FALSE(report.converted);
   EXPECT_EQ(report.error.value_or("(none)"), fault.error(m_path, m_temp));
   EXPECT_EQ(report.messages, fault.messages);
@@ -573,11 +579,11 @@ TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
   Put(kWithLifts);
   const std::string other = m_dir / "other.nc";
   test::WriteFile(other, kToolOnly);
-  m_fs.faults.failCreateFresh = m_temp;
+  m_fs.faults.failCreateFresh = m_path;
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(cli::RunCli(m_fs, {m_path, other}, out, err), 1);
-  EXPECT_EQ(err.str(), "zarvel-cli: " + m_temp + ": injected create failure\n");
+  EXPECT_EQ(err.str(), "zarvel-cli: " + m_path + ": injected create failure\n");
   EXPECT_EQ(test::ReadFile(other),
             model::Convert(kToolOnly, model::Analyse(kToolOnly), true, other).program);
   EXPECT_EQ(test::ReadFile(m_path), kWithLifts);

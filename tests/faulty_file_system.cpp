@@ -57,6 +57,9 @@ class FaultyOutput final : public OutputFile {
     if (m_budget >= 0) m_budget -= static_cast<std::int64_t>(size);
     return m_real->Write(data, size, error);
   }
+  bool Truncate(std::uint64_t size, FileError* error) override {
+    return m_real->Truncate(size, error);
+  }
   bool Commit(FileIdentity* identity, FileError* error) override {
     if (m_failCommit) return Injected(error, m_path, "injected flush failure");
     if (!m_real->Commit(identity, error)) return false;

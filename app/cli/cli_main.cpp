@@ -7,7 +7,6 @@
 #include "file_report.h"
 #include "text_decode.h"
 
-
 namespace zarvel::cli {
 
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,

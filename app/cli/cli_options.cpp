@@ -28,11 +28,12 @@ void Describe(CLI::App& app, CliOptions* options) {
   app.set_help_flag("--help", "show this text");
   app.add_flag("--keep-tool-param", options->keepToolParam,
                "leave the tool-parameter line in the program");
-  app.add_flag("--keep-temp", options->keepTemp,
-               "keep the working copy, marked, as FILE.temp");
-  app.add_flag("--dry-run", options->dryRun,
-               "analyse only: read each FILE, write nothing at all");
+  app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
+  app.add_flag("--dry-run", options->dryRun, "analyse only: read each FILE, write nothing at all");
   app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  app.add_flag("--no-size-limit", options->noSizeLimit,
+               "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
+               "and more); not with --keep-temp, whose working copy keeps the limit");
   app.add_option("FILE", options->files, "the NC programs, in order")->required();
 }
 

@@ -12,6 +12,7 @@ struct CliOptions {
   bool keepTemp = false;
   bool dryRun = false;
   bool json = false;
+  bool noSizeLimit = false;
 };
 
 // What the command line asks for.

@@ -1,6 +1,7 @@
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
+#include "stream_pipeline.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
@@ -45,14 +46,60 @@ std::string ConvertFailureMessage(ConvertStatus status) {
 
 }  // namespace
 
-FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
+namespace {
+
+std::string StreamFailureMessage(StreamStatus status) {
+  switch (status) {
+    case StreamStatus::kSizeRefused:
+      return texts::kFileTooLarge;
+    case StreamStatus::kSizeUnreadable:
+      return texts::kOpenFailed;
+    case StreamStatus::kChanged:
+      return texts::kFileChanged;
+    default:
+      return {};  // a file error alone
+  }
+}
+
+// Read once and written beside the program as it is read: no working copy.
+FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  FileReport report;
+  report.file = file;
+  StreamRequest request;
+  request.path = file;
+  request.removeToolParam = !options.keepToolParam;
+  request.dryRun = options.dryRun;
+  request.sizeGate = !options.noSizeLimit;
+  request.wantLiftLines = options.json;
+  StreamOutcome outcome = StreamNcProgram(fs, request);
+  report.toolParam = outcome.analysis.toolParam;
+  report.safeHeight = outcome.analysis.safeHeight;
+  report.liftCount = outcome.analysis.liftCount;
+  report.liftLines = std::move(outcome.liftLines);
+  AddNotes(outcome.notes, report);
+  switch (outcome.status) {
+    case StreamStatus::kConverted:
+      report.converted = true;
+      report.messages.push_back(ConvertedMessage(file));
+      break;
+    case StreamStatus::kNothingToConvert:
+    case StreamStatus::kAnalysed:
+      break;
+    default:
+      Fail(StreamFailureMessage(outcome.status), outcome.error, report);
+  }
+  return report;
+}
+
+// Browse and convert as the dialog has them, keeping the marked working copy.
+FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOptions& options) {
   FileReport report;
   report.file = file;
 
   BrowseRequest browse;
   browse.path = file;
   browse.tempPath = file + texts::kWorkingCopySuffix;
-  browse.place = options.dryRun ? WorkingCopyPlace::kNone : WorkingCopyPlace::kPrivate;
+  browse.place = WorkingCopyPlace::kPrivate;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   const NcAnalysis& analysis = browsed.program.analysis;
@@ -65,12 +112,11 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
     Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
     return report;
   }
-  if (options.dryRun) return report;
 
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
-  convert.deleteWorkingCopy = !options.keepTemp;
+  convert.deleteWorkingCopy = false;
   convert.markInPlace = true;
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   AddNotes(converted.notes, report);
@@ -82,6 +128,13 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
     report.error = converted.keepError.Describe();
   }
   return report;
+}
+
+}  // namespace
+
+FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  if (options.keepTemp && !options.dryRun) return BrowseAndConvert(fs, file, options);
+  return Stream(fs, file, options);
 }
 
 }  // namespace zarvel::cli

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 namespace zarvel::posix {
 namespace {
 
@@ -46,6 +48,16 @@ class PosixOutputFile final : public OutputFile {
       m_written += static_cast<std::uint64_t>(n);
     }
     StartWriteback();
+    return true;
+  }
+
+  // Append mode writes on at the new end.
+  bool Truncate(std::uint64_t size, FileError* error) override {
+    if (RetryInterrupted([&] { return ::ftruncate(m_fd.Get(), static_cast<off_t>(size)); }) != 0) {
+      return Fail(error, m_path, errno);
+    }
+    m_written = size;
+    m_sentToDisk = std::min(m_sentToDisk, size);
     return true;
   }
 

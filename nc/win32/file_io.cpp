@@ -57,6 +57,17 @@ class Win32OutputFile final : public OutputFile {
     return true;
   }
 
+  bool Truncate(std::uint64_t size, FileError* error) override {
+    LARGE_INTEGER offset{};
+    offset.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(m_file.Get(), offset, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(m_file.Get())) {
+      return Fail(error, m_path, ::GetLastError());
+    }
+    m_written = size;
+    return true;
+  }
+
   bool Commit(FileIdentity* identity, FileError* error) override {
     // The file system may set the time of the last write only when the
     // handle is closed; set here, the time stays as the identity says.

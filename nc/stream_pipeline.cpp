@@ -1,0 +1,165 @@
+#include "stream_pipeline.h"
+
+#include "file_operations.h"
+#include "stream_convert.h"
+
+namespace zarvel {
+namespace {
+
+// Bytes of an unclosed tool-parameter comment held in memory at most; the
+// rest is written and cut off again should the comment close.
+constexpr std::size_t kHoldLimit = 4 << 20;
+
+// Leftovers of the working copies that the dialog and --keep-temp make go too.
+constexpr char kWorkingCopySuffix[] = ".temp";  // as the dialog names it
+
+bool FailChanged(FileError* error, const std::string& path) {
+  *error =
+      FileError{path, "changed by another program since it was read", FileError::Kind::kChanged};
+  return false;
+}
+
+ReadFn ReadFrom(InputFile& in, FileError* error) {
+  return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    return in.Read(buffer, capacity, got, error);
+  };
+}
+
+StreamStatus CheckSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
+  std::uint64_t size = 0;
+  if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
+  if (request.sizeGate && (size == 0 || size >= kSizeGate)) return StreamStatus::kSizeRefused;
+  return StreamStatus::kAnalysed;
+}
+
+// Opens the program and takes the version it is read as.
+std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
+                                       FileIdentity* version, FileError* error) {
+  auto in = fs.OpenForReading(path, error);
+  if (in && !in->Identify(version, error)) in.reset();
+  return in;
+}
+
+// Whether the open program was read whole as the version `version`.
+bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
+                      std::uint64_t bytesRead, FileError* error) {
+  FileIdentity after;
+  if (!in.Identify(&after, error)) return false;
+  if (after != version || bytesRead != version.size) return FailChanged(error, path);
+  return true;
+}
+
+// The analysis alone, with the line of each lift on request.
+bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version,
+             StreamOutcome* result) {
+  auto in = OpenVersion(fs, request.path, version, &result->error);
+  if (!in) return false;
+  StreamAnalysis analysis;
+  if (!StreamAnalyse(ReadFrom(*in, &result->error), request.wantLiftLines, &analysis)) {
+    return false;
+  }
+  result->analysis = analysis.analysis;
+  result->liftLines = std::move(analysis.liftLines);
+  return ReadAsOneVersion(*in, request.path, *version, analysis.bytesRead, &result->error);
+}
+
+struct Conversion {
+  StreamConversion stream;
+  bool unchanged = false;  // nothing was left out: nothing is to be written
+};
+
+// Streams the program into `out`; false, with the error, when it failed or
+// when nothing changed (conversion->unchanged).
+bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
+                 const FileIdentity& version, Conversion* conversion, FileError* error) {
+  StreamConvertOptions options;
+  options.removeToolParam = request.removeToolParam;
+  options.holdLimit = kHoldLimit;
+  options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
+  const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
+    return out.Write(data, size, error);
+  };
+  if (!StreamConvert(ReadFrom(in, error), write, options, &conversion->stream)) return false;
+  if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
+    return false;
+  }
+  conversion->unchanged = !conversion->stream.Changed();
+  return !conversion->unchanged;
+}
+
+std::vector<Note> NotesOf(const StreamRequest& request, const Conversion& conversion) {
+  std::vector<Note> notes;
+  if (conversion.stream.analysis.liftCount == 0) notes.push_back({Note::kNoLifts});
+  if (request.removeToolParam && !conversion.stream.toolParamRemoved) {
+    notes.push_back({Note::kNoToolParam});
+  }
+  return notes;
+}
+
+// `analysed`: the version an analysis pass read first, if one did.
+StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
+                     StreamOutcome* result) {
+  FileError& error = result->error;
+  std::string realPath;
+  if (!fs.ResolveLinks(request.path, &realPath, &error) ||
+      !fs.CheckNameFits(FreshNameOf(realPath), &error)) {
+    return StreamStatus::kFailed;
+  }
+  fs.RemoveLeftovers(realPath);
+  fs.RemoveLeftovers(request.path + kWorkingCopySuffix);
+  FileIdentity version;
+  auto in = OpenVersion(fs, request.path, &version, &error);
+  if (!in) return StreamStatus::kFailed;
+  // A run that analysed first must convert what it analysed.
+  if (analysed && *analysed != version) {
+    FailChanged(&error, request.path);
+    return StreamStatus::kChanged;
+  }
+  if (!fs.CheckReplaceable(realPath, version, &error)) {
+    return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+  }
+  Conversion conversion;
+  const FileProducer produce = [&](OutputFile& out, FileError* e) {
+    const bool converted = ConvertInto(*in, out, request, version, &conversion, e);
+    in.reset();  // read in full; the replace holds the program itself
+    return converted;
+  };
+  const LastCheck stillTheProgram = [&](FileError* e) {
+    FileIdentity now;
+    return (fs.Identify(request.path, &now, e) && now == version) || FailChanged(e, request.path);
+  };
+  const bool written = WriteFileAtomically(fs, realPath, version, produce, stillTheProgram, &error);
+  if (!request.wantLiftLines) result->analysis = conversion.stream.analysis;
+  // What was not there is known once the whole program was read.
+  const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
+                         conversion.stream.bytesRead == version.size;
+  if (readWhole) result->notes = NotesOf(request, conversion);
+  if (written) return StreamStatus::kConverted;
+  if (conversion.unchanged) {
+    error = FileError{};
+    return StreamStatus::kNothingToConvert;
+  }
+  return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+}
+
+}  // namespace
+
+StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
+  StreamOutcome result;
+  result.status = CheckSize(fs, request, &result.error);
+  if (result.status != StreamStatus::kAnalysed) return result;
+  // The lines of the lifts take a pass of their own before the conversion.
+  FileIdentity version;
+  if (request.dryRun || request.wantLiftLines) {
+    if (!Analyse(fs, request, &version, &result)) {
+      result.status = result.error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged
+                                                                     : StreamStatus::kFailed;
+      return result;
+    }
+    if (request.dryRun) return result;
+  }
+  result.status = Convert(fs, request, request.wantLiftLines ? &version : nullptr, &result);
+  return result;
+}
+
+}  // namespace zarvel

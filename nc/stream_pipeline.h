@@ -1,0 +1,47 @@
+#pragma once
+
+// zarvel-cli's way through a program: read once, a block at a time, and
+// the compacted program written beside it as it is read, then put in its
+// place with every check of the mapped pipeline. No working copy, memory
+// that does not grow with the program, and the same bytes as a browse and
+// a convert give.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "nc_analysis.h"
+#include "nc_pipeline.h"
+
+namespace zarvel {
+
+struct StreamRequest {
+  std::string path;
+  bool removeToolParam = true;
+  bool dryRun = false;   // read and analyse only; write nothing at all
+  bool sizeGate = true;  // refuse what the dialog refuses: 0 or kSizeGate bytes and more
+  bool wantLiftLines = false;
+};
+
+enum class StreamStatus {
+  kConverted,         // the program was rewritten
+  kNothingToConvert,  // no lifts and no tool-parameter run: nothing written
+  kAnalysed,          // a dry run read and analysed it
+  kSizeUnreadable,    // not a regular file that can be looked at (missing, a folder)
+  kSizeRefused,       // empty, or not below the size gate
+  kFailed,            // a file could not be read, written or replaced: see the error
+  kChanged,           // the program changed while it was read or before it was replaced
+};
+
+struct StreamOutcome {
+  StreamStatus status = StreamStatus::kFailed;
+  std::vector<Note> notes;  // kNoLifts, kNoToolParam, in the order a convert gives them
+  NcAnalysis analysis;
+  std::vector<std::uint32_t> liftLines;  // filled on request only
+  FileError error;
+};
+
+StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request);
+
+}  // namespace zarvel
