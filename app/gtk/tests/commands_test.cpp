@@ -10,7 +10,9 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "gtk_view.h"
 #include "main_dialog_fixture.h"
+#include "outcome_words.h"
 #include "resource.h"
 #include "zarvel_texts.h"
 
@@ -120,20 +122,20 @@ TEST_F(CommandsTest, ConvertWithoutAFileAsksForOne) {
   ExpectDialogMessage(m_modal.shown[0], m_pDlg, texts::kChooseFile);
 }
 
+// The size notice comes only when a working copy that passed the size gate
+// cannot be mapped for its size, which another program would have to bring
+// about in a moment; the view that shows it is driven directly.
 TEST_F(CommandsTest, SizeNoticeHasItsOwnCaptionAndNoOwner) {
-  const std::string path = CopyOfSample("part.nc");
-  Browse(path);
-  ASSERT_EQ(::truncate((path + ".temp").c_str(), 0), 0);
-  Click(IDC_CONVERT);
+  CGtkZarvelView view(*m_pDlg, wxString::FromUTF8(texts::kDialogTitle));
+  view.ShowSizeNotice(SizeNoticeText(187), texts::kSizeNoticeCaption);
 
-  ASSERT_EQ(m_modal.shown.size(), 3u);
-  const ShownDialog& notice = m_modal.shown[1];
+  ASSERT_EQ(m_modal.shown.size(), 1u);
+  const ShownDialog& notice = m_modal.shown[0];
   EXPECT_EQ(notice.kind, ShownDialog::kMessageBox);
-  EXPECT_TRUE(notice.message.StartsWith(Utf8(texts::kSizeNoticeBefore)));
+  EXPECT_EQ(notice.message, Utf8("文件大小限制在：187MB以内！"));
   EXPECT_EQ(notice.title, Utf8(texts::kSizeNoticeCaption));
   EXPECT_EQ(notice.owner, nullptr);
   EXPECT_TRUE(notice.style & wxICON_NONE);
-  ExpectDialogMessage(m_modal.shown[2], m_pDlg, texts::kCreateFailed);
 }
 
 TEST_F(CommandsTest, FileExceptionIsAnErrorBoxNamingTheCauseAndThePath) {

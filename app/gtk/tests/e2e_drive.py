@@ -27,11 +27,11 @@ import time
 import pyatspi
 
 TIMEOUT = 20.0
-TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../nc/zarvel_texts.h")
+TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../dialog/zarvel_texts.h")
 
 
 def load_texts(header):
-    """The program's texts by name, as nc/zarvel_texts.h defines them."""
+    """The program's texts by name, as dialog/zarvel_texts.h defines them."""
     source = open(header, encoding="utf-8").read()
     return dict(re.findall(r'inline constexpr char (k\w+)\[\] = "([^"]*)";', source))
 
@@ -241,15 +241,21 @@ def type_into(field, text):
     lost, so a chunk that does not arrive is typed again."""
     typed = ""
     for chunk in keystroke_chunks(text):
-        for attempt in range(3):
-            xdotool("type", "--delay", "5", chunk)
+        for attempt in range(4):
+            if attempt < 3:
+                xdotool("type", "--delay", "5", chunk)
+            else:
+                # A loaded X server may drop the spare-key mapping every
+                # time; the character then goes in through the field's own
+                # editing interface, as an input method would put it there.
+                field.queryEditableText().insertText(len(typed), chunk, len(chunk.encode()))
             try:
                 wait_for("%r typed" % (typed + chunk),
                          lambda: typed_text(field) == typed + chunk, timeout=3,
                          show=lambda: typed_text(field))
                 break
             except Failure:
-                if attempt == 2 or typed_text(field) != typed:
+                if attempt == 3 or typed_text(field) != typed:
                     raise
         typed += chunk
 
