@@ -14,10 +14,13 @@ std::string BuildLiftPattern(std::string_view safeHeight) {
 }
 
 NcAnalysis AnalyseNcProgram(CMappedFile& file) {
-  NcScanner scanner(ScanOptions{}, nullptr);
+  ScanOptions options;
+  options.findToolRun = true;
+  NcScanner scanner(options, nullptr);
   if (file.IsOpen()) scanner.Feed(file.Data(), file.Length());
   scanner.Finish();
   NcAnalysis result = scanner.Analysis();
+  result.hasToolRun = scanner.FoundToolRun();
   file.SetPattern(BuildLiftPattern(result.safeHeight));
   return result;
 }

@@ -16,6 +16,9 @@ struct NcAnalysis {
   std::string toolParam;
   std::string safeHeight;
   std::uint32_t liftCount = 0;
+  // Whether the program has the tool-parameter run that a conversion
+  // removes (the analysis's tool text aside, which a lift may overlap).
+  bool hasToolRun = false;
 };
 
 // "G00Z", the safe height, CR LF and "Z": the bytes of one lift.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "file_operations.h"
+#include "stream_convert.h"
 #include "tool_param.h"
 
 namespace zarvel {
@@ -226,9 +227,77 @@ void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std:
   if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
 }
 
+// The notes of a convert that does not mark, from what the browse found:
+// no lifts, and no tool-parameter run where one was to be removed. They
+// come first, as a marking convert gives them before it writes.
+void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
+  const NcAnalysis& analysis = request.program.analysis;
+  if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
+  if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
+}
+
+// Writes the compacted program from the mapped working copy as it is read,
+// marking nothing: the working copy goes once the program is written.
+bool SaveStreaming(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
+                   StreamConversion* conversion, bool* unchanged, FileError* error) {
+  const BrowsedProgram& program = request.program;
+  const FileProducer produce = [&](OutputFile& out, FileError* e) {
+    StreamConvertOptions options;
+    options.removeToolParam = request.removeToolParam;
+    options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
+    StreamConverter converter(
+        [&out, e](const unsigned char* data, std::size_t size) { return out.Write(data, size, e); },
+        options);
+    const bool written = converter.Feed(file.Data(), file.Length()) && converter.Finish();
+    *conversion = converter.Result();
+    *unchanged = written && !conversion->Changed();
+    return written && !*unchanged;
+  };
+  const LastCheck stillAsBrowsed = [&](FileError* e) { return StillAsBrowsed(fs, request, e); };
+  return fs.CheckReplaceable(program.realPath, program.programVersion, error) &&
+         stillAsBrowsed(error) &&
+         WriteFileAtomically(fs, program.realPath, program.programVersion, produce, stillAsBrowsed,
+                             error);
+}
+
+// The convert of a working copy that is deleted afterwards: nothing needs
+// marking, so the working copy is only read.
+ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& request) {
+  ConvertOutcome result;
+  const BrowsedProgram& program = request.program;
+  FileIdentity now;
+  if (!fs.Identify(program.workingCopy, &now, &result.error)) return result;  // kNoWorkingCopy
+  CMappedFile file(NoteTo(&result.notes));
+  file.SetFileName(program.workingCopy);
+  errno = 0;
+  if (now != program.workingCopyVersion) {
+    FailChanged(&result.error, program.tempPath);
+    result.status = ConvertStatus::kChanged;
+    return result;
+  }
+  if (!file.Open()) {
+    NoteMappingCause(program.tempPath, &result.error);
+    return result;  // kNoWorkingCopy
+  }
+  NoteWhatIsMissing(request, &result.notes);
+  StreamConversion conversion;
+  bool unchanged = false;
+  const bool saved = SaveStreaming(fs, request, file, &conversion, &unchanged, &result.error);
+  file.Close();
+  if (saved || unchanged) {
+    result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
+    result.error = FileError{};
+    fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
+    return result;
+  }
+  result.status = FailureStatus(result.error);
+  return result;
+}
+
 }  // namespace
 
 ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
+  if (request.deleteWorkingCopy && !request.markInPlace) return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {

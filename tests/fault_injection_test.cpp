@@ -309,7 +309,9 @@ struct ConvertFault {
   const char* name;
   std::function<void(FaultTest&, FaultyFileSystem::Faults&)> inject;
   std::string cause;  // of the file error shown
-  bool beforeMarking = false;
+  // The fault strikes the copy that is marked, which is made only when the
+  // working copy is kept (删除临时文件 cleared), before any message.
+  bool whileMarking = false;
 };
 
 struct ConvertFaultCase {
@@ -364,12 +366,13 @@ TEST_P(ConvertFaultTest, WriteFailureLeavesEverythingAsItWas) {
   const model::Conversion planned = model::Convert(*c.program, analysis, true, m_path);
   ASSERT_TRUE(planned.written);
 
+  if (c.fault.whileMarking) DontDeleteWorkingCopy();
   c.fault.inject(*this, m_fs.faults);
   m_dlg.OnBnClickedConvert();
   // The messages before the write, then the failure; no conversion message.
   // A fault while the working copy is copied for marking comes first.
   std::vector<Shown> expected;
-  for (std::size_t i = 0; !c.fault.beforeMarking && i + 1 < planned.messages.size(); ++i) {
+  for (std::size_t i = 0; !c.fault.whileMarking && i + 1 < planned.messages.size(); ++i) {
     expected.push_back(Message(planned.messages[i]));
   }
   expected.push_back(Exception(m_path, c.fault.cause));
@@ -387,7 +390,10 @@ TEST_P(ConvertFaultTest, WriteFailureLeavesEverythingAsItWas) {
   EXPECT_EQ(m_view.Messages(), planned.messages);
   EXPECT_EQ(test::ReadFile(m_path), planned.program);
   EXPECT_EQ(State(), EmptyState());
-  EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"part.nc"});
+  const std::vector<std::string> left = c.fault.whileMarking
+                                            ? std::vector<std::string>{"part.nc", "part.nc.temp"}
+                                            : std::vector<std::string>{"part.nc"};
+  EXPECT_EQ(test::ListDir(m_dir.Path()), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConvertFaultTest, ::testing::ValuesIn(WriteFaultCases()),
