@@ -1,40 +1,50 @@
 #!/usr/bin/env bash
-# The whole-run benchmark: a generated NC program of about 180 MB (CR LF, a
-# GBK tool comment, over a million lifts) is converted by zarvel-cli, side by
-# side with the I/O floor, two copies of the same file made with cp, in the
-# same run. Several rounds with warm caches; the medians are compared.
+# The whole-run benchmark. A generated NC program of about 180 MB (CR LF, a
+# GBK tool comment, over a million lifts) is converted by zarvel-cli side by
+# side, rounds interleaved, with:
+#   - the I/O floor: two copies of the file made with cp and flushed (sync);
+#   - the same conversion by a perl one-liner (checked to give the same bytes);
+#   - zarvel-cli on a program without lifts (only its tool line goes), which
+#     is written out in full;
+#   - the dialog's convert through the pipeline (zarvel-bench-dialog).
+# Then zarvel-cli --no-size-limit on a program of about 1 GB, for its memory.
 #
-# Targets: the zarvel-cli run takes at most 2x the cp-twice floor, and its
-# peak resident memory stays under 1.2x the file size. Exits 1 when a target
+# Targets (medians): zarvel-cli at most 0.8x the floor and at least 6x faster
+# than perl; its peak RSS at most 16 MB on both programs; the program without
+# lifts no slower than the generated one (within 10%). Exits 1 when a target
 # is missed, 2 on a usage error or a wrong result.
 #
-# --without-fsync is for analysis only: zarvel-cli runs under eatmydata, so
-# its flushes to the disk do nothing, which shows what they cost. Its figures
-# are not the benchmark's and it judges no target.
+# --idle waits 5 s before each timed command, so that each meets the machine
+# as a single run after a pause does (caches warm, but the CPU and the
+# memory of the process cold).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/dev"
 dir=""
-rounds=7
+rounds=11
 size=180M
+big=1000M
 seed=1
 keep=false
-without_fsync=false
+idle=false
 
 usage() {
-  cat <<'EOF'
-Usage: bench/run-benchmark.sh [--build DIR] [--dir DIR] [--rounds N] [--size BYTES] [--seed N] [--keep]
-  --build DIR   build tree with bin/zarvel-cli and bin/zarvel-gen-nc (default build/dev;
-                configured with the dev preset and built when missing)
-  --dir DIR     where the program and the copies are written (default DIR/bench-run
-                in the build tree); it needs about 1 GB
-  --rounds N    measured rounds after one warm-up round (default 7)
+  cat <<'USAGE'
+Usage: bench/run-benchmark.sh [--build DIR] [--dir DIR] [--rounds N] [--size BYTES]
+                              [--big BYTES | --no-big] [--seed N] [--idle] [--keep]
+  --build DIR   build tree with bin/zarvel-cli, bin/zarvel-gen-nc and bin/zarvel-bench-dialog
+                (default build/dev; configured with the dev preset and built when missing)
+  --dir DIR     where the programs and the copies are written (default DIR/bench-run in the
+                build tree); it needs about 2 GB with the 1 GB program
+  --rounds N    measured rounds after one warm-up round (default 11)
   --size BYTES  program size for zarvel-gen-nc (default 180M)
+  --big BYTES   size of the program for the memory check with --no-size-limit (default 1000M)
+  --no-big      leave that check out
   --seed N      generator seed (default 1)
-  --keep        keep the generated program and the copies
-  --without-fsync  analysis only: run zarvel-cli under eatmydata (no flush to the disk)
-EOF
+  --idle        wait 5 s before each timed command
+  --keep        keep the generated programs
+USAGE
 }
 
 while [ $# -gt 0 ]; do
@@ -43,133 +53,167 @@ while [ $# -gt 0 ]; do
     --dir) dir=$(realpath -m "$2"); shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --big) big=$2; shift 2 ;;
+    --no-big) big=""; shift ;;
     --seed) seed=$2; shift 2 ;;
+    --idle) idle=true; shift ;;
     --keep) keep=true; shift ;;
-    --without-fsync) without_fsync=true; shift ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
 done
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "run-benchmark: --rounds wants a positive number" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "run-benchmark: /usr/bin/time is missing (bash scripts/install-deps)" >&2; exit 2; }
-runner=()
-if $without_fsync; then
-  command -v eatmydata >/dev/null || { echo "run-benchmark: eatmydata is missing (bash scripts/install-deps)" >&2; exit 2; }
-  runner=(eatmydata)
-fi
 
 # --- build ------------------------------------------------------------------
 if [ ! -f "$build/CMakeCache.txt" ]; then
   (cd "$top" && cmake --preset dev -B "$build" >/dev/null)
 fi
-cmake --build "$build" --target zarvel-cli zarvel-gen-nc >/dev/null
+cmake --build "$build" --target zarvel-cli zarvel-gen-nc zarvel-bench-dialog >/dev/null
 cli="$build/bin/zarvel-cli"
 gen="$build/bin/zarvel-gen-nc"
+dialog="$build/bin/zarvel-bench-dialog"
 
 dir=${dir:-$build/bench-run}
 mkdir -p "$dir"
 program="$dir/program.nc"
+nolift="$dir/nolift.nc"
 cleanup() {
-  rm -f "$dir/copy1.nc" "$dir/copy2.nc" "$dir/time.txt" "$dir/cli.txt"
-  if ! $keep; then rm -f "$program" "$dir"/run.nc* "$dir/expected.nc"; rmdir "$dir" 2>/dev/null || true; fi
+  rm -f "$dir"/copy?.nc "$dir"/run.nc* "$dir"/perl.nc "$dir"/dialog.nc* "$dir/time.txt" "$dir/cli.txt"
+  if ! $keep; then
+    rm -f "$program" "$nolift" "$dir/expected.nc" "$dir/big.nc"*
+    rmdir "$dir" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 
-# --- the program -------------------------------------------------------------
+# --- the programs --------------------------------------------------------------
 gen_out=$("$gen" --size "$size" --seed "$seed" "$program")
 bytes=$(sed -n 's/^bytes=//p' <<<"$gen_out")
 lifts=$(sed -n 's/^lifts=//p' <<<"$gen_out")
 safe_height=$(sed -n 's/^safe_height=//p' <<<"$gen_out")
-tool_line=$(grep -a -m1 '^T0 (' "$program" | wc -c)  # with its CR LF
-expected_bytes=$((bytes - 9 * lifts - tool_line))    # a lift keeps 1 of its 10 bytes
-# The converted program, made independently: the tool line and its line end
-# go, each lift becomes an apostrophe.
-SAFE=$safe_height perl -0777 -pe \
-  's/T0 \([^)]*\)(?:\r\n|\n|\r)?//; s/G00Z\Q$ENV{SAFE}\E\r\nZ/\x27/g' \
-  "$program" >"$dir/expected.nc"
+[ "$safe_height" = "50." ] || { echo "run-benchmark: the perl one-liner wants the safe height 50." >&2; exit 2; }
+# The converted program, made independently with the perl one-liner.
+perl_convert() { perl -0777 -pi -e "s/G00Z50\.\r\nZ/'/g; s/T0 \([^)]*\)\r\n//" "$1"; }
+cp "$program" "$dir/expected.nc"
+perl_convert "$dir/expected.nc"
+# Without lifts: the conversion, with a tool line again, which alone goes.
+{ printf 'T0 (D6)\r\n'; cat "$dir/expected.nc"; } >"$nolift"
 
 # --- timing helpers ------------------------------------------------------------
 now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
-
-median() { # microsecond values -> median in microseconds
-  sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
-
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 seconds() { awk -v us="$1" 'BEGIN { printf "%.3f", us / 1e6 }'; }
+pause() { if $idle; then sleep 5; fi; }
 
-floor_round() { # prints the microseconds of cp twice, fresh copies
-  rm -f "$dir/copy1.nc" "$dir/copy2.nc"
+floor_round() { # cp twice, both copies flushed
+  rm -f "$dir"/copy?.nc
   sync
-  local start end
-  start=$(now_us)
+  pause
+  local start=$(now_us)
   cp "$program" "$dir/copy1.nc"
   cp "$program" "$dir/copy2.nc"
-  end=$(now_us)
-  rm -f "$dir/copy1.nc" "$dir/copy2.nc"
-  echo $((end - start))
+  sync "$dir/copy1.nc" "$dir/copy2.nc"
+  echo $(($(now_us) - start))
 }
 
-cli_round() { # prints "microseconds max-rss-kB" of one zarvel-cli run on a fresh copy
+cli_round() { # source, expected -> "microseconds max-rss-kB" of zarvel-cli on a fresh copy
   rm -f "$dir"/run.nc*
-  cp "$program" "$dir/run.nc"
+  cp "$1" "$dir/run.nc"
   sync
-  local start end status=0
-  start=$(now_us)
-  /usr/bin/time -v -o "$dir/time.txt" "${runner[@]}" "$cli" "$dir/run.nc" >"$dir/cli.txt" || status=$?
-  end=$(now_us)
-  local found size_after rss
-  found=$(sed -n 's/^.*抬刀次数: *//p' "$dir/cli.txt")
-  size_after=$(stat -c %s "$dir/run.nc")
-  if [ "$status" -ne 0 ] || [ "$found" != "$lifts" ] || [ "$size_after" -ne "$expected_bytes" ] ||
-    [ -e "$dir/run.nc.temp" ]; then
-    echo "run-benchmark: wrong result: exit $status, lifts '$found' (want $lifts)," \
-      "size $size_after (want $expected_bytes)" >&2
+  pause
+  local start=$(now_us) status=0
+  /usr/bin/time -f "%M" -o "$dir/time.txt" "$cli" "$dir/run.nc" >"$dir/cli.txt" || status=$?
+  local took=$(($(now_us) - start))
+  if [ "$status" -ne 0 ] || ! cmp -s "$dir/run.nc" "$2" || [ "$(ls "$dir" | grep -c '^run\.nc')" -ne 1 ]; then
+    echo "run-benchmark: zarvel-cli on $1: exit $status, or not the expected bytes, or files left" >&2
     cat "$dir/cli.txt" >&2
     exit 2
   fi
-  rss=$(sed -n 's/^.*Maximum resident set size (kbytes): *//p' "$dir/time.txt")
-  echo "$((end - start)) $rss"
+  echo "$took $(cat "$dir/time.txt")"
+}
+
+perl_round() {
+  rm -f "$dir/perl.nc"
+  cp "$program" "$dir/perl.nc"
+  sync
+  pause
+  local start=$(now_us)
+  perl_convert "$dir/perl.nc"
+  echo $(($(now_us) - start))
+}
+
+dialog_round() { # the seconds of the dialog's convert, as microseconds
+  rm -f "$dir"/dialog.nc*
+  cp "$program" "$dir/dialog.nc"
+  sync
+  local s
+  s=$("$dialog" "$dir/dialog.nc")
+  cmp -s "$dir/dialog.nc" "$dir/expected.nc" || { echo "run-benchmark: the dialog's convert differs" >&2; exit 2; }
+  awk -v s="$s" 'BEGIN { printf "%d\n", s * 1e6 }'
 }
 
 # --- rounds ----------------------------------------------------------------------
-cat "$program" >/dev/null # warm the cache
-floor_round >/dev/null    # one warm-up round of each side
-cli_round >/dev/null
-if ! cmp -s "$dir/run.nc" "$dir/expected.nc"; then
-  echo "run-benchmark: the converted program differs from $dir/expected.nc" >&2
-  keep=true
-  exit 2
-fi
-rm -f "$dir/expected.nc"
-floor_us=()
-cli_us=()
+cat "$program" "$nolift" >/dev/null # warm the cache
+floor_round >/dev/null              # one warm-up round of each
+cli_round "$program" "$dir/expected.nc" >/dev/null
+cli_round "$nolift" "$dir/expected.nc" >/dev/null
+perl_round >/dev/null
+cmp -s "$dir/perl.nc" "$dir/expected.nc" || { echo "run-benchmark: perl's conversion differs" >&2; exit 2; }
+dialog_round >/dev/null
+floor_us=() cli_us=() nolift_us=() perl_us=() dialog_us=()
 peak_rss_kb=0
 for ((r = 1; r <= rounds; r++)); do
   floor_us+=("$(floor_round)")
-  read -r us rss < <(cli_round)
+  read -r us rss < <(cli_round "$program" "$dir/expected.nc")
   cli_us+=("$us")
   ((rss > peak_rss_kb)) && peak_rss_kb=$rss
-  echo "round $r: cp twice $(seconds "${floor_us[-1]}") s, zarvel-cli $(seconds "$us") s"
+  read -r us rss < <(cli_round "$nolift" "$dir/expected.nc")
+  nolift_us+=("$us")
+  ((rss > peak_rss_kb)) && peak_rss_kb=$rss
+  perl_us+=("$(perl_round)")
+  dialog_us+=("$(dialog_round)")
+  echo "round $r: cp twice + sync $(seconds "${floor_us[-1]}") s, zarvel-cli $(seconds "${cli_us[-1]}") s," \
+    "without lifts $(seconds "${nolift_us[-1]}") s, perl $(seconds "${perl_us[-1]}") s," \
+    "dialog convert $(seconds "${dialog_us[-1]}") s"
 done
 
-floor_median=$(printf '%s\n' "${floor_us[@]}" | median)
-cli_median=$(printf '%s\n' "${cli_us[@]}" | median)
-ratio=$(awk -v a="$cli_median" -v b="$floor_median" 'BEGIN { printf "%.2f", a / b }')
-memory=$(awk -v kb="$peak_rss_kb" -v n="$bytes" 'BEGIN { printf "%.3f", kb * 1024 / n }')
-time_ok=$(awk -v r="$ratio" 'BEGIN { print (r <= 2.0) ? "met" : "MISSED" }')
-memory_ok=$(awk -v m="$memory" 'BEGIN { print (m < 1.2) ? "met" : "MISSED" }')
+big_rss_kb=0
+if [ -n "$big" ]; then
+  "$gen" --size "$big" --seed "$seed" "$dir/big.nc" >/dev/null
+  /usr/bin/time -f "%M" -o "$dir/time.txt" "$cli" --no-size-limit "$dir/big.nc" >/dev/null
+  big_rss_kb=$(cat "$dir/time.txt")
+  big_bytes=$(stat -c %s "$dir/big.nc")
+  rm -f "$dir/big.nc"
+fi
+
+m() { printf '%s\n' "$@" | median; }
+floor_median=$(m "${floor_us[@]}")
+cli_median=$(m "${cli_us[@]}")
+nolift_median=$(m "${nolift_us[@]}")
+perl_median=$(m "${perl_us[@]}")
+dialog_median=$(m "${dialog_us[@]}")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { ok = (op == "<=") ? v <= t : v >= t; print ok ? "met" : "MISSED" }'; }
+floor_ratio=$(ratio "$cli_median" "$floor_median")
+perl_ratio=$(ratio "$perl_median" "$cli_median")
+nolift_ratio=$(ratio "$nolift_median" "$cli_median")
+results=(
+  "$(verdict "$floor_ratio" "<=" 0.8)"
+  "$(verdict "$perl_ratio" ">=" 6)"
+  "$(verdict "$peak_rss_kb" "<=" 16384)"
+  "$(verdict "$nolift_ratio" "<=" 1.10)"
+)
+[ -n "$big" ] && results+=("$(verdict "$big_rss_kb" "<=" 16384)")
 
 echo
-echo "program:           $bytes bytes, $lifts lifts (zarvel-gen-nc --size $size --seed $seed)"
-echo "rounds:            $rounds, in $dir"
-echo "cp twice (floor):  median $(seconds "$floor_median") s"
-echo "zarvel-cli:        median $(seconds "$cli_median") s$($without_fsync && echo " (without fsync: analysis only)")"
-if $without_fsync; then
-  echo "time ratio:        $ratio (without fsync: analysis only, no target)"
-else
-  echo "time ratio:        $ratio (target <= 2.00: $time_ok)"
-fi
-echo "peak RSS / size:   $memory ($peak_rss_kb kB; target < 1.20: $memory_ok)"
-
-$without_fsync && exit 0
-[ "$time_ok" = met ] && [ "$memory_ok" = met ]
+echo "program:              $bytes bytes, $lifts lifts (zarvel-gen-nc --size $size --seed $seed)"
+echo "rounds:               $rounds$($idle && echo ", 5 s idle before each command"), in $dir"
+echo "cp twice + sync:      median $(seconds "$floor_median") s"
+echo "zarvel-cli:           median $(seconds "$cli_median") s: $floor_ratio of the floor (target <= 0.80: ${results[0]})"
+echo "perl one-liner:       median $(seconds "$perl_median") s: $perl_ratio x zarvel-cli (target >= 6: ${results[1]})"
+echo "without lifts:        median $(seconds "$nolift_median") s: $nolift_ratio x the generated program (target <= 1.10: ${results[3]})"
+echo "dialog convert:       median $(seconds "$dialog_median") s (through the pipeline)"
+echo "peak RSS:             $peak_rss_kb kB (target <= 16384: ${results[2]})"
+[ -n "$big" ] && echo "peak RSS, $big_bytes bytes with --no-size-limit: $big_rss_kb kB (target <= 16384: ${results[4]})"
+for r in "${results[@]}"; do [ "$r" = met ] || exit 1; done
