@@ -35,7 +35,7 @@ void CZarvelDlg::ShowAnalysis() {
 
 void CZarvelDlg::OnBnClickedBrowse() {
   std::string chosen;
-  if (!m_view.ChooseFile(texts::kFileFilter, &chosen)) return;
+  if (!m_view.ChooseFile(texts::kFilterDescription, texts::kFilterPattern, &chosen)) return;
   BrowseFile(chosen);
 }
 

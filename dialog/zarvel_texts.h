@@ -20,7 +20,6 @@ inline constexpr char kFileChanged[] = "文件已被修改，请重新浏览!";
 inline constexpr char kConvertedBefore[] = "文件";
 inline constexpr char kConvertedAfter[] = "已转换";
 
-inline constexpr char kFileFilter[] = "NC数控文件 (*.nc)|*.nc|";
 inline constexpr char kFilterDescription[] = "NC数控文件 (*.nc)";
 inline constexpr char kFilterPattern[] = "*.nc";
 

@@ -21,9 +21,10 @@ class IZarvelView {
   virtual void ShowMessage(const std::string& text) = 0;
   // The size notice: its own caption, no owner, no icon.
   virtual void ShowSizeNotice(const std::string& text, const std::string& caption) = 0;
-  // The open-file dialog with `filter` ("description|pattern|"); false when
-  // the user cancels.
-  virtual bool ChooseFile(const std::string& filter, std::string* path) = 0;
+  // The open-file dialog with one file type: its description and its
+  // pattern ("*.nc"). False when the user cancels.
+  virtual bool ChooseFile(const std::string& description, const std::string& pattern,
+                          std::string* path) = 0;
   // A file could not be read, created or written: a stop-icon box owned by
   // the dialog naming the cause and the file's full path.
   virtual void ReportFileException(const FileError& error) = 0;

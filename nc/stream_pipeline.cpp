@@ -107,9 +107,10 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   }
   fs.RemoveLeftovers(realPath);
   fs.RemoveLeftovers(request.path + kWorkingCopySuffix);
+  // Checked before the program is opened for reading: on Windows that
+  // open admits no writer, the check's own open included.
   FileIdentity version;
-  auto in = OpenVersion(fs, request.path, &version, &error);
-  if (!in) return StreamStatus::kFailed;
+  if (!fs.Identify(request.path, &version, &error)) return StreamStatus::kFailed;
   // A run that analysed first must convert what it analysed.
   if (analysed && *analysed != version) {
     FailChanged(&error, request.path);
@@ -117,6 +118,13 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   }
   if (!fs.CheckReplaceable(realPath, version, &error)) {
     return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+  }
+  FileIdentity opened;
+  auto in = OpenVersion(fs, request.path, &opened, &error);
+  if (!in) return StreamStatus::kFailed;
+  if (opened != version) {
+    FailChanged(&error, request.path);
+    return StreamStatus::kChanged;
   }
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {

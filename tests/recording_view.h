@@ -41,8 +41,9 @@ class RecordingView final : public IZarvelView {
   void ShowSizeNotice(const std::string& text, const std::string& caption) override {
     shown.push_back({Shown::kSizeNotice, text, caption, false});
   }
-  bool ChooseFile(const std::string& filter, std::string* path) override {
-    filters.push_back(filter);
+  bool ChooseFile(const std::string& description, const std::string& pattern,
+                  std::string* path) override {
+    filters.push_back(description + "|" + pattern);
     if (choices.empty()) return false;
     std::string next = choices.front();
     choices.pop_front();

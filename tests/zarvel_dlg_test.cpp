@@ -51,7 +51,7 @@ TEST_F(ZarvelDlgTest, BrowseMakesTheWorkingCopyAndShowsTheAnalysis) {
   const std::string program = Crlf({gbk, "G00Z50.", "X1.", "G00Z50.", "Z2."});
   const std::string path = Program(program);
   Browse(path);
-  EXPECT_EQ(m_view.filters, std::vector<std::string>{"NC数控文件 (*.nc)|*.nc|"});
+  EXPECT_EQ(m_view.filters, std::vector<std::string>{"NC数控文件 (*.nc)|*.nc"});
   EXPECT_TRUE(m_view.shown.empty());
   EXPECT_EQ(m_dlg.Path(), path);
   EXPECT_EQ(m_dlg.TempPath(), path + ".temp");

@@ -41,7 +41,10 @@ extern "C" void RemoveFreshAndExit(int sig) {
   ::_exit(128 + sig);
 }
 #else
-struct SignalsBlocked {};
+// Windows has no signals to block.
+struct SignalsBlocked {
+  SignalsBlocked() {}
+};
 #endif
 
 // Both are called with the signals blocked, together with the file

@@ -38,9 +38,10 @@ void CGtkZarvelView::ShowSizeNotice(const std::string& text, const std::string& 
                wxOK | wxICON_NONE | wxDIALOG_NO_PARENT, nullptr);
 }
 
-bool CGtkZarvelView::ChooseFile(const std::string& filter, std::string* path) {
+bool CGtkZarvelView::ChooseFile(const std::string& description, const std::string& pattern,
+                                std::string* path) {
   wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, m_strLastFolder, wxEmptyString,
-                      WildcardFromFilter(filter), wxFD_OPEN);
+                      WildcardOf(description, pattern), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return false;
   *path = dialog.GetPath().utf8_string();
   m_strLastFolder = FolderOf(dialog.GetPath());
@@ -70,15 +71,9 @@ wxString CaseInsensitivePattern(const wxString& pattern) {
 
 }  // namespace
 
-wxString WildcardFromFilter(const std::string& filter) {
-  wxString wildcard;
-  wxArrayString fields = wxSplit(wxString::FromUTF8(filter), '|', '\0');
-  if (!fields.empty() && fields.back().empty()) fields.pop_back();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) wildcard << '|';
-    wildcard << (i % 2 == 1 ? CaseInsensitivePattern(fields[i]) : fields[i]);
-  }
-  return wildcard;
+wxString WildcardOf(const std::string& description, const std::string& pattern) {
+  return wxString::FromUTF8(description) + '|' +
+         CaseInsensitivePattern(wxString::FromUTF8(pattern));
 }
 
 wxString FolderOf(const wxString& path) {

@@ -22,7 +22,8 @@ class CGtkZarvelView final : public IZarvelView {
   bool IsChecked(int id) const override;
   void ShowMessage(const std::string& text) override;
   void ShowSizeNotice(const std::string& text, const std::string& caption) override;
-  bool ChooseFile(const std::string& filter, std::string* path) override;
+  bool ChooseFile(const std::string& description, const std::string& pattern,
+                  std::string* path) override;
   void ReportFileException(const FileError& error) override;
 
  private:
@@ -35,7 +36,7 @@ class CGtkZarvelView final : public IZarvelView {
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard
 // ("description|pattern") whose patterns match letters in either case.
-wxString WildcardFromFilter(const std::string& filter);
+wxString WildcardOf(const std::string& description, const std::string& pattern);
 
 // The folder of a file's path ("" for a bare name).
 wxString FolderOf(const wxString& path);

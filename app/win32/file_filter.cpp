@@ -4,12 +4,11 @@
 
 namespace zarvel::ui {
 
-std::wstring ToOpenFileFilter(std::string_view filter) {
-  std::wstring wide = win32::Widen(filter);
-  for (wchar_t& c : wide) {
-    if (c == L'|') c = L'\0';
-  }
-  if (wide.empty() || wide.back() != L'\0') wide.push_back(L'\0');
+std::wstring ToOpenFileFilter(std::string_view description, std::string_view pattern) {
+  std::wstring wide = win32::Widen(description);
+  wide.push_back(L'\0');
+  wide += win32::Widen(pattern);
+  wide.push_back(L'\0');
   wide.push_back(L'\0');
   return wide;
 }

@@ -9,8 +9,9 @@
 
 namespace zarvel::ui {
 
-bool ChooseFileToOpen(HWND owner, std::string_view filter, std::string* path) {
-  const std::wstring wideFilter = ToOpenFileFilter(filter);
+bool ChooseFileToOpen(HWND owner, std::string_view description, std::string_view pattern,
+                      std::string* path) {
+  const std::wstring wideFilter = ToOpenFileFilter(description, pattern);
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;

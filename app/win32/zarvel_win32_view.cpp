@@ -22,8 +22,9 @@ void CZarvelWin32View::ShowSizeNotice(const std::string& text, const std::string
   ::MessageBoxW(nullptr, win32::Widen(text).c_str(), win32::Widen(caption).c_str(), MB_OK);
 }
 
-bool CZarvelWin32View::ChooseFile(const std::string& filter, std::string* path) {
-  return ChooseFileToOpen(m_hDlg, filter, path);
+bool CZarvelWin32View::ChooseFile(const std::string& description, const std::string& pattern,
+                                  std::string* path) {
+  return ChooseFileToOpen(m_hDlg, description, pattern, path);
 }
 
 void CZarvelWin32View::ReportFileException(const FileError& error) {

@@ -21,7 +21,8 @@ class CZarvelWin32View final : public IZarvelView {
   bool IsChecked(int id) const override;
   void ShowMessage(const std::string& text) override;
   void ShowSizeNotice(const std::string& text, const std::string& caption) override;
-  bool ChooseFile(const std::string& filter, std::string* path) override;
+  bool ChooseFile(const std::string& description, const std::string& pattern,
+                  std::string* path) override;
   void ReportFileException(const FileError& error) override;
 
  private:

@@ -64,9 +64,10 @@ void CheckModuleNames(CCheckLog& log) {
 void CheckFilter(CCheckLog& log) {
   log.Step("the open-file filter");
   const std::wstring want(L"NC数控文件 (*.nc)\0*.nc\0\0", 20);
-  log.ExpectEq(ui::ToOpenFileFilter(texts::kFileFilter), want, "\"NC数控文件 (*.nc)|*.nc|\"");
-  const std::wstring bare(L"All\0*.*\0\0", 9);
-  log.ExpectEq(ui::ToOpenFileFilter("All|*.*"), bare, "a filter without the closing bar");
+  log.ExpectEq(ui::ToOpenFileFilter(texts::kFilterDescription, texts::kFilterPattern), want,
+               "NC数控文件 (*.nc) with *.nc");
+  const std::wstring empty(L"\0\0\0", 3);
+  log.ExpectEq(ui::ToOpenFileFilter("", ""), empty, "an empty description and pattern");
 }
 
 void CheckFileErrorText(CCheckLog& log) {

@@ -7,15 +7,16 @@
 namespace zarvel {
 namespace {
 
-TEST(WildcardFromFilterTest, DropsTheClosingBarAndIgnoresCase) {
+TEST(WildcardOfTest, MatchesThePatternInEitherCase) {
   struct Case {
-    const char* filter;
+    const char* description;
+    const char* pattern;
     const char* wildcard;
   };
-  for (Case c : {Case{"NC数控文件 (*.nc)|*.nc|", "NC数控文件 (*.nc)|*.[nN][cC]"},
-                 Case{"A (*.a)|*.a;*.b1|B|*|", "A (*.a)|*.[aA];*.[bB]1|B|*"},
-                 Case{"零件|*.零件|", "零件|*.零件"}}) {
-    EXPECT_EQ(WildcardFromFilter(c.filter), wxString::FromUTF8(c.wildcard)) << c.filter;
+  for (Case c : {Case{"NC数控文件 (*.nc)", "*.nc", "NC数控文件 (*.nc)|*.[nN][cC]"},
+                 Case{"A (*.a)", "*.a;*.b1", "A (*.a)|*.[aA];*.[bB]1"},
+                 Case{"零件", "*.零件", "零件|*.零件"}}) {
+    EXPECT_EQ(WildcardOf(c.description, c.pattern), wxString::FromUTF8(c.wildcard)) << c.pattern;
   }
 }
 
