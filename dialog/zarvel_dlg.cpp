@@ -10,6 +10,11 @@ namespace zarvel {
 
 CZarvelDlg::CZarvelDlg(IZarvelView& view, FileSystem& fs) : m_view(view), m_fs(fs) {}
 
+void CZarvelDlg::OnInitDialog() {
+  m_view.SetChecked(IDC_DELETE_TEMP, true);
+  m_view.SetChecked(IDC_DELETE_TOOL, true);
+}
+
 void CZarvelDlg::EmptyFieldTexts() {
   for (int id : {IDC_PATH, IDC_TEMP_PATH, IDC_TOOL_PARAM, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
     m_view.SetFieldText(id, "");

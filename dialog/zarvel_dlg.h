@@ -16,6 +16,8 @@ class CZarvelDlg {
  public:
   CZarvelDlg(IZarvelView& view, FileSystem& fs);
 
+  // The dialog's start: both check boxes checked.
+  void OnInitDialog();
   void ResetFields();
   // The dialog closes: a working copy that the last browse made and no
   // convert used is deleted when 删除临时文件 is checked.

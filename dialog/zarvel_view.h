@@ -16,6 +16,7 @@ class IZarvelView {
   virtual void SetFieldText(int id, const std::string& text) = 0;
   // Whether check box IDC_DELETE_TEMP or IDC_DELETE_TOOL is checked.
   virtual bool IsChecked(int id) const = 0;
+  virtual void SetChecked(int id, bool checked) = 0;
   // A message owned by the dialog, captioned with the application title,
   // with an OK button and no icon.
   virtual void ShowMessage(const std::string& text) = 0;

@@ -87,6 +87,7 @@ std::vector<std::string> Seen(const std::vector<Shown>& shown) {
 // Public members: the tables of faults below reach into the fixture.
 class FaultTest : public ::testing::Test {
  public:
+  FaultTest() { m_dlg.OnInitDialog(); }
   void Put(const std::string& program) {
     m_program = program;
     test::WriteFile(m_path, program);
@@ -467,6 +468,7 @@ TEST_F(FaultTest, RealFileSizeLimitWhileWriting) {
   Put(kWithLifts);
   LocalFileSystem local;
   CZarvelDlg dlg(m_view, local);
+  dlg.OnInitDialog();
   m_view.choices.push_back(m_path);
   dlg.OnBnClickedBrowse();
   ASSERT_EQ(dlg.LiftCount(), "2");

@@ -143,6 +143,8 @@ TEST_F(FileSafetyTest, DialogReplacesWhateverHasTheWorkingCopysName) {
     at.make(path, temp);
     test::RecordingView view;
     CZarvelDlg dlg(view, m_fs);
+    dlg.OnInitDialog();
+    dlg.OnInitDialog();
     view.choices.push_back(path);
     ::alarm(20);  // a FIFO opened for writing would block here for ever
     dlg.OnBnClickedBrowse();
@@ -209,6 +211,7 @@ TEST_F(FileSafetyTest, ALockTakenBetweenBrowseAndConvertStopsTheConvert) {
   const std::string path = Program();
   test::RecordingView view;
   CZarvelDlg dlg(view, m_fs);
+  dlg.OnInitDialog();
   view.choices.push_back(path);
   dlg.OnBnClickedBrowse();
   {
@@ -232,6 +235,7 @@ TEST_F(FileSafetyTest, AProgramSavedOverByAnEditorAfterBrowseIsNotOverwritten) {
   const std::string path = Program();
   test::RecordingView view;
   CZarvelDlg dlg(view, m_fs);
+  dlg.OnInitDialog();
   view.choices.push_back(path);
   dlg.OnBnClickedBrowse();
   // An editor saves by writing a new file and renaming it over the old one.

@@ -42,6 +42,7 @@ class OpenFilesTest : public ::testing::Test {
     test::RecordingView view;
     test::FaultyFileSystem fs;
     CZarvelDlg dlg(view, fs);
+    dlg.OnInitDialog();
     BrowseFirstFile(dlg, view, paths);
     EXPECT_TRUE(view.filters.empty()) << "no file dialog";
     return Record(view, dlg);
@@ -51,6 +52,7 @@ class OpenFilesTest : public ::testing::Test {
     test::RecordingView view;
     test::FaultyFileSystem fs;
     CZarvelDlg dlg(view, fs);
+    dlg.OnInitDialog();
     view.choices.push_back(path);
     dlg.OnBnClickedBrowse();
     return Record(view, dlg);

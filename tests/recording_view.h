@@ -33,8 +33,9 @@ class RecordingView final : public IZarvelView {
   }
   bool IsChecked(int id) const override {
     auto it = checked.find(id);
-    return it == checked.end() || it->second;  // both boxes start checked
+    return it != checked.end() && it->second;
   }
+  void SetChecked(int id, bool value) override { checked[id] = value; }
   void ShowMessage(const std::string& text) override {
     shown.push_back({Shown::kMessage, text, "", true});
   }

@@ -44,7 +44,19 @@ class ZarvelDlgTest : public ::testing::Test {
   test::RecordingView m_view;
   test::FaultyFileSystem m_fs;
   CZarvelDlg m_dlg{m_view, m_fs};
+
+ public:
+  ZarvelDlgTest() { m_dlg.OnInitDialog(); }
 };
+
+TEST(ZarvelDlgStartTest, BothBoxesAreCheckedWhenTheDialogStarts) {
+  test::RecordingView view;
+  test::FaultyFileSystem fs;
+  CZarvelDlg dlg(view, fs);
+  dlg.OnInitDialog();
+  EXPECT_TRUE(view.IsChecked(IDC_DELETE_TEMP));
+  EXPECT_TRUE(view.IsChecked(IDC_DELETE_TOOL));
+}
 
 TEST_F(ZarvelDlgTest, BrowseMakesTheWorkingCopyAndShowsTheAnalysis) {
   const std::string gbk = "T0 (\xC6\xBD\xB5\xD7\xB5\xB6)";

@@ -9,8 +9,8 @@
 
 #include "stop_icon.h"
 #include "system_language.h"
-#include "zarvel_gtk_dlg.h"
 #include "zarvel_texts.h"
+#include "zarvel_wx_dlg.h"
 
 namespace zarvel {
 namespace {
@@ -41,7 +41,7 @@ bool CZarvelApp::OnInit() {
 }
 
 int CZarvelApp::OnRun() {
-  CZarvelGtkDlg dlg(nullptr, wxString::FromUTF8(texts::kDialogTitle));
+  CZarvelWxDlg dlg(nullptr, wxString::FromUTF8(texts::kDialogTitle));
   SetTopWindow(&dlg);
   // Once the dialog is on screen, so that its messages have their owner.
   const std::vector<std::string> files = FileArguments();

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "zarvel_main_dlg.h"
+#include "zarvel_win32_dlg.h"
 
 namespace zarvel::ui {
 
@@ -19,7 +19,7 @@ BOOL CZarvelApp::InitInstance() {
   // The dialogs hold no ActiveX control, so there is no control container
   // to enable.
 
-  CZarvelMainDlg dlg;
+  CZarvelWin32Dlg dlg;
   m_pMainWnd = &dlg;
   dlg.DoModal();
   m_pMainWnd = nullptr;

@@ -14,6 +14,10 @@ bool CZarvelWin32View::IsChecked(int id) const {
   return ::IsDlgButtonChecked(m_hDlg, id) == BST_CHECKED;
 }
 
+void CZarvelWin32View::SetChecked(int id, bool checked) {
+  ::CheckDlgButton(m_hDlg, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void CZarvelWin32View::ShowMessage(const std::string& text) {
   ::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(), MB_OK);
 }

@@ -19,6 +19,7 @@ class CZarvelWin32View final : public IZarvelView {
 
   void SetFieldText(int id, const std::string& text) override;
   bool IsChecked(int id) const override;
+  void SetChecked(int id, bool checked) override;
   void ShowMessage(const std::string& text) override;
   void ShowSizeNotice(const std::string& text, const std::string& caption) override;
   bool ChooseFile(const std::string& description, const std::string& pattern,

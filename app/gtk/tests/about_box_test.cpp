@@ -51,7 +51,7 @@ class AboutBoxTest : public testing::Test {
  protected:
   AboutBoxTest() : m_owner(nullptr, "Zarvel"), m_about(&m_owner) { m_owner.Show(); }
 
-  CZarvelGtkDlg m_owner;
+  CZarvelWxDlg m_owner;
   CAboutDlg m_about;
   wxUIActionSimulator m_user;
 };

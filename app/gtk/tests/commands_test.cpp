@@ -10,7 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "gtk_view.h"
+#include "zarvel_wx_view.h"
 #include "main_dialog_fixture.h"
 #include "outcome_words.h"
 #include "resource.h"
@@ -126,7 +126,7 @@ TEST_F(CommandsTest, ConvertWithoutAFileAsksForOne) {
 // cannot be mapped for its size, which another program would have to bring
 // about in a moment; the view that shows it is driven directly.
 TEST_F(CommandsTest, SizeNoticeHasItsOwnCaptionAndNoOwner) {
-  CGtkZarvelView view(*m_pDlg, wxString::FromUTF8(texts::kDialogTitle));
+  CZarvelWxView view(*m_pDlg, wxString::FromUTF8(texts::kDialogTitle));
   view.ShowSizeNotice(SizeNoticeText(187), texts::kSizeNoticeCaption);
 
   ASSERT_EQ(m_modal.shown.size(), 1u);

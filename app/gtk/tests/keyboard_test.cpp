@@ -9,7 +9,7 @@
 
 #include "gtk_test_support.h"
 #include "resource.h"
-#include "zarvel_gtk_dlg.h"
+#include "zarvel_wx_dlg.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::test {
@@ -28,7 +28,7 @@ class KeyboardTest : public testing::Test {
         WaitFor([id] { return wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == id; }));
   }
 
-  CZarvelGtkDlg m_dlg;
+  CZarvelWxDlg m_dlg;
   wxUIActionSimulator m_user;
 };
 

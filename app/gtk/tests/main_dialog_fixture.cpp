@@ -4,7 +4,7 @@
 
 namespace zarvel::test {
 
-MainDialogTest::MainDialogTest() : m_pDlg(new CZarvelGtkDlg(nullptr, kTestAppTitle)) {
+MainDialogTest::MainDialogTest() : m_pDlg(new CZarvelWxDlg(nullptr, kTestAppTitle)) {
   m_pDlg->Show();
   m_pDlg->InitDialog();
   Settle();

@@ -8,7 +8,7 @@
 
 #include "gtk_test_support.h"
 #include "test_support.h"
-#include "zarvel_gtk_dlg.h"
+#include "zarvel_wx_dlg.h"
 
 namespace zarvel::test {
 
@@ -34,7 +34,7 @@ class MainDialogTest : public testing::Test {
 
   TempDir m_dir;
   CModalRecorder m_modal;
-  CZarvelGtkDlg* m_pDlg;
+  CZarvelWxDlg* m_pDlg;
 };
 
 }  // namespace zarvel::test

@@ -11,7 +11,7 @@
 #include <wx/dialog.h>
 
 #include "gtk_test_support.h"
-#include "gtk_view.h"
+#include "zarvel_wx_view.h"
 #include "stop_icon.h"
 
 namespace zarvel::test {
@@ -82,7 +82,7 @@ class MessageBoxTest : public testing::Test {
   }
 
   wxDialog m_owner;
-  CGtkZarvelView m_view;
+  CZarvelWxView m_view;
 };
 
 TEST_F(MessageBoxTest, FileErrorBoxShowsTheStopIconFromTheIconTheme) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_icon.h"
-#include "gtk_view.h"
+#include "zarvel_wx_view.h"
 
 namespace zarvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "gtk_view.h"
+#include "zarvel_wx_view.h"
 
 #include <wx/arrstr.h>
 #include <wx/checkbox.h>
@@ -13,33 +13,37 @@
 
 namespace zarvel {
 
-CGtkZarvelView::CGtkZarvelView(wxWindow& dialog, const wxString& appTitle)
+CZarvelWxView::CZarvelWxView(wxWindow& dialog, const wxString& appTitle)
     : m_dialog(dialog), m_strAppTitle(appTitle) {}
 
-void CGtkZarvelView::SetFieldText(int id, const std::string& text) {
+void CZarvelWxView::SetFieldText(int id, const std::string& text) {
   auto* field = wxDynamicCast(m_dialog.FindWindow(id), wxTextCtrl);
   if (field) field->ChangeValue(wxString::FromUTF8(text));
   if (id == IDC_PATH && !text.empty()) m_strLastFolder = FolderOf(wxString::FromUTF8(text));
 }
 
-bool CGtkZarvelView::IsChecked(int id) const {
+bool CZarvelWxView::IsChecked(int id) const {
   auto* box = wxDynamicCast(m_dialog.FindWindow(id), wxCheckBox);
   return box && box->GetValue();
 }
 
-void CGtkZarvelView::ShowMessage(const std::string& text) {
+void CZarvelWxView::SetChecked(int id, bool checked) {
+  if (auto* box = wxDynamicCast(m_dialog.FindWindow(id), wxCheckBox)) box->SetValue(checked);
+}
+
+void CZarvelWxView::ShowMessage(const std::string& text) {
   wxMessageBox(wxString::FromUTF8(text), m_strAppTitle, wxOK | wxICON_NONE, &m_dialog);
 }
 
-void CGtkZarvelView::ShowSizeNotice(const std::string& text, const std::string& caption) {
+void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& caption) {
   // wxDIALOG_NO_PARENT keeps the toolkit from giving the box the active
   // window as its owner.
   wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption),
                wxOK | wxICON_NONE | wxDIALOG_NO_PARENT, nullptr);
 }
 
-bool CGtkZarvelView::ChooseFile(const std::string& description, const std::string& pattern,
-                                std::string* path) {
+bool CZarvelWxView::ChooseFile(const std::string& description, const std::string& pattern,
+                               std::string* path) {
   wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, m_strLastFolder, wxEmptyString,
                       WildcardOf(description, pattern), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return false;
@@ -48,7 +52,7 @@ bool CGtkZarvelView::ChooseFile(const std::string& description, const std::strin
   return true;
 }
 
-void CGtkZarvelView::ReportFileException(const FileError& error) {
+void CZarvelWxView::ReportFileException(const FileError& error) {
   wxMessageBox(wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxOK | wxICON_ERROR,
                &m_dialog);
 }

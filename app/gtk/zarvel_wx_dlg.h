@@ -8,18 +8,18 @@
 #include <wx/menu.h>
 
 #include "file_system.h"
-#include "gtk_view.h"
 #include "zarvel_dlg.h"
+#include "zarvel_wx_view.h"
 
 namespace zarvel {
 
 // The main dialog on GTK: the controls of IDD_ZARVEL_DIALOG, whose browse
 // and convert buttons run the commands of CZarvelDlg. The About command sits
 // on the dialog's context menu, since GTK windows have no system menu.
-class CZarvelGtkDlg : public wxDialog {
+class CZarvelWxDlg : public wxDialog {
  public:
   // `appTitle` captions the dialog's messages.
-  CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle);
+  CZarvelWxDlg(wxWindow* parent, const wxString& appTitle);
 
   // Browses the first of `paths`, handed over from outside (the command
   // line, a drop), as the browse button would; more than one is said to be
@@ -40,7 +40,7 @@ class CZarvelGtkDlg : public wxDialog {
   void OnAboutBox(wxCommandEvent& event);
 
   LocalFileSystem m_fs;
-  CGtkZarvelView m_view;
+  CZarvelWxView m_view;
   CZarvelDlg m_dlg;
 
   wxDECLARE_EVENT_TABLE();

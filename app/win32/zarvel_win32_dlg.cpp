@@ -1,4 +1,4 @@
-#include "zarvel_main_dlg.h"
+#include "zarvel_win32_dlg.h"
 
 #include "about_dlg.h"
 #include "framework/win_app.h"
@@ -17,13 +17,13 @@ constexpr UINT WM_OPEN_COMMAND_LINE_FILES = WM_APP + 1;
 
 }  // namespace
 
-CZarvelMainDlg::CZarvelMainDlg()
+CZarvelWin32Dlg::CZarvelWin32Dlg()
     : CDialog(IDD_ZARVEL_DIALOG),
       m_hIcon(::LoadIconW(AfxGetApp()->m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_view(AfxGetApp()->m_strAppName),
       m_dlg(m_view, m_fs) {}
 
-BOOL CZarvelMainDlg::OnInitDialog() {
+BOOL CZarvelWin32Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_view.Attach(m_hWnd);
 
@@ -32,21 +32,20 @@ BOOL CZarvelMainDlg::OnInitDialog() {
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-  ::CheckDlgButton(m_hWnd, IDC_DELETE_TEMP, BST_CHECKED);
-  ::CheckDlgButton(m_hWnd, IDC_DELETE_TOOL, BST_CHECKED);
+  m_dlg.OnInitDialog();
   ::DragAcceptFiles(m_hWnd, TRUE);
   ::PostMessageW(m_hWnd, WM_OPEN_COMMAND_LINE_FILES, 0, 0);
   return TRUE;  // the focus goes to the browse button, first in tab order
 }
 
-void CZarvelMainDlg::OnOK() {}
+void CZarvelWin32Dlg::OnOK() {}
 
-void CZarvelMainDlg::OnCancel() {
+void CZarvelWin32Dlg::OnCancel() {
   m_dlg.OnClose();
   CDialog::OnCancel();
 }
 
-bool CZarvelMainDlg::OnCommand(UINT nID, UINT nNotifyCode) {
+bool CZarvelWin32Dlg::OnCommand(UINT nID, UINT nNotifyCode) {
   if (nNotifyCode != BN_CLICKED) return false;
   switch (nID) {
     case IDC_BROWSE:
@@ -60,7 +59,7 @@ bool CZarvelMainDlg::OnCommand(UINT nID, UINT nNotifyCode) {
   }
 }
 
-bool CZarvelMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* pResult) {
+bool CZarvelWin32Dlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* pResult) {
   switch (message) {
     case WM_SYSCOMMAND:
       *pResult = TRUE;
@@ -84,14 +83,14 @@ bool CZarvelMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_P
   }
 }
 
-bool CZarvelMainDlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+bool CZarvelWin32Dlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
   if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // the default processing
   CAboutDlg dlgAbout(m_hWnd);
   dlgAbout.DoModal();
   return true;
 }
 
-bool CZarvelMainDlg::OnPaint() {
+bool CZarvelWin32Dlg::OnPaint() {
   if (!::IsIconic(m_hWnd)) return false;  // painted as a plain dialog
 
   PAINTSTRUCT ps;
@@ -107,23 +106,23 @@ bool CZarvelMainDlg::OnPaint() {
   return true;
 }
 
-HICON CZarvelMainDlg::OnQueryDragIcon() {
+HICON CZarvelWin32Dlg::OnQueryDragIcon() {
   return m_hIcon;
 }
 
-void CZarvelMainDlg::OnDropFiles(HDROP hDropInfo) {
+void CZarvelWin32Dlg::OnDropFiles(HDROP hDropInfo) {
   BrowseFirstFile(m_dlg, m_view, TakeDroppedFiles(hDropInfo));
 }
 
-void CZarvelMainDlg::OnOpenCommandLineFiles() {
+void CZarvelWin32Dlg::OnOpenCommandLineFiles() {
   BrowseFirstFile(m_dlg, m_view, CommandLineFiles(::GetCommandLineW()));
 }
 
-void CZarvelMainDlg::OnBnClickedBrowse() {
+void CZarvelWin32Dlg::OnBnClickedBrowse() {
   m_dlg.OnBnClickedBrowse();
 }
 
-void CZarvelMainDlg::OnBnClickedConvert() {
+void CZarvelWin32Dlg::OnBnClickedConvert() {
   m_dlg.OnBnClickedConvert();
 }
 

@@ -14,9 +14,9 @@ namespace zarvel::ui {
 // The main dialog (template IDD_ZARVEL_DIALOG): binds its controls and
 // window messages to the toolkit-free CZarvelDlg, and adds the About item,
 // the About box and the minimised icon.
-class CZarvelMainDlg : public CDialog {
+class CZarvelWin32Dlg : public CDialog {
  public:
-  CZarvelMainDlg();
+  CZarvelWin32Dlg();
 
  protected:
   BOOL OnInitDialog() override;

@@ -13,13 +13,14 @@ namespace zarvel {
 // The dialog's view with wxWidgets: edit fields and check boxes are found by
 // their IDs among the dialog's children; messages are wxWidgets message
 // boxes; the file choice is the toolkit's open-file dialog.
-class CGtkZarvelView final : public IZarvelView {
+class CZarvelWxView final : public IZarvelView {
  public:
   // `dialog` owns the controls and the messages; `appTitle` captions them.
-  CGtkZarvelView(wxWindow& dialog, const wxString& appTitle);
+  CZarvelWxView(wxWindow& dialog, const wxString& appTitle);
 
   void SetFieldText(int id, const std::string& text) override;
   bool IsChecked(int id) const override;
+  void SetChecked(int id, bool checked) override;
   void ShowMessage(const std::string& text) override;
   void ShowSizeNotice(const std::string& text, const std::string& caption) override;
   bool ChooseFile(const std::string& description, const std::string& pattern,

@@ -1,4 +1,4 @@
-#include "zarvel_gtk_dlg.h"
+#include "zarvel_wx_dlg.h"
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -14,7 +14,7 @@
 
 namespace zarvel {
 
-CZarvelGtkDlg::CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle)
+CZarvelWxDlg::CZarvelWxDlg(wxWindow* parent, const wxString& appTitle)
     : wxDialog(parent, IDD_ZARVEL_DIALOG, wxString::FromUTF8(texts::kDialogTitle)),
       m_view(*this, appTitle),
       m_dlg(m_view, m_fs) {
@@ -24,32 +24,30 @@ CZarvelGtkDlg::CZarvelGtkDlg(wxWindow* parent, const wxString& appTitle)
   CentreOnScreen();
 }
 
-void CZarvelGtkDlg::OpenFiles(const std::vector<std::string>& paths) {
+void CZarvelWxDlg::OpenFiles(const std::vector<std::string>& paths) {
   BrowseFirstFile(m_dlg, m_view, paths);
 }
 
-void CZarvelGtkDlg::OnInitDialog(wxInitDialogEvent& /*event*/) {
-  for (int id : {IDC_DELETE_TEMP, IDC_DELETE_TOOL}) {
-    wxStaticCast(FindWindow(id), wxCheckBox)->SetValue(true);
-  }
+void CZarvelWxDlg::OnInitDialog(wxInitDialogEvent& /*event*/) {
+  m_dlg.OnInitDialog();
   // The focus goes to the first control in tab order. It is set again once
   // the window is on screen: GTK may move the focus when it shows a window.
   FindWindow(IDC_BROWSE)->SetFocus();
   CallAfter([this] { FindWindow(IDC_BROWSE)->SetFocus(); });
 }
 
-void CZarvelGtkDlg::OnBnClickedBrowse(wxCommandEvent& /*event*/) {
+void CZarvelWxDlg::OnBnClickedBrowse(wxCommandEvent& /*event*/) {
   m_dlg.OnBnClickedBrowse();
 }
 
-void CZarvelGtkDlg::OnBnClickedConvert(wxCommandEvent& /*event*/) {
+void CZarvelWxDlg::OnBnClickedConvert(wxCommandEvent& /*event*/) {
   m_dlg.OnBnClickedConvert();
 }
 
 // The OK command neither reads the fields nor ends the dialog.
-void CZarvelGtkDlg::OnOK(wxCommandEvent& /*event*/) {}
+void CZarvelWxDlg::OnOK(wxCommandEvent& /*event*/) {}
 
-void CZarvelGtkDlg::OnCancel() {
+void CZarvelWxDlg::OnCancel() {
   if (IsModal()) {
     EndModal(wxID_CANCEL);
   } else {
@@ -59,7 +57,7 @@ void CZarvelGtkDlg::OnCancel() {
 
 // Esc ends the dialog. Enter in an edit field or on a check box is the OK
 // command, which does nothing; on a push button it clicks that button.
-void CZarvelGtkDlg::OnCharHook(wxKeyEvent& event) {
+void CZarvelWxDlg::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (key == WXK_ESCAPE && !event.HasAnyModifiers()) {
     OnCancel();
@@ -76,14 +74,14 @@ void CZarvelGtkDlg::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
-void CZarvelGtkDlg::OnContextMenu(wxContextMenuEvent& event) {
+void CZarvelWxDlg::OnContextMenu(wxContextMenuEvent& event) {
   std::unique_ptr<wxMenu> menu = CreateAboutMenu(texts::kAboutMenuItem);
   if (!menu) return;
   wxPoint pos = event.GetPosition();
   PopupMenu(menu.get(), pos == wxDefaultPosition ? pos : ScreenToClient(pos));
 }
 
-void CZarvelGtkDlg::OnAboutBox(wxCommandEvent& /*event*/) {
+void CZarvelWxDlg::OnAboutBox(wxCommandEvent& /*event*/) {
   CAboutDlg about(this);
   about.ShowModal();
 }
@@ -96,14 +94,14 @@ std::unique_ptr<wxMenu> CreateAboutMenu(const std::string& aboutText) {
 }
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(CZarvelGtkDlg, wxDialog)
-  EVT_INIT_DIALOG(CZarvelGtkDlg::OnInitDialog)
-  EVT_BUTTON(IDC_BROWSE, CZarvelGtkDlg::OnBnClickedBrowse)
-  EVT_BUTTON(IDC_CONVERT, CZarvelGtkDlg::OnBnClickedConvert)
-  EVT_BUTTON(wxID_OK, CZarvelGtkDlg::OnOK)
-  EVT_CHAR_HOOK(CZarvelGtkDlg::OnCharHook)
-  EVT_CONTEXT_MENU(CZarvelGtkDlg::OnContextMenu)
-  EVT_MENU(IDM_ABOUTBOX, CZarvelGtkDlg::OnAboutBox)
+wxBEGIN_EVENT_TABLE(CZarvelWxDlg, wxDialog)
+  EVT_INIT_DIALOG(CZarvelWxDlg::OnInitDialog)
+  EVT_BUTTON(IDC_BROWSE, CZarvelWxDlg::OnBnClickedBrowse)
+  EVT_BUTTON(IDC_CONVERT, CZarvelWxDlg::OnBnClickedConvert)
+  EVT_BUTTON(wxID_OK, CZarvelWxDlg::OnOK)
+  EVT_CHAR_HOOK(CZarvelWxDlg::OnCharHook)
+  EVT_CONTEXT_MENU(CZarvelWxDlg::OnContextMenu)
+  EVT_MENU(IDM_ABOUTBOX, CZarvelWxDlg::OnAboutBox)
 wxEND_EVENT_TABLE()
 
 }  // namespace zarvel
