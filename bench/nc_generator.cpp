@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gcode_text.h"
+#include "split_mix_random.h"
 
 namespace zarvel::bench {
 namespace {
@@ -28,25 +29,7 @@ constexpr const char* kHead[] = {
 };
 constexpr const char* kEnd[] = {kSafeRapid, "M05", "M30", "%"};
 
-// SplitMix64: small, fast and the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : m_state(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [low, high].
-  std::int32_t Between(std::int32_t low, std::int32_t high) {
-    return low + static_cast<std::int32_t>(Next() % static_cast<std::uint64_t>(high - low + 1));
-  }
-  bool Chance(int percent) { return static_cast<int>(Next() % 100) < percent; }
-
- private:
-  std::uint64_t m_state;
-};
+using Random = SplitMixRandom;
 
 // Counts lifts line by line, the way the program defines them.
 class LiftCounter {

@@ -53,14 +53,6 @@ class LineEnds {
 
 }  // namespace
 
-std::uint32_t Random::Next() {
-  // splitmix64
-  std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
-}
-
 std::string GcodeSoup(Random& random, std::size_t size) {
   static constexpr std::string_view kTokens[] = {
       "G00Z", "G00Z",     "G01Z",     "G00X",         "Z",  "Z",

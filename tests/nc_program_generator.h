@@ -7,20 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "split_mix_random.h"
+
 namespace zarvel::test {
 
-// A small deterministic generator (the same numbers on every platform).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : m_state(seed) {}
-  std::uint32_t Next();
-  // A number in [0, n).
-  std::size_t Below(std::size_t n) { return n ? Next() % n : 0; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-
- private:
-  std::uint64_t m_state;
-};
+using Random = SplitMixRandom;
 
 // About `size` bytes drawn from G-code tokens, line ends of every kind, GBK
 // bytes, zero and 0xFF bytes: many near misses of the patterns.
