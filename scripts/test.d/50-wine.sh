@@ -182,10 +182,11 @@ check same "keep.nc.temp marked like zarvel-cli --keep-temp" \
 check same "plain.nc untouched" "$work/plain.nc" "$fixtures/plain.nc"
 check same "notice.nc untouched" "$work/notice.nc" "$fixtures/lifts.nc"
 check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
+# The working copies of browses that no convert used went with the next
+# browse or when the dialog closed (删除临时文件 checked).
 check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
-  blocked.nc blocked.nc.temp dropped.nc dropped.nc.temp empty.nc first.nc first.nc.temp \
-  keep.nc keep.nc.temp locked.nc locked.nc.temp notice.nc notice.nc.temp opened.nc \
-  opened.nc.temp plain.nc second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
+  blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc keep.nc keep.nc.temp locked.nc \
+  notice.nc notice.nc.temp opened.nc plain.nc second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Wine check(s) failed" >&2
