@@ -4,5 +4,5 @@
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, PWSTR /*pCmdLine*/,
                     int /*nCmdShow*/) {
-  return zarvel::ui::AfxWinMain(hInstance);
+  return zarvel::ui::RunTheApp(hInstance);
 }

@@ -9,7 +9,7 @@ namespace zarvel::ui {
 // The one application object.
 CZarvelApp theApp;
 
-BOOL CZarvelApp::InitInstance() {
+bool CZarvelApp::InitInstance() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_WIN95_CLASSES;
@@ -20,11 +20,9 @@ BOOL CZarvelApp::InitInstance() {
   // to enable.
 
   CZarvelWin32Dlg dlg;
-  m_pMainWnd = &dlg;
   dlg.DoModal();
-  m_pMainWnd = nullptr;
   // No message loop of our own: the application ends with its dialog.
-  return FALSE;
+  return false;
 }
 
 }  // namespace zarvel::ui

@@ -7,7 +7,7 @@ namespace zarvel::ui {
 // The application: it runs the main dialog and ends with it.
 class CZarvelApp : public CWinApp {
  public:
-  BOOL InitInstance() override;
+  bool InitInstance() override;
 };
 
 }  // namespace zarvel::ui

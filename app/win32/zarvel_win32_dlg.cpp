@@ -19,23 +19,23 @@ constexpr UINT WM_OPEN_COMMAND_LINE_FILES = WM_APP + 1;
 
 CZarvelWin32Dlg::CZarvelWin32Dlg()
     : CDialog(IDD_ZARVEL_DIALOG),
-      m_hIcon(::LoadIconW(AfxGetApp()->m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_view(AfxGetApp()->m_strAppName),
+      m_hIcon(::LoadIconW(TheApp()->m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_view(TheApp()->m_strAppName),
       m_dlg(m_view, m_fs) {}
 
-BOOL CZarvelWin32Dlg::OnInitDialog() {
+bool CZarvelWin32Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_view.Attach(m_hWnd);
 
   AppendAboutItem(::GetSystemMenu(m_hWnd, FALSE),
-                  LoadResourceString(AfxGetApp()->m_hInstance, IDS_ABOUTBOX));
+                  LoadResourceString(TheApp()->m_hInstance, IDS_ABOUTBOX));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
   m_dlg.OnInitDialog();
   ::DragAcceptFiles(m_hWnd, TRUE);
   ::PostMessageW(m_hWnd, WM_OPEN_COMMAND_LINE_FILES, 0, 0);
-  return TRUE;  // the focus goes to the browse button, first in tab order
+  return true;  // the focus goes to the browse button, first in tab order
 }
 
 void CZarvelWin32Dlg::OnOK() {}

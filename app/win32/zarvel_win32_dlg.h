@@ -19,7 +19,7 @@ class CZarvelWin32Dlg : public CDialog {
   CZarvelWin32Dlg();
 
  protected:
-  BOOL OnInitDialog() override;
+  bool OnInitDialog() override;
   // Enter neither reads the fields nor ends the dialog.
   void OnOK() override;
   // Esc, the close box or Close: the dialog ends.

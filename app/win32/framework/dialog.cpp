@@ -8,7 +8,7 @@ CDialog::CDialog(UINT nIDTemplate, HWND hWndOwner)
     : m_nIDTemplate(nIDTemplate), m_hWndOwner(hWndOwner) {}
 
 INT_PTR CDialog::DoModal() {
-  CWinApp* app = AfxGetApp();
+  CWinApp* app = TheApp();
   HINSTANCE instance = app ? app->m_hInstance : ::GetModuleHandleW(nullptr);
   return ::DialogBoxParamW(instance, MAKEINTRESOURCEW(m_nIDTemplate), m_hWndOwner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
@@ -54,13 +54,13 @@ void CDialog::RouteCommand(UINT nID, UINT nNotifyCode) {
   } else if (nID == IDCANCEL) {
     OnCancel();
   } else if (!OnCommand(nID, nNotifyCode)) {
-    if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(nID, *this);
+    if (CWinApp* app = TheApp()) app->OnCmdMsg(nID, *this);
   }
 }
 
-BOOL CDialog::OnInitDialog() {
+bool CDialog::OnInitDialog() {
   CenterWindow();
-  return TRUE;
+  return true;
 }
 
 void CDialog::OnOK() {

@@ -22,7 +22,7 @@ class CDialog {
 
  protected:
   // Centres the dialog over its owner, or on the screen when it has none.
-  virtual BOOL OnInitDialog();
+  virtual bool OnInitDialog();
   // Enter, or the OK button: ends the dialog with IDOK.
   virtual void OnOK();
   // Esc, the close box or Close on the system menu: ends it with IDCANCEL.

@@ -17,8 +17,8 @@ CWinApp::~CWinApp() {
   if (s_pApp == this) s_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() {
-  return TRUE;
+bool CWinApp::InitInstance() {
+  return true;
 }
 
 int CWinApp::ExitInstance() {
@@ -36,7 +36,7 @@ void CWinApp::OnHelp(const CDialog& active) {
              HID_BASE_RESOURCE + active.GetTemplateId());
 }
 
-CWinApp* AfxGetApp() {
+CWinApp* TheApp() {
   return CWinApp::s_pApp;
 }
 
@@ -53,8 +53,8 @@ std::wstring ModulePath(HINSTANCE hInstance) {
 
 }  // namespace
 
-int AfxWinMain(HINSTANCE hInstance) {
-  CWinApp* app = AfxGetApp();
+int RunTheApp(HINSTANCE hInstance) {
+  CWinApp* app = TheApp();
   if (!app) return -1;
   app->m_hInstance = hInstance;
   const std::wstring modulePath = ModulePath(hInstance);

@@ -25,7 +25,7 @@ class CWinApp {
 
   // Runs the application. There is no message loop of the layer's own: the
   // application lives as long as InitInstance runs its modal dialog.
-  virtual BOOL InitInstance();
+  virtual bool InitInstance();
   virtual int ExitInstance();
 
   // A command that no dialog handled; true when the application took it.
@@ -35,22 +35,21 @@ class CWinApp {
   void OnHelp(const CDialog& active);
 
   HINSTANCE m_hInstance = nullptr;
-  CDialog* m_pMainWnd = nullptr;
   // The executable's file name without its extension.
   std::wstring m_strAppName;
   // The executable's full path with the extension .HLP.
   std::wstring m_strHelpFilePath;
 
  private:
-  friend CWinApp* AfxGetApp();
-  friend int AfxWinMain(HINSTANCE hInstance);
+  friend CWinApp* TheApp();
+  friend int RunTheApp(HINSTANCE hInstance);
   static CWinApp* s_pApp;
 };
 
-CWinApp* AfxGetApp();
+CWinApp* TheApp();
 
 // What WinMain does: names the application after its executable, then runs
 // InitInstance and ExitInstance.
-int AfxWinMain(HINSTANCE hInstance);
+int RunTheApp(HINSTANCE hInstance);
 
 }  // namespace zarvel::ui
