@@ -80,7 +80,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The size of a regular file; false for a missing file or a directory.
-  virtual bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) = 0;
+  virtual bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
+    FileIdentity identity;
+    if (!Identify(path, &identity, error)) return false;
+    *size = identity.size;
+    return true;
+  }
   // The identity of the regular file `path` names (through links).
   virtual bool Identify(const std::string& path, FileIdentity* identity, FileError* error) = 0;
   // The path of the file itself when `path` is a symbolic link (to any
@@ -135,7 +140,6 @@ inline constexpr char kFileInUseCause[] = "文件正在被其他程序使用";
 // The machine's own files.
 class LocalFileSystem final : public FileSystem {
  public:
-  bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
   bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
   bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
   bool CheckNameFits(const std::string& path, FileError* error) override;

@@ -84,18 +84,6 @@ bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, Fil
   return m_real.GetSize(path, size, error);
 }
 
-bool FaultyFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
-  return m_real.Identify(path, identity, error);
-}
-
-bool FaultyFileSystem::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
-  return m_real.ResolveLinks(path, real, error);
-}
-
-bool FaultyFileSystem::CheckNameFits(const std::string& path, FileError* error) {
-  return m_real.CheckNameFits(path, error);
-}
-
 std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& path,
                                                             FileError* error) {
   if (!faults.failOpenForReading.empty() && faults.failOpenForReading == path) {
@@ -125,11 +113,6 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateFresh(const std::string& bas
                                         std::move(afterCommit));
 }
 
-bool FaultyFileSystem::CheckReplaceable(const std::string& path, const FileIdentity& expected,
-                                        FileError* error) {
-  return m_real.CheckReplaceable(path, expected, error);
-}
-
 bool FaultyFileSystem::Replace(const std::string& target, const std::string& replacement,
                                const FileIdentity& expected, FileError* error) {
   if (faults.beforeReplace) faults.beforeReplace();
@@ -143,18 +126,6 @@ bool FaultyFileSystem::Replace(const std::string& target, const std::string& rep
 bool FaultyFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
   if (faults.failMoveInto) return Injected(error, to, "injected rename failure");
   return m_real.MoveInto(from, to, error);
-}
-
-bool FaultyFileSystem::Remove(const std::string& path) {
-  return m_real.Remove(path);
-}
-
-bool FaultyFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
-  return m_real.RemoveIfSame(path, expected);
-}
-
-void FaultyFileSystem::RemoveLeftovers(const std::string& base) {
-  m_real.RemoveLeftovers(base);
 }
 
 }  // namespace zarvel::test

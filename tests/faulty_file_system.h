@@ -4,14 +4,21 @@
 #include <functional>
 #include <string>
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
 
 namespace zarvel::test {
 
 // The machine's file system with faults put in on request. Each fault
 // applies to every matching call.
-class FaultyFileSystem final : public FileSystem {
+// Holds the machine's file system for the faulty one, built before it.
+struct LocalFileSystemHolder {
+  LocalFileSystem m_real;
+};
+
+class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingFileSystem {
  public:
+  FaultyFileSystem() : ForwardingFileSystem(m_real) {}
+
   struct Faults {
     std::string failGetSize;                 // the size of this path cannot be read
     std::string failOpenForReading;          // OpenForReading of this path fails
@@ -34,23 +41,12 @@ class FaultyFileSystem final : public FileSystem {
   Faults faults;
 
   bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
-  bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
-  bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
-  bool CheckNameFits(const std::string& path, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
-  bool CheckReplaceable(const std::string& path, const FileIdentity& expected,
-                        FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
-  bool Remove(const std::string& path) override;
-  bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
-  void RemoveLeftovers(const std::string& base) override;
-
- private:
-  LocalFileSystem m_real;
 };
 
 }  // namespace zarvel::test

@@ -98,6 +98,17 @@ class OtherProgram {
   int m_release[2] = {-1, -1};
 };
 
+// A dialog that has browsed `path`.
+struct BrowsedDialog {
+  BrowsedDialog(FileSystem& fs, const std::string& path) : dlg(view, fs) {
+    dlg.OnInitDialog();
+    view.choices.push_back(path);
+    dlg.OnBnClickedBrowse();
+  }
+  test::RecordingView view;
+  CZarvelDlg dlg;
+};
+
 class FileSafetyTest : public ::testing::Test {
  protected:
   std::string Program(const std::string& name = "p.nc", const std::string& bytes = kProgram) {
@@ -209,11 +220,9 @@ TEST_F(FileSafetyTest, AProgramLockedByAnotherProgramIsRefused) {
 
 TEST_F(FileSafetyTest, ALockTakenBetweenBrowseAndConvertStopsTheConvert) {
   const std::string path = Program();
-  test::RecordingView view;
-  CZarvelDlg dlg(view, m_fs);
-  dlg.OnInitDialog();
-  view.choices.push_back(path);
-  dlg.OnBnClickedBrowse();
+  BrowsedDialog browsed(m_fs, path);
+  test::RecordingView& view = browsed.view;
+  CZarvelDlg& dlg = browsed.dlg;
   {
     OtherProgram other(path, OtherProgram::kFcntl);
     dlg.OnBnClickedConvert();
@@ -233,11 +242,9 @@ TEST_F(FileSafetyTest, ALockTakenBetweenBrowseAndConvertStopsTheConvert) {
 
 TEST_F(FileSafetyTest, AProgramSavedOverByAnEditorAfterBrowseIsNotOverwritten) {
   const std::string path = Program();
-  test::RecordingView view;
-  CZarvelDlg dlg(view, m_fs);
-  dlg.OnInitDialog();
-  view.choices.push_back(path);
-  dlg.OnBnClickedBrowse();
+  BrowsedDialog browsed(m_fs, path);
+  test::RecordingView& view = browsed.view;
+  CZarvelDlg& dlg = browsed.dlg;
   // An editor saves by writing a new file and renaming it over the old one.
   const std::string edited = Crlf({"%", "T0 (D8)", "G00Z60.", "X3.", "M30"});
   test::WriteFile(m_dir / "p.nc.edit", edited);

@@ -69,39 +69,13 @@ void Forget(const std::string& name) {
 
 }  // namespace
 
-bool CleanupOnSignal::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
-  return m_inner.GetSize(path, size, error);
-}
-
-bool CleanupOnSignal::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
-  return m_inner.Identify(path, identity, error);
-}
-
-bool CleanupOnSignal::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
-  return m_inner.ResolveLinks(path, real, error);
-}
-
-bool CleanupOnSignal::CheckNameFits(const std::string& path, FileError* error) {
-  return m_inner.CheckNameFits(path, error);
-}
-
-std::unique_ptr<InputFile> CleanupOnSignal::OpenForReading(const std::string& path,
-                                                           FileError* error) {
-  return m_inner.OpenForReading(path, error);
-}
-
 std::unique_ptr<OutputFile> CleanupOnSignal::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
                                                          FileError* error) {
   SignalsBlocked blocked;
-  auto out = m_inner.CreateFresh(base, durability, name, error);
+  auto out = Inner().CreateFresh(base, durability, name, error);
   if (out) Note(*name);
   return out;
-}
-
-bool CleanupOnSignal::CheckReplaceable(const std::string& path, const FileIdentity& expected,
-                                       FileError* error) {
-  return m_inner.CheckReplaceable(path, expected, error);
 }
 
 bool CleanupOnSignal::Replace(const std::string& target, const std::string& replacement,
@@ -109,31 +83,23 @@ bool CleanupOnSignal::Replace(const std::string& target, const std::string& repl
   // Not stopped halfway: afterwards the file is in place, removed, or kept
   // as the one complete result; in no case is it ours to remove.
   SignalsBlocked blocked;
-  const bool replaced = m_inner.Replace(target, replacement, expected, error);
+  const bool replaced = Inner().Replace(target, replacement, expected, error);
   Forget(replacement);
   return replaced;
 }
 
 bool CleanupOnSignal::MoveInto(const std::string& from, const std::string& to, FileError* error) {
   SignalsBlocked blocked;
-  const bool moved = m_inner.MoveInto(from, to, error);
+  const bool moved = Inner().MoveInto(from, to, error);
   if (moved) Forget(from);
   return moved;
 }
 
 bool CleanupOnSignal::Remove(const std::string& path) {
   SignalsBlocked blocked;
-  const bool removed = m_inner.Remove(path);
+  const bool removed = Inner().Remove(path);
   Forget(path);
   return removed;
-}
-
-bool CleanupOnSignal::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
-  return m_inner.RemoveIfSame(path, expected);
-}
-
-void CleanupOnSignal::RemoveLeftovers(const std::string& base) {
-  m_inner.RemoveLeftovers(base);
 }
 
 void InstallSignalCleanup() {

@@ -4,34 +4,22 @@
 // making, then ends with 128 + the signal's number. The files are those the
 // file layer made fresh and that were not yet put in place or removed.
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
 
 namespace zarvel::cli {
 
 // Passes every call on to `inner`, noting the fresh files as they come and
 // go, for the signal handler to remove.
-class CleanupOnSignal final : public FileSystem {
+class CleanupOnSignal final : public ForwardingFileSystem {
  public:
-  explicit CleanupOnSignal(FileSystem& inner) : m_inner(inner) {}
+  explicit CleanupOnSignal(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
-  bool GetSize(const std::string& path, std::uint64_t* size, FileError* error) override;
-  bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
-  bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
-  bool CheckNameFits(const std::string& path, FileError* error) override;
-  std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
-  bool CheckReplaceable(const std::string& path, const FileIdentity& expected,
-                        FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
-  bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
-  void RemoveLeftovers(const std::string& base) override;
-
- private:
-  FileSystem& m_inner;
 };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ

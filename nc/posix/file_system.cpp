@@ -124,13 +124,6 @@ bool CopyBack(const std::string& target, Descriptor held, const std::string& rep
 
 }  // namespace
 
-bool LocalFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
-  FileIdentity identity;
-  if (!Identify(path, &identity, error)) return false;
-  *size = identity.size;
-  return true;
-}
-
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Fail(error, path, errno);

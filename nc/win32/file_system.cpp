@@ -64,13 +64,6 @@ bool IsSymbolicLink(const std::wstring& path) {
 
 }  // namespace
 
-bool LocalFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
-  FileIdentity identity;
-  if (!Identify(path, &identity, error)) return false;
-  *size = identity.size;
-  return true;
-}
-
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!win32::OpenRegular(path, kLook, &info, error).Valid()) return false;
