@@ -236,20 +236,31 @@ void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) 
   if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
 }
 
-// Writes the compacted program from the mapped working copy as it is read,
-// marking nothing: the working copy goes once the program is written.
-bool SaveStreaming(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-                   StreamConversion* conversion, bool* unchanged, FileError* error) {
+// Writes the compacted program from the working copy as it is read, marking
+// nothing: the working copy goes once the program is written. It is read,
+// not mapped: another program that cuts it meanwhile makes a short read,
+// which the check of its version finds, where a mapping would fault.
+bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
+                   std::unique_ptr<InputFile> workingCopy, StreamConversion* conversion,
+                   bool* unchanged, FileError* error) {
   const BrowsedProgram& program = request.program;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     StreamConvertOptions options;
     options.removeToolParam = request.removeToolParam;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
-    StreamConverter converter(
-        [&out, e](const unsigned char* data, std::size_t size) { return out.Write(data, size, e); },
-        options);
-    const bool written = converter.Feed(file.Data(), file.Length()) && converter.Finish();
-    *conversion = converter.Result();
+    const WriteFn write = [&out, e](const unsigned char* data, std::size_t size) {
+      return out.Write(data, size, e);
+    };
+    const ReadFn read = [&](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+      return workingCopy->Read(buffer, capacity, got, e);
+    };
+    bool written = StreamConvert(read, write, options, conversion);
+    FileIdentity after;
+    if (written && (!workingCopy->Identify(&after, e) || after != program.workingCopyVersion ||
+                    conversion->bytesRead != after.size)) {
+      written = FailChanged(e, program.tempPath);
+    }
+    workingCopy.reset();  // read in full; it is deleted afterwards
     *unchanged = written && !conversion->Changed();
     return written && !*unchanged;
   };
@@ -265,25 +276,21 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request, const CMappedF
 ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& request) {
   ConvertOutcome result;
   const BrowsedProgram& program = request.program;
+  auto workingCopy = fs.OpenForReading(program.workingCopy, &result.error);
   FileIdentity now;
-  if (!fs.Identify(program.workingCopy, &now, &result.error)) return result;  // kNoWorkingCopy
-  CMappedFile file(NoteTo(&result.notes));
-  file.SetFileName(program.workingCopy);
-  errno = 0;
+  if (!workingCopy || !workingCopy->Identify(&now, &result.error)) {
+    return result;  // kNoWorkingCopy
+  }
   if (now != program.workingCopyVersion) {
     FailChanged(&result.error, program.tempPath);
     result.status = ConvertStatus::kChanged;
     return result;
   }
-  if (!file.Open()) {
-    NoteMappingCause(program.tempPath, &result.error);
-    return result;  // kNoWorkingCopy
-  }
   NoteWhatIsMissing(request, &result.notes);
   StreamConversion conversion;
   bool unchanged = false;
-  const bool saved = SaveStreaming(fs, request, file, &conversion, &unchanged, &result.error);
-  file.Close();
+  const bool saved =
+      SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged, &result.error);
   if (saved || unchanged) {
     result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
     result.error = FileError{};

@@ -462,6 +462,18 @@ TEST_P(WorkingCopyFaultTest, ConvertRefusesAndTheProgramStays) {
 INSTANTIATE_TEST_SUITE_P(Faults, WorkingCopyFaultTest, ::testing::ValuesIn(kWorkingCopyFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another program cuts the working copy while the convert reads it: it is
+// read, not mapped, so nothing faults, and the cut is seen.
+TEST_F(FaultTest, WorkingCopyCutWhileTheConvertReadsIt) {
+  Put(kWithLifts);
+  Browse();
+  m_fs.faults.afterFirstRead = [this](const std::string&) { ::truncate(m_temp.c_str(), 10); };
+  m_dlg.OnBnClickedConvert();
+  EXPECT_EQ(Seen(m_view.shown), Seen({Message(texts::kFileChanged)}));
+  EXPECT_EQ(State(), EmptyState());
+  ExpectProgramAsItWas({"part.nc.temp"});
+}
+
 // A real full disk, not an injected one: the kernel refuses to let the
 // output grow past a file-size limit.
 TEST_F(FaultTest, RealFileSizeLimitWhileWriting) {
