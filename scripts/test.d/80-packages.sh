@@ -70,16 +70,19 @@ cat >"$work/open.sh" <<'SCRIPT'
 set -euo pipefail
 /usr/bin/zarvel "$1" &
 pid=$!
-xdotool search --sync --onlyvisible --pid "$pid" --name '^Zarvel$' >/dev/null
+window=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Zarvel$' | head -1)
 for _ in $(seq 100); do [ -f "$1.temp" ] && break; sleep 0.1; done
 [ -f "$1.temp" ]
-# Esc ends it, once the window has the focus.
+# Esc ends it, once the window has the focus (a real key press: GTK ignores
+# keys sent to a window directly).
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || break
-  xdotool search --onlyvisible --pid "$pid" --name '^Zarvel$' windowactivate key Escape || true
+  xdotool windowactivate --sync "$window" 2>/dev/null && xdotool key Escape || true
   sleep 0.2
 done
 wait "$pid"
+# The working copy that no convert used went with the dialog.
+[ ! -e "$1.temp" ]
 SCRIPT
 LANG=C LC_ALL=C timeout 60 app/gtk/tests/with_x_session.sh \
   bash "$work/open.sh" "$work/零件.nc" || fail "/usr/bin/zarvel 零件.nc did not browse it"
