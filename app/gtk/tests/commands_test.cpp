@@ -10,11 +10,11 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "zarvel_wx_view.h"
 #include "main_dialog_fixture.h"
 #include "outcome_words.h"
 #include "resource.h"
 #include "zarvel_texts.h"
+#include "zarvel_wx_view.h"
 
 namespace zarvel::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "gtk_test_support.h"
 #include "resource.h"
-#include "zarvel_wx_dlg.h"
 #include "zarvel_texts.h"
+#include "zarvel_wx_dlg.h"
 
 namespace zarvel::test {
 namespace {

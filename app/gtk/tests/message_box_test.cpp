@@ -11,8 +11,8 @@
 #include <wx/dialog.h>
 
 #include "gtk_test_support.h"
-#include "zarvel_wx_view.h"
 #include "stop_icon.h"
+#include "zarvel_wx_view.h"
 
 namespace zarvel::test {
 namespace {
