@@ -26,14 +26,6 @@ bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileErr
   }
 }
 
-bool FailChanged(FileError* error, const std::string& path) {
-  if (error) {
-    *error =
-        FileError{path, "changed by another program while it was read", FileError::Kind::kChanged};
-  }
-  return false;
-}
-
 }  // namespace
 
 bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
@@ -49,7 +41,7 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
   FileIdentity after;
   bool done = CopyContents(*in, *out, &copied, error) && in->Identify(&after, error);
   if (done && (after != copy->sourceVersion || copied != after.size)) {
-    done = FailChanged(error, source);
+    done = FailChanged(error, source, "changed by another program while it was read");
   }
   done = done && out->Commit(&copy->identity, error);
   if (done) return true;

@@ -14,12 +14,6 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
   return [notes](std::uint32_t limitMb) { notes->push_back({Note::kSizeLimit, limitMb}); };
 }
 
-bool FailChanged(FileError* error, const std::string& path) {
-  *error =
-      FileError{path, "changed by another program since it was read", FileError::Kind::kChanged};
-  return false;
-}
-
 // --- Browse -----------------------------------------------------------------
 
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
@@ -61,9 +55,7 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
     return false;
   }
   if (file.Length() != expectedSize) {
-    result->error =
-        FileError{request.tempPath, "cut by another program", FileError::Kind::kChanged};
-    return false;
+    return FailChanged(&result->error, request.tempPath, "cut by another program");
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));

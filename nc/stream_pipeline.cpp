@@ -13,12 +13,6 @@ constexpr std::size_t kHoldLimit = 4 << 20;
 // Leftovers of the working copies that the dialog and --keep-temp make go too.
 constexpr char kWorkingCopySuffix[] = ".temp";  // as the dialog names it
 
-bool FailChanged(FileError* error, const std::string& path) {
-  *error =
-      FileError{path, "changed by another program since it was read", FileError::Kind::kChanged};
-  return false;
-}
-
 ReadFn ReadFrom(InputFile& in, FileError* error) {
   return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
     return in.Read(buffer, capacity, got, error);

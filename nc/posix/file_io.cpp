@@ -68,8 +68,7 @@ class PosixOutputFile final : public OutputFile {
     struct stat st {};
     if (::fstat(m_fd.Get(), &st) != 0) return Fail(error, m_path, errno);
     if (static_cast<std::uint64_t>(st.st_size) != m_written) {
-      return FailWith(error, m_path, "changed by another program while it was written",
-                      FileError::Kind::kChanged);
+      return FailChanged(error, m_path, "changed by another program while it was written");
     }
     if (::close(m_fd.Release()) != 0) return Fail(error, m_path, errno);
     if (identity) *identity = IdentityOf(st);

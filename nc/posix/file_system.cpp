@@ -22,11 +22,6 @@ using posix::RetryInterrupted;
 
 namespace {
 
-bool FailChanged(FileError* error, const std::string& path) {
-  return FailWith(error, path, "changed by another program since it was read",
-                  FileError::Kind::kChanged);
-}
-
 // The checks of CheckReplaceable on an open program; the program stays held
 // from writers that lock while `fd` is open.
 Descriptor OpenReplaceable(const std::string& path, const FileIdentity& expected, struct stat* st,

@@ -54,11 +54,6 @@ bool FailWith(FileError* error, const std::string& path, std::string cause, File
   return false;
 }
 
-bool FailChanged(FileError* error, const std::string& path) {
-  return FailWith(error, path, "changed by another program since it was read",
-                  FileError::Kind::kChanged);
-}
-
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileIdentity identity;
   identity.device = info.dwVolumeSerialNumber;

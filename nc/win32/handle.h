@@ -52,7 +52,6 @@ bool Fail(FileError* error, const std::string& path, DWORD code);
 // The same for a cause in words.
 bool FailWith(FileError* error, const std::string& path, std::string cause,
               FileError::Kind kind = FileError::Kind::kFailed);
-bool FailChanged(FileError* error, const std::string& path);
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
 
