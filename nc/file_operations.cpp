@@ -51,6 +51,14 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
   return false;
 }
 
+bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
+                      std::uint64_t bytesRead, FileError* error) {
+  FileIdentity after;
+  if (!in.Identify(&after, error)) return false;
+  if (after != version || bytesRead != version.size) return FailChanged(error, path);
+  return true;
+}
+
 bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                          const FileProducer& produce, const LastCheck& lastCheck,
                          FileError* error) {

@@ -21,6 +21,11 @@ struct FreshCopy {
 bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
                  const std::string& shownName, FreshCopy* copy, FileError* error);
 
+// Whether the open file `in`, once `bytesRead` bytes were read from it, was
+// read whole as the version `version`; if not, kChanged naming `path`.
+bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
+                      std::uint64_t bytesRead, FileError* error);
+
 // Fills a file through `produce`.
 using FileProducer = std::function<bool(OutputFile& out, FileError* error)>;
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "native_mapping.h"
+#include "posix/descriptor.h"
 
 namespace zarvel::native {
 
@@ -14,22 +15,9 @@ Handle InvalidHandle() {
   return -1;
 }
 
-namespace {
-
-// A call that a signal interrupted is made again.
-template <typename Call>
-auto Retried(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
-
-}  // namespace
-
 bool OpenExclusive(const std::string& path, Handle* file) {
   // Never blocks, on a FIFO or a device at that name either.
-  int fd = Retried([&] {
+  int fd = posix::RetryInterrupted([&] {
     return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   });
   if (fd < 0) return false;
@@ -37,7 +25,7 @@ bool OpenExclusive(const std::string& path, Handle* file) {
   // A lock that another opener holds refuses this one, like a file opened
   // without sharing.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      Retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+      posix::RetryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     ::close(fd);
     return false;
   }

@@ -247,11 +247,8 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
       return workingCopy->Read(buffer, capacity, got, e);
     };
     bool written = StreamConvert(read, write, options, conversion);
-    FileIdentity after;
-    if (written && (!workingCopy->Identify(&after, e) || after != program.workingCopyVersion ||
-                    conversion->bytesRead != after.size)) {
-      written = FailChanged(e, program.tempPath);
-    }
+    written = written && ReadAsOneVersion(*workingCopy, program.tempPath,
+                                          program.workingCopyVersion, conversion->bytesRead, e);
     workingCopy.reset();  // read in full; it is deleted afterwards
     *unchanged = written && !conversion->Changed();
     return written && !*unchanged;

@@ -34,15 +34,6 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
-// Whether the open program was read whole as the version `version`.
-bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
-                      std::uint64_t bytesRead, FileError* error) {
-  FileIdentity after;
-  if (!in.Identify(&after, error)) return false;
-  if (after != version || bytesRead != version.size) return FailChanged(error, path);
-  return true;
-}
-
 // The analysis alone, with the line of each lift on request.
 bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version,
              StreamOutcome* result) {
