@@ -10,9 +10,6 @@ namespace {
 // rest is written and cut off again should the comment close.
 constexpr std::size_t kHoldLimit = 4 << 20;
 
-// Leftovers of the working copies that the dialog and --keep-temp make go too.
-constexpr char kWorkingCopySuffix[] = ".temp";  // as the dialog names it
-
 ReadFn ReadFrom(InputFile& in, FileError* error) {
   return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
     return in.Read(buffer, capacity, got, error);
@@ -91,7 +88,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     return StreamStatus::kFailed;
   }
   fs.RemoveLeftovers(realPath);
-  fs.RemoveLeftovers(request.path + kWorkingCopySuffix);
+  fs.RemoveLeftovers(request.tempPath);
   // Checked before the program is opened for reading: on Windows that
   // open admits no writer, the check's own open included.
   FileIdentity version;

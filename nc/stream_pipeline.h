@@ -18,6 +18,9 @@ namespace zarvel {
 
 struct StreamRequest {
   std::string path;
+  // The working copy's name of the dialog and --keep-temp: what their killed
+  // runs left beside it is removed too.
+  std::string tempPath;
   bool removeToolParam = true;
   bool dryRun = false;   // read and analyse only; write nothing at all
   bool sizeGate = true;  // refuse what the dialog refuses: 0 or kSizeGate bytes and more

@@ -67,6 +67,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   report.file = file;
   StreamRequest request;
   request.path = file;
+  request.tempPath = file + texts::kWorkingCopySuffix;
   request.removeToolParam = !options.keepToolParam;
   request.dryRun = options.dryRun;
   request.sizeGate = !options.noSizeLimit;
