@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "file_operations.h"
 #include "stream_convert.h"
@@ -190,26 +191,41 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* n
   return marked;
 }
 
-bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          FileError* error) {
+// Writes the new program over the old one, making `lastCheck` right before
+// the replace.
+using ProgramWriter = std::function<bool(const LastCheck& lastCheck, FileError* error)>;
+
+// Runs `write` once the program may still be replaced and the files are
+// still what browse found; it checks that again right before the replace.
+bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const ProgramWriter& write,
+                    FileError* error) {
   const BrowsedProgram& program = request.program;
   const LastCheck stillAsBrowsed = [&](FileError* e) { return StillAsBrowsed(fs, request, e); };
   return fs.CheckReplaceable(program.realPath, program.programVersion, error) &&
-         stillAsBrowsed(error) &&
-         file.SaveCompacted(fs, program.realPath, program.programVersion, stillAsBrowsed, error);
+         stillAsBrowsed(error) && write(stillAsBrowsed, error);
 }
 
-// After the command: the marked copy becomes the working copy when it is
-// kept, else both go. A failed command leaves the working copy as browse
-// made it (a private one is removed unless it is to be kept).
+bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
+          FileError* error) {
+  const BrowsedProgram& program = request.program;
+  return ReplaceProgram(
+      fs, request,
+      [&](const LastCheck& lastCheck, FileError* e) {
+        return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e);
+      },
+      error);
+}
+
+// After a marking command: the marked copy becomes the working copy when it
+// is kept, else it goes (a convert that deletes the working copy marks only
+// a private one, see ConvertWithoutMarking). A failed command leaves the
+// working copy as browse made it (a private one is removed unless it is to
+// be kept).
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
                        bool succeeded, FileError* keepError) {
   const BrowsedProgram& program = request.program;
   if (request.deleteWorkingCopy) {
     fs.Remove(marked);
-    if (!request.markInPlace && succeeded) {
-      fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
-    }
     return;
   }
   if (!succeeded && !request.markInPlace) {
@@ -253,11 +269,13 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
     *unchanged = written && !conversion->Changed();
     return written && !*unchanged;
   };
-  const LastCheck stillAsBrowsed = [&](FileError* e) { return StillAsBrowsed(fs, request, e); };
-  return fs.CheckReplaceable(program.realPath, program.programVersion, error) &&
-         stillAsBrowsed(error) &&
-         WriteFileAtomically(fs, program.realPath, program.programVersion, produce, stillAsBrowsed,
-                             error);
+  return ReplaceProgram(
+      fs, request,
+      [&](const LastCheck& lastCheck, FileError* e) {
+        return WriteFileAtomically(fs, program.realPath, program.programVersion, produce, lastCheck,
+                                   e);
+      },
+      error);
 }
 
 // The convert of a working copy that is deleted afterwards: nothing needs
