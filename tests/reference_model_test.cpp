@@ -91,14 +91,7 @@ TEST(ReferenceModel, SpeaksTheMessagesInOrder) {
 }
 
 std::vector<std::string> SeedCorpus() {
-  const std::string dir = std::string(ZARVEL_SOURCE_DIR) + "/tests/corpus";
-  std::vector<std::string> programs;
-  for (const std::string& name : test::ListDir(dir)) {
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".nc") == 0) {
-      programs.push_back(test::ReadFile(dir + "/" + name));
-    }
-  }
-  return programs;
+  return test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus");
 }
 
 std::vector<std::string> RandomPrograms(std::size_t count) {

@@ -83,4 +83,14 @@ std::vector<std::string> ListDir(const std::string& path) {
   return names;
 }
 
+std::vector<std::string> ProgramsIn(const std::string& folder) {
+  std::vector<std::string> programs;
+  for (const std::string& name : ListDir(folder)) {
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".nc") == 0) {
+      programs.push_back(ReadFile(folder + "/" + name));
+    }
+  }
+  return programs;
+}
+
 }  // namespace zarvel::test

@@ -34,5 +34,7 @@ bool Exists(const std::string& path);
 void MakeSparseFile(const std::string& path, unsigned long long size);
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+// The bytes of every *.nc file in a folder, in the order of their names.
+std::vector<std::string> ProgramsIn(const std::string& folder);
 
 }  // namespace zarvel::test
