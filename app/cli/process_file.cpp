@@ -44,9 +44,14 @@ std::string ConvertFailureMessage(ConvertStatus status) {
   }
 }
 
-}  // namespace
-
-namespace {
+// What the analysis found, for the report.
+void TakeAnalysis(const NcAnalysis& analysis, std::vector<std::uint32_t> liftLines,
+                  FileReport& report) {
+  report.toolParam = analysis.toolParam;
+  report.safeHeight = analysis.safeHeight;
+  report.liftCount = analysis.liftCount;
+  report.liftLines = std::move(liftLines);
+}
 
 std::string StreamFailureMessage(StreamStatus status) {
   switch (status) {
@@ -73,10 +78,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
   StreamOutcome outcome = StreamNcProgram(fs, request);
-  report.toolParam = outcome.analysis.toolParam;
-  report.safeHeight = outcome.analysis.safeHeight;
-  report.liftCount = outcome.analysis.liftCount;
-  report.liftLines = std::move(outcome.liftLines);
+  TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
     case StreamStatus::kConverted:
@@ -103,11 +105,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   browse.place = WorkingCopyPlace::kPrivate;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
-  const NcAnalysis& analysis = browsed.program.analysis;
-  report.toolParam = analysis.toolParam;
-  report.safeHeight = analysis.safeHeight;
-  report.liftCount = analysis.liftCount;
-  report.liftLines = std::move(browsed.liftLines);
+  TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
   AddNotes(browsed.notes, report);
   if (browsed.status != BrowseStatus::kAnalysed) {
     Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
