@@ -240,24 +240,25 @@ void NcScanner::ScanText(const unsigned char* data, std::size_t size, StreamPos 
   m_textDone = close != kNoPos;
 }
 
+void NcScanner::FindUncovered(StreamFinder& finder, std::size_t length, const unsigned char* data,
+                              std::size_t size, StreamPos offset, StreamPos* found) {
+  finder.Feed(data, size, offset, [this, length, found](StreamPos pos) {
+    if (Covered(pos, length)) return true;
+    *found = pos;
+    return false;
+  });
+}
+
 // The conversion's run, in the program with its lifts marked: the bytes of a
 // marked lift match neither "T0 (" nor ")".
 void NcScanner::ScanRun(const unsigned char* data, std::size_t size, StreamPos offset) {
   if (m_run.begin == kNoPos) {
-    m_run.open.Feed(data, size, offset, [this](StreamPos pos) {
-      if (Covered(pos, kToolOpen.size())) return true;
-      m_run.begin = pos;
-      return false;
-    });
+    FindUncovered(m_run.open, kToolOpen.size(), data, size, offset, &m_run.begin);
     if (m_run.begin == kNoPos) return ForgetLiftsBefore(m_run.open.NextStart());
     m_run.close.Reset(kToolClose, m_run.begin + kToolOpen.size());
   }
   if (m_run.closeAt == kNoPos) {
-    m_run.close.Feed(data, size, offset, [this](StreamPos pos) {
-      if (Covered(pos, kToolClose.size())) return true;
-      m_run.closeAt = pos;
-      return false;
-    });
+    FindUncovered(m_run.close, kToolClose.size(), data, size, offset, &m_run.closeAt);
     if (m_run.closeAt == kNoPos) return ForgetLiftsBefore(m_run.close.NextStart());
     m_recentLifts.clear();
   }

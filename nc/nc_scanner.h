@@ -113,6 +113,10 @@ class NcScanner {
   void TakeLineEnd(const unsigned char* data, std::size_t size, StreamPos offset);
   void ReportRun();
   bool Covered(StreamPos pos, std::size_t length);
+  // Feeds `finder` and puts in *found its first match of `length` bytes that
+  // no lift covers.
+  void FindUncovered(StreamFinder& finder, std::size_t length, const unsigned char* data,
+                     std::size_t size, StreamPos offset, StreamPos* found);
   void ForgetLiftsBefore(StreamPos pos);
   StreamPos RunDecided() const;
 
