@@ -20,7 +20,7 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
   std::uint64_t size = 0;
   if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
-  if (size == 0 || size >= kSizeGate) return BrowseStatus::kSizeRefused;
+  if (!PassesSizeGate(size)) return BrowseStatus::kSizeRefused;
   return BrowseStatus::kAnalysed;
 }
 

@@ -16,6 +16,9 @@ namespace zarvel {
 
 // Accepted for copying: 0 < size < kSizeGate.
 inline constexpr std::uint64_t kSizeGate = 196605000;
+inline bool PassesSizeGate(std::uint64_t size) {
+  return size > 0 && size < kSizeGate;
+}
 
 // What a command noticed on its way, in order; none of them ends it.
 struct Note {

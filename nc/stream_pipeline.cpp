@@ -19,7 +19,7 @@ ReadFn ReadFrom(InputFile& in, FileError* error) {
 StreamStatus CheckSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
   std::uint64_t size = 0;
   if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
-  if (request.sizeGate && (size == 0 || size >= kSizeGate)) return StreamStatus::kSizeRefused;
+  if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
   return StreamStatus::kAnalysed;
 }
 
