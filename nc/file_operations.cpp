@@ -38,12 +38,10 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
     return false;
   }
   std::uint64_t copied = 0;
-  FileIdentity after;
-  bool done = CopyContents(*in, *out, &copied, error) && in->Identify(&after, error);
-  if (done && (after != copy->sourceVersion || copied != after.size)) {
-    done = FailChanged(error, source, "changed by another program while it was read");
-  }
-  done = done && out->Commit(&copy->identity, error);
+  const bool done = CopyContents(*in, *out, &copied, error) &&
+                    ReadAsOneVersion(*in, source, copy->sourceVersion, copied, error,
+                                     "changed by another program while it was read") &&
+                    out->Commit(&copy->identity, error);
   if (done) return true;
   if (error && error->path == copy->name) error->path = shownName;
   out.reset();
@@ -52,10 +50,10 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
 }
 
 bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
-                      std::uint64_t bytesRead, FileError* error) {
+                      std::uint64_t bytesRead, FileError* error, const char* cause) {
   FileIdentity after;
   if (!in.Identify(&after, error)) return false;
-  if (after != version || bytesRead != version.size) return FailChanged(error, path);
+  if (after != version || bytesRead != version.size) return FailChanged(error, path, cause);
   return true;
 }
 

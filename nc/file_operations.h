@@ -22,9 +22,11 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
                  const std::string& shownName, FreshCopy* copy, FileError* error);
 
 // Whether the open file `in`, once `bytesRead` bytes were read from it, was
-// read whole as the version `version`; if not, kChanged naming `path`.
+// read whole as the version `version`; if not, kChanged naming `path`, with
+// `cause`.
 bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
-                      std::uint64_t bytesRead, FileError* error);
+                      std::uint64_t bytesRead, FileError* error,
+                      const char* cause = kChangedSinceRead);
 
 // Fills a file through `produce`.
 using FileProducer = std::function<bool(OutputFile& out, FileError* error)>;

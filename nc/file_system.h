@@ -137,10 +137,12 @@ inline constexpr std::size_t kFreshUniqueLength = 6;
 // The cause given for a file another program holds locked.
 inline constexpr char kFileInUseCause[] = "文件正在被其他程序使用";
 
+inline constexpr char kChangedSinceRead[] = "changed by another program since it was read";
+
 // Fills *error (when given) for `path`, which another program changed, with
 // `cause`; returns false, for `return FailChanged(...)`.
 inline bool FailChanged(FileError* error, const std::string& path,
-                        const char* cause = "changed by another program since it was read") {
+                        const char* cause = kChangedSinceRead) {
   if (error) *error = FileError{path, cause, FileError::Kind::kChanged};
   return false;
 }
