@@ -28,7 +28,6 @@ void CZarvelDlg::ResetFields() {
   m_strLiftCount.clear();
   m_strSafeHeight.clear();
   m_strTempPath.clear();
-  m_bWorkingCopyMade = false;
   m_browsed = {};
 }
 
@@ -45,7 +44,7 @@ void CZarvelDlg::OnBnClickedBrowse() {
 }
 
 void CZarvelDlg::DiscardUnconvertedWorkingCopy() {
-  if (m_bWorkingCopyMade && m_view.IsChecked(IDC_DELETE_TEMP)) {
+  if (WorkingCopyMade() && m_view.IsChecked(IDC_DELETE_TEMP)) {
     m_fs.RemoveIfSame(m_browsed.workingCopy, m_browsed.workingCopyVersion);
   }
 }
@@ -81,7 +80,6 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   ShowNotes(outcome.notes);
   switch (outcome.status) {
     case BrowseStatus::kAnalysed:
-      m_bWorkingCopyMade = true;
       m_browsed = std::move(outcome.program);
       m_strToolParam = m_browsed.analysis.toolParam;
       m_strSafeHeight = m_browsed.analysis.safeHeight;
@@ -115,7 +113,7 @@ void CZarvelDlg::OnBnClickedConvert() {
     m_view.ShowMessage(texts::kChooseFile);
     return;
   }
-  if (!m_bWorkingCopyMade) {
+  if (!WorkingCopyMade()) {
     m_view.ShowMessage(texts::kCreateFailed);
     ResetFields();
     return;

@@ -39,6 +39,7 @@ class CZarvelDlg {
   // Deletes the working copy of a browse that was never converted, when the
   // box asks for it and the file is still the one that browse made.
   void DiscardUnconvertedWorkingCopy();
+  bool WorkingCopyMade() const { return !m_browsed.workingCopy.empty(); }
   void ShowAnalysis();
   // The notes of a command, in order: the size notice in its own box, the
   // others as messages.
@@ -51,11 +52,10 @@ class CZarvelDlg {
   std::string m_strToolParam;
   std::string m_strSafeHeight;
   std::string m_strLiftCount;
-  // Whether the last browse made the working copy. A browse whose copy
-  // failed keeps both paths, but a file at the working copy's name is then
-  // an older one, which must never be written over the program.
-  bool m_bWorkingCopyMade = false;
-  // What the last browse read, found and made, for the convert.
+  // What the last browse read, found and made, for the convert; empty when
+  // the last browse made no working copy. A browse whose copy failed keeps
+  // both paths, but a file at the working copy's name is then an older one,
+  // which must never be written over the program.
   BrowsedProgram m_browsed;
 };
 
