@@ -26,13 +26,28 @@ bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileErr
   }
 }
 
+// After a failed replace: the kept original goes again while the program is
+// still what it was; should the failure have left the program cut, the
+// original is kept and named in the error.
+void KeepOnlyIfNeeded(FileSystem& fs, const std::string& path, const FileIdentity& expected,
+                      KeepOriginal& keep, FileError* error) {
+  FileIdentity now;
+  if (fs.Identify(path, &now, nullptr) && now == expected) {
+    ForgetOriginal(fs, keep);
+    keep.keptAs.clear();
+  } else if (error) {
+    error->cause += "; the original is kept in " + keep.keptAs;
+  }
+}
+
 }  // namespace
 
 bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
-                 const std::string& shownName, FreshCopy* copy, FileError* error) {
+                 const std::string& shownName, Durability durability, FreshCopy* copy,
+                 FileError* error) {
   auto in = fs.OpenForReading(source, error);
   if (!in || !in->Identify(&copy->sourceVersion, error)) return false;
-  auto out = fs.CreateFresh(base, Durability::kScratch, &copy->name, error);
+  auto out = fs.CreateFresh(base, durability, &copy->name, error);
   if (!out) {
     if (error) error->path = shownName;
     return false;
@@ -58,8 +73,8 @@ bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity
 }
 
 bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
-                         const FileProducer& produce, const LastCheck& lastCheck,
-                         FileError* error) {
+                         const FileProducer& produce, const LastCheck& lastCheck, FileError* error,
+                         KeepOriginal* keep) {
   const std::string base = expected.links > 1 ? path + kKeptResultSuffix : path;
   std::string name;
   auto out = fs.CreateFresh(base, Durability::kDurable, &name, error);
@@ -70,8 +85,11 @@ bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIden
   const bool written =
       produce(*out, error) && out->Commit(nullptr, error) && (!lastCheck || lastCheck(error));
   out.reset();
-  if (!written) fs.Remove(name);
-  if (written && fs.Replace(path, name, expected, error)) return true;
+  const bool kept =
+      written && (!keep || keep->suffix.empty() || KeepOriginalOf(fs, path, expected, keep, error));
+  if (!kept) fs.Remove(name);
+  if (kept && fs.Replace(path, name, expected, error)) return true;
+  if (keep && !keep->keptAs.empty()) KeepOnlyIfNeeded(fs, path, expected, *keep, error);
   // The user knows the program, not the name of the file written beside it.
   if (error && error->path == name) error->path = path;
   return false;

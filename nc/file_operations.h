@@ -4,6 +4,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "keep_original.h"
 
 namespace zarvel {
 
@@ -14,12 +15,14 @@ struct FreshCopy {
   FileIdentity sourceVersion;
 };
 
-// Copies the regular file `source` to a fresh file named after `base`. The
+// Copies the regular file `source` to a fresh file named after `base`, kept
+// as `durability` says. The
 // source is read as one version: should it change while it is read, nothing
 // is kept and the error says kChanged. Errors about the copy itself name
 // `shownName`, the file the user knows it as. On failure nothing is left.
 bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
-                 const std::string& shownName, FreshCopy* copy, FileError* error);
+                 const std::string& shownName, Durability durability, FreshCopy* copy,
+                 FileError* error);
 
 // Whether the open file `in`, once `bytesRead` bytes were read from it, was
 // read whole as the version `version`; if not, kChanged naming `path`, with
@@ -37,10 +40,13 @@ using LastCheck = std::function<bool(FileError* error)>;
 
 // Writes a fresh file beside `path` through `produce`, flushes it and puts
 // it in the place of `path`, which must still be the version `expected`.
-// On any failure `path` is untouched and, but where the error names it as
-// the one complete result, the fresh file is gone.
+// With `keep` (and its suffix), the original is kept first, right before it
+// is replaced. On any failure `path` is untouched, nothing is kept and, but
+// where the error names it as the one complete result, the fresh file is
+// gone.
 bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIdentity& expected,
-                         const FileProducer& produce, const LastCheck& lastCheck, FileError* error);
+                         const FileProducer& produce, const LastCheck& lastCheck, FileError* error,
+                         KeepOriginal* keep = nullptr);
 
 // The name of a fresh file named after `base`, as long as it will be.
 std::string FreshNameOf(const std::string& base);

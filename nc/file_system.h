@@ -22,6 +22,8 @@ struct FileError {
   enum class Kind {
     kFailed,   // the system refused or the disk failed: `cause` says why
     kChanged,  // another program changed the file since it was read
+    kExists,   // the name asked for is taken: nothing was done
+    kNoLinks,  // the file system cannot give a file a second name
   };
   std::string path;
   std::string cause;
@@ -113,7 +115,8 @@ class FileSystem {
   // must still be the version `expected` (checked right before, as
   // CheckReplaceable does). The result keeps the owner, group, mode,
   // extended attributes and ACLs of `target`; a target with several names
-  // keeps them all (the content is copied back into it). The folder is
+  // keeps them all (the content is copied back into it); a name given by
+  // AddName after it was read is not one of them. The folder is
   // flushed. On failure `target` is as it was; `replacement` is removed
   // unless the cause names it as the one complete result.
   virtual bool Replace(const std::string& target, const std::string& replacement,
@@ -121,7 +124,14 @@ class FileSystem {
   // Renames `from` to `to`, replacing whatever has that name (a link or a
   // FIFO is replaced, never opened).
   virtual bool MoveInto(const std::string& from, const std::string& to, FileError* error) = 0;
-
+  // Gives the file `path`, while it is still the version `expected`, the
+  // further name `name` (a hard link). Fails with kExists when `name` is
+  // taken and with kNoLinks where the file system has no hard links.
+  virtual bool AddName(const std::string& path, const FileIdentity& expected,
+                       const std::string& name, FileError* error) = 0;
+  // Renames the committed file `from` to `to` unless `to` exists (kExists),
+  // and flushes the folder.
+  virtual bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) = 0;
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
@@ -161,6 +171,9 @@ class LocalFileSystem final : public FileSystem {
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
+  bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
+               FileError* error) override;
+  bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
   void RemoveLeftovers(const std::string& base) override;

@@ -41,6 +41,13 @@ class ForwardingFileSystem : public FileSystem {
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override {
     return m_inner.MoveInto(from, to, error);
   }
+  bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
+               FileError* error) override {
+    return m_inner.AddName(path, expected, name, error);
+  }
+  bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override {
+    return m_inner.MoveToFreeName(from, to, error);
+  }
   bool Remove(const std::string& path) override { return m_inner.Remove(path); }
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);

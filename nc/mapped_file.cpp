@@ -99,13 +99,13 @@ void CMappedFile::MarkLifts() {
 
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
                                 const FileIdentity& expected, const LastCheck& lastCheck,
-                                FileError* error) const {
+                                FileError* error, KeepOriginal* keep) const {
   const unsigned char* data = m_pView;
   const std::size_t size = m_nLength;
   return WriteFileAtomically(
       fs, path, expected,
       [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
-      lastCheck, error);
+      lastCheck, error, keep);
 }
 
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {

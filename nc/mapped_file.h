@@ -45,7 +45,8 @@ class CMappedFile {
   // provided `path` is still the version `expected` once the data is
   // written and `lastCheck` (when given) agrees.
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
-                     const LastCheck& lastCheck, FileError* error) const;
+                     const LastCheck& lastCheck, FileError* error,
+                     KeepOriginal* keep = nullptr) const;
   // The same over `path` as it is now.
   bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
 

@@ -83,7 +83,8 @@ bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshC
 
 BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
   FreshCopy copy;
-  if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, &copy, &result->error)) {
+  if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, Durability::kScratch,
+                   &copy, &result->error)) {
     return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
                                                            : BrowseStatus::kCopyFailed;
   }
@@ -158,7 +159,8 @@ bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::strin
   FreshCopy copy;
   // A failure of the copy itself names the program, whose conversion it
   // stops; one of the working copy names the working copy.
-  if (!CopyToFresh(fs, program.workingCopy, program.tempPath, program.path, &copy, error)) {
+  if (!CopyToFresh(fs, program.workingCopy, program.tempPath, program.path, Durability::kScratch,
+                   &copy, error)) {
     return false;
   }
   if (copy.sourceVersion != program.workingCopyVersion) {
@@ -206,12 +208,12 @@ bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const Program
 }
 
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          FileError* error) {
+          KeepOriginal* keep, FileError* error) {
   const BrowsedProgram& program = request.program;
   return ReplaceProgram(
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
-        return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e);
+        return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep);
       },
       error);
 }
@@ -250,7 +252,7 @@ void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) 
 // which the check of its version finds, where a mapping would fault.
 bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
                    std::unique_ptr<InputFile> workingCopy, StreamConversion* conversion,
-                   bool* unchanged, FileError* error) {
+                   bool* unchanged, KeepOriginal* keep, FileError* error) {
   const BrowsedProgram& program = request.program;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     StreamConvertOptions options;
@@ -273,7 +275,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
         return WriteFileAtomically(fs, program.realPath, program.programVersion, produce, lastCheck,
-                                   e);
+                                   e, keep);
       },
       error);
 }
@@ -296,8 +298,11 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   NoteWhatIsMissing(request, &result.notes);
   StreamConversion conversion;
   bool unchanged = false;
-  const bool saved =
-      SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged, &result.error);
+  KeepOriginal keep;
+  keep.suffix = request.backupSuffix;
+  const bool saved = SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged,
+                                   &keep, &result.error);
+  result.backup = keep.keptAs;
   if (saved || unchanged) {
     result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
     result.error = FileError{};
@@ -333,7 +338,11 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
   }
   const bool anyMarked = Mark(file, request, &result.notes);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
-  if (anyMarked && !Save(fs, request, file, &result.error)) {
+  KeepOriginal keep;
+  keep.suffix = request.backupSuffix;
+  const bool saved = !anyMarked || Save(fs, request, file, &keep, &result.error);
+  result.backup = keep.keptAs;
+  if (!saved) {
     file.Close();
     result.status = FailureStatus(result.error);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);

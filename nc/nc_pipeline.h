@@ -97,6 +97,8 @@ struct ConvertRequest {
   // The working copy is private (kPrivate): mark it itself instead of a
   // copy of it, as no later convert will use it again.
   bool markInPlace = false;
+  // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
+  std::string backupSuffix;
 };
 
 struct ConvertOutcome {
@@ -104,6 +106,7 @@ struct ConvertOutcome {
   std::vector<Note> notes;
   FileError error;      // why the program was not rewritten
   FileError keepError;  // why a working copy to be kept could not be put in place
+  std::string backup;   // where the original was kept, when it was
 };
 
 // Marks a copy of the working copy, writes the compacted program over the

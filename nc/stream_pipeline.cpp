@@ -118,7 +118,11 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     FileIdentity now;
     return (fs.Identify(request.path, &now, e) && now == version) || FailChanged(e, request.path);
   };
-  const bool written = WriteFileAtomically(fs, realPath, version, produce, stillTheProgram, &error);
+  KeepOriginal keep;
+  keep.suffix = request.backupSuffix;
+  const bool written =
+      WriteFileAtomically(fs, realPath, version, produce, stillTheProgram, &error, &keep);
+  result->backup = keep.keptAs;
   if (!request.wantLiftLines) result->analysis = conversion.stream.analysis;
   // What was not there is known once the whole program was read.
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&

@@ -25,6 +25,8 @@ struct StreamRequest {
   bool dryRun = false;   // read and analyse only; write nothing at all
   bool sizeGate = true;  // refuse what the dialog refuses: 0 or kSizeGate bytes and more
   bool wantLiftLines = false;
+  // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
+  std::string backupSuffix;
 };
 
 enum class StreamStatus {
@@ -42,6 +44,7 @@ struct StreamOutcome {
   std::vector<Note> notes;  // kNoLifts, kNoToolParam, in the order a convert gives them
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
+  std::string backup;                    // where the original was kept, when it was
   FileError error;
 };
 

@@ -172,6 +172,7 @@ TEST_F(CliTest, FailedOutputWriteLeavesTheProgramAndGoesOn) {
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(Run({}).status, 2);
   EXPECT_EQ(Run({"--bogus", "x.nc"}).status, 2);
+  EXPECT_EQ(Run({"--backup=../old/", "x.nc"}).status, 2);  // a backup goes beside its program
   CliRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
@@ -181,6 +182,20 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   // After "--" everything is a file, also a name that starts with a dash.
   const std::string dashed = Program("-odd.nc", kProgram);
   EXPECT_EQ(Run({"--", dashed}).status, 0);
+}
+
+// --backup takes a suffix only after "=": the next argument stays a file.
+TEST_F(CliTest, BackupNamesTheKeptOriginal) {
+  const std::string path = Program("part.nc", kProgram);
+  CliRun run = Run({"--backup", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  backup: " + path + ".bak\n"), std::string::npos) << run.out;
+  test::WriteFile(path, kProgram);
+  run = Run({"--json", "--backup=.orig", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"backup\":\"" + path + ".orig\""), std::string::npos) << run.out;
+  EXPECT_EQ(test::ReadFile(path + ".bak"), kProgram);
+  EXPECT_EQ(test::ReadFile(path + ".orig"), kProgram);
 }
 
 }  // namespace

@@ -128,4 +128,23 @@ bool FaultyFileSystem::MoveInto(const std::string& from, const std::string& to, 
   return m_real.MoveInto(from, to, error);
 }
 
+bool FaultyFileSystem::AddName(const std::string& path, const FileIdentity& expected,
+                               const std::string& name, FileError* error) {
+  if (faults.failAddName) {
+    if (error) *error = FileError{name, faults.failAddName->cause, faults.failAddName->kind};
+    return false;
+  }
+  return m_real.AddName(path, expected, name, error);
+}
+
+bool FaultyFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
+                                      FileError* error) {
+  if (faults.failMoveToFreeName) {
+    if (error)
+      *error = FileError{to, faults.failMoveToFreeName->cause, faults.failMoveToFreeName->kind};
+    return false;
+  }
+  return m_real.MoveToFreeName(from, to, error);
+}
+
 }  // namespace zarvel::test

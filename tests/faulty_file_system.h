@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "forwarding_file_system.h"
@@ -29,6 +30,9 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     bool failOutputCommit = false;           // flushing a new program fails
     bool failReplace = false;                // the final rename fails
     bool failMoveInto = false;               // putting a working copy in place fails
+    // Giving a file a second name fails with this cause and kind.
+    std::optional<FileError> failAddName;
+    std::optional<FileError> failMoveToFreeName;  // and so does naming a copy
     // Runs after the first read of a file, with its name.
     std::function<void(const std::string& path)> afterFirstRead;
     // Runs once a fresh working copy is complete, before anyone maps it,
@@ -47,6 +51,9 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
+  bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
+               FileError* error) override;
+  bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
 };
 
 }  // namespace zarvel::test

@@ -85,7 +85,41 @@ bool CleanupOnSignal::Replace(const std::string& target, const std::string& repl
   SignalsBlocked blocked;
   const bool replaced = Inner().Replace(target, replacement, expected, error);
   Forget(replacement);
+  // The original kept for this replace is the user's now.
+  if (replaced && !m_backup.empty()) Forget(m_backup);
+  m_backup.clear();
   return replaced;
+}
+
+bool CleanupOnSignal::AddName(const std::string& path, const FileIdentity& expected,
+                              const std::string& name, FileError* error) {
+  SignalsBlocked blocked;
+  const bool added = Inner().AddName(path, expected, name, error);
+  if (added) NoteBackup(name);
+  return added;
+}
+
+bool CleanupOnSignal::MoveToFreeName(const std::string& from, const std::string& to,
+                                     FileError* error) {
+  SignalsBlocked blocked;
+  const bool moved = Inner().MoveToFreeName(from, to, error);
+  if (moved) {
+    Forget(from);
+    NoteBackup(to);
+  }
+  return moved;
+}
+
+bool CleanupOnSignal::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
+  SignalsBlocked blocked;
+  const bool removed = Inner().RemoveIfSame(path, expected);
+  if (removed) Forget(path);
+  return removed;
+}
+
+void CleanupOnSignal::NoteBackup(const std::string& name) {
+  Note(name);
+  m_backup = name;
 }
 
 bool CleanupOnSignal::MoveInto(const std::string& from, const std::string& to, FileError* error) {

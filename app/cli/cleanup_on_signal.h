@@ -2,7 +2,10 @@
 
 // zarvel-cli stopped by SIGINT, SIGTERM or SIGHUP removes the files it was
 // making, then ends with 128 + the signal's number. The files are those the
-// file layer made fresh and that were not yet put in place or removed.
+// file layer made fresh and that were not yet put in place or removed, and
+// a backup of a program not yet replaced.
+
+#include <string>
 
 #include "forwarding_file_system.h"
 
@@ -19,7 +22,17 @@ class CleanupOnSignal final : public ForwardingFileSystem {
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;
+  bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
+               FileError* error) override;
+  bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
+  bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
+
+ private:
+  // A backup made for the replace to come: removed with the fresh files
+  // should a signal come first.
+  void NoteBackup(const std::string& name);
+  std::string m_backup;
 };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ

@@ -22,6 +22,15 @@ constexpr char kFooter[] =
     "report could not be written, 2 for a usage error; 129, 130 or 143 when\n"
     "stopped by SIGHUP, SIGINT or SIGTERM (nothing of the run is left behind).";
 
+// A backup's suffix names a file beside the program: no folder in it.
+std::string SuffixOnly(const std::string& suffix) {
+  if (suffix.empty()) return "the backup suffix is empty";
+  if (suffix.find_first_of("/\\") != std::string::npos) {
+    return "the backup suffix names a folder: " + suffix;
+  }
+  return {};
+}
+
 void Describe(CLI::App& app, CliOptions* options) {
   app.footer(kFooter);
   app.set_version_flag("--version", "zarvel-cli " ZARVEL_VERSION, "show the version");
@@ -34,6 +43,12 @@ void Describe(CLI::App& app, CliOptions* options) {
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
                "and more); not with --keep-temp, whose working copy keeps the limit");
+  app.add_flag("--backup{.bak}", options->backupSuffix,
+               "keep each original as FILE.bak, or FILE+SUFFIX with --backup=SUFFIX;\n"
+               "a name that is taken is never written over: FILE.bak.1, FILE.bak.2, ...\n"
+               "are used instead. Made without copying where the file system allows")
+      ->expected(0, 1)
+      ->check(SuffixOnly);
   app.add_option("FILE", options->files, "the NC programs, in order")->required();
 }
 

@@ -13,6 +13,7 @@ struct CliOptions {
   bool dryRun = false;
   bool json = false;
   bool noSizeLimit = false;
+  std::string backupSuffix;  // --backup: keep each original as FILE+suffix
 };
 
 // What the command line asks for.

@@ -18,6 +18,7 @@ struct FileReport {
   std::uint32_t liftCount = 0;
   std::vector<std::uint32_t> liftLines;
   bool converted = false;
+  std::string backup;  // where the original was kept (--backup)
   std::vector<std::string> messages;
   std::optional<std::string> error;
 };

@@ -77,7 +77,9 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   request.dryRun = options.dryRun;
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
+  request.backupSuffix = options.backupSuffix;
   StreamOutcome outcome = StreamNcProgram(fs, request);
+  report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
@@ -117,7 +119,9 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   convert.removeToolParam = !options.keepToolParam;
   convert.deleteWorkingCopy = false;
   convert.markInPlace = true;
+  convert.backupSuffix = options.backupSuffix;
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
+  report.backup = converted.backup;
   AddNotes(converted.notes, report);
   report.converted = converted.status == ConvertStatus::kConverted;
   if (report.converted) report.messages.push_back(ConvertedMessage(file));

@@ -16,6 +16,7 @@ std::string ReportAsJson(const FileReport& report) {
   json["lift_count"] = report.liftCount;
   json["lift_lines"] = report.liftLines;
   json["converted"] = report.converted;
+  if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
   json["messages"] = nlohmann::json::array();
   for (const std::string& message : report.messages) {
     json["messages"].push_back(EscapeInvalidUtf8(message));
@@ -34,6 +35,7 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
+  if (!report.backup.empty()) out += "  backup: " + EscapeInvalidUtf8(report.backup) + "\n";
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace zarvel::posix {
@@ -89,6 +90,21 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MeansNoLinks(int code) {
+  return code == EPERM || code == EMLINK || code == EXDEV || code == ENOTSUP ||
+         code == EOPNOTSUPP || code == ENOSYS;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: a link, which never
+  // replaces, then the old name gone.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
 }
 
 bool FlushFolderOf(const std::string& path, FileError* error) {

@@ -75,6 +75,14 @@ Descriptor OpenRegular(const std::string& path, int flags, bool followLinks, str
 // kFileInUseCause.
 bool HoldFromWriters(int fd, const std::string& path, FileError* error);
 
+// Whether the error `code` of link() says the file system gives no file a
+// second name (FAT, some network shares) or this file no more of them.
+bool MeansNoLinks(int code);
+
+// Renames `from` to `to` unless `to` exists (errno EEXIST), also where the
+// file system cannot rename without replacing.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 // Flushes the folder that holds `path`, so that a rename in it is durable.
 bool FlushFolderOf(const std::string& path, FileError* error);
 

@@ -192,7 +192,8 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
   if (held.Valid()) fresh = posix::OpenRegular(replacement, O_RDONLY, false, &made, error);
   bool done =
       fresh.Valid() && posix::CopyMetadata(held.Get(), st, target, fresh.Get(), replacement, error);
-  if (done && st.st_nlink > 1) {
+  // Only the names it had when it was read count: a backup's name is not one.
+  if (done && st.st_nlink > 1 && expected.links > 1) {
     return CopyBack(target, std::move(held), replacement, fresh.Get(), expected, error);
   }
   done = done && RenameOver(target, st, replacement, error);
@@ -206,6 +207,33 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, to, errno);
   return true;
+}
+
+bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
+                              const std::string& name, FileError* error) {
+  if (::link(path.c_str(), name.c_str()) != 0) {
+    const int code = errno;
+    Fail(error, name, code);
+    if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
+    if (error && posix::MeansNoLinks(code)) error->kind = FileError::Kind::kNoLinks;
+    return false;
+  }
+  // The name was linked by path: it must have reached the version read.
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) == 0 && posix::IdentityOf(st) == expected) return true;
+  ::unlink(name.c_str());
+  return FailChanged(error, path);
+}
+
+bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
+                                     FileError* error) {
+  if (!posix::RenameNoReplace(from, to)) {
+    const int code = errno;
+    Fail(error, to, code);
+    if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
+    return false;
+  }
+  return posix::FlushFolderOf(to, error);
 }
 
 bool LocalFileSystem::Remove(const std::string& path) {

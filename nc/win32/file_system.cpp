@@ -150,7 +150,9 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
     ::DeleteFileW(Widen(replacement).c_str());
     return false;
   }
-  if (info.nNumberOfLinks > 1) return win32::CopyBack(target, replacement, expected, error);
+  // Only the names it had when it was read count: a backup's name is not one.
+  if (info.nNumberOfLinks > 1 && expected.links > 1)
+    return win32::CopyBack(target, replacement, expected, error);
   return win32::PutInPlace(target, replacement, expected, info.dwFileAttributes, error);
 }
 
@@ -158,6 +160,42 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
   // A link at `to` is replaced itself, never followed.
   if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return Fail(error, to, ::GetLastError());
+  }
+  return true;
+}
+
+bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
+                              const std::string& name, FileError* error) {
+  if (!::CreateHardLinkW(Widen(name).c_str(), Widen(path).c_str(), nullptr)) {
+    const DWORD code = ::GetLastError();
+    Fail(error, name, code);
+    if (error && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
+      error->kind = FileError::Kind::kExists;
+    }
+    if (error && (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+                  code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE)) {
+      error->kind = FileError::Kind::kNoLinks;
+    }
+    return false;
+  }
+  // The name was linked by path: it must have reached the version read.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool same = win32::OpenRegular(name, kLook, &info, nullptr).Valid() &&
+                    win32::IdentityOf(info) == expected;
+  if (same) return true;
+  ::DeleteFileW(Widen(name).c_str());
+  return FailChanged(error, path);
+}
+
+bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
+                                     FileError* error) {
+  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD code = ::GetLastError();
+    Fail(error, to, code);
+    if (error && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
+      error->kind = FileError::Kind::kExists;
+    }
+    return false;
   }
   return true;
 }

@@ -46,5 +46,6 @@ void CheckRemoveIfSame(FileCheckContext& ctx);
 void CheckNameLengths(FileCheckContext& ctx);
 void CheckFoldersRefused(FileCheckContext& ctx);
 void CheckMoveInto(FileCheckContext& ctx);
+void CheckBackups(FileCheckContext& ctx);
 
 }  // namespace zarvel::wine_test

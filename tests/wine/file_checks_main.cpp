@@ -110,7 +110,7 @@ int wmain(int argc, wchar_t** argv) {
   for (auto* check :
        {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
         CheckHardLinks, CheckChangedBetweenBrowseAndConvert, CheckFreshFilesAndLeftovers,
-        CheckRemoveIfSame, CheckNameLengths, CheckFoldersRefused, CheckMoveInto}) {
+        CheckRemoveIfSame, CheckNameLengths, CheckFoldersRefused, CheckMoveInto, CheckBackups}) {
     check(ctx);
   }
   std::printf("%d check(s) failed\n", ctx.log.Failures());

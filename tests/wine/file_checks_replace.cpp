@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "file_checks.h"
+#include "stream_pipeline.h"
 #include "win32_text.h"
 
 namespace zarvel::wine_test {
@@ -186,6 +187,46 @@ void CheckHardLinks(FileCheckContext& ctx) {
                  "  both names have the new bytes");
   const auto listing = Listing(program.folder);
   ctx.log.Expect(listing == std::vector<std::string>{"other.nc", "part.nc"},
+                 "  nothing else is left: " + Names(listing));
+}
+
+}  // namespace zarvel::wine_test
+
+namespace zarvel::wine_test {
+
+void CheckBackups(FileCheckContext& ctx) {
+  ctx.log.Step("the original kept under a free name, never over a backup");
+  const Program program = PutProgram(ctx, "backups");
+  const std::string taken = program.path + ".bak";
+  ctx.log.Expect(WriteAll(taken, "older"), "part.nc.bak exists");
+  FileError error;
+  ctx.log.Expect(!ctx.fs.AddName(program.path, program.version, taken, &error) &&
+                     error.kind == FileError::Kind::kExists,
+                 "  AddName refuses a name that is taken: \"" + error.cause + "\"");
+  const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
+  error = {};
+  ctx.log.Expect(!ctx.fs.MoveToFreeName(fresh, taken, &error) &&
+                     error.kind == FileError::Kind::kExists && ReadAll(taken) == "older",
+                 "  MoveToFreeName refuses it too: \"" + error.cause + "\"");
+  ctx.fs.Remove(fresh);
+
+  StreamRequest request;
+  request.path = program.path;
+  request.tempPath = program.path + ".temp";
+  request.backupSuffix = ".bak";
+  const StreamOutcome outcome = StreamNcProgram(ctx.fs, request);
+  ctx.log.Expect(
+      outcome.status == StreamStatus::kConverted && outcome.backup == taken + ".1",
+      "  converted, the original kept as " + outcome.backup + " " + outcome.error.Describe());
+  FileIdentity kept;
+  ctx.fs.Identify(taken + ".1", &kept, &error);
+  ctx.log.Expect(kept.index == program.version.index && kept.links == 1,
+                 "  the original's own file, no copy");
+  ctx.log.Expect(ReadAll(taken + ".1") == kOld, "  the backup holds the original");
+  ctx.log.Expect(ReadAll(taken) == "older", "  the older backup is as it was");
+  ctx.log.Expect(ReadAll(program.path) == "%\r\n'2.\r\nM30\r\n", "  the program is converted");
+  const auto listing = Listing(program.folder);
+  ctx.log.Expect(listing == std::vector<std::string>{"part.nc", "part.nc.bak", "part.nc.bak.1"},
                  "  nothing else is left: " + Names(listing));
 }
 
