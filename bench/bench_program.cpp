@@ -61,7 +61,7 @@ void BenchProgram::CopyTo(const std::string& path) const {
   LocalFileSystem fs;
   FileError error;
   FreshCopy copy;
-  if (!CopyToFresh(fs, m_path, path, path, &copy, &error) ||
+  if (!CopyToFresh(fs, m_path, path, path, Durability::kScratch, &copy, &error) ||
       !fs.MoveInto(copy.name, path, &error)) {
     Abort(error.Describe());
   }

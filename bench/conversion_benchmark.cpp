@@ -34,7 +34,8 @@ void BM_CopyToFresh(benchmark::State& state) {
   for (auto _ : state) {
     FileError error;
     FreshCopy copy;
-    if (!CopyToFresh(fs, program.Path(), program.Beside("copy.nc"), "copy", &copy, &error)) {
+    if (!CopyToFresh(fs, program.Path(), program.Beside("copy.nc"), "copy", Durability::kScratch,
+                     &copy, &error)) {
       state.SkipWithError(error.Describe().c_str());
     }
     fs.Remove(copy.name);
