@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "lift_check.h"
 #include "nc_analysis.h"
 #include "nc_pipeline.h"
 
@@ -25,6 +26,9 @@ struct StreamRequest {
   bool dryRun = false;   // read and analyse only; write nothing at all
   bool sizeGate = true;  // refuse what the dialog refuses: 0 or kSizeGate bytes and more
   bool wantLiftLines = false;
+  bool wantChecks = false;  // classify the lifts (LiftChecker)
+  // Check the lifts first, and convert only when every one is plain.
+  bool refuseRisky = false;
 };
 
 enum class StreamStatus {
@@ -35,6 +39,7 @@ enum class StreamStatus {
   kSizeRefused,       // empty, or not below the size gate
   kFailed,            // a file could not be read, written or replaced: see the error
   kChanged,           // the program changed while it was read or before it was replaced
+  kRefused,           // refuseRisky, and a lift is not plain: nothing written
 };
 
 struct StreamOutcome {
@@ -42,6 +47,7 @@ struct StreamOutcome {
   std::vector<Note> notes;  // kNoLifts, kNoToolParam, in the order a convert gives them
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
+  std::vector<LiftCheck> checks;         // filled with wantChecks or refuseRisky
   FileError error;
 };
 

@@ -111,8 +111,11 @@ std::string CompareStreamWithModel(std::string_view programView,
   Report report;
 
   StreamAnalysis analysed;
+  StreamAnalyseOptions analyse;
+  analyse.wantLiftLines = true;
+  analyse.blockSize = blockSize;
   report.Same("StreamAnalyse: success",
-              StreamAnalyse(ReadInPieces(program, pieces), true, &analysed, blockSize), true);
+              StreamAnalyse(ReadInPieces(program, pieces), analyse, &analysed), true);
   CheckAnalysis(report, "StreamAnalyse", analysed.analysis, analysis);
   report.Same("StreamAnalyse: lift lines", analysed.liftLines, ModelLiftLines(program, analysis));
 
