@@ -48,9 +48,15 @@ class GcodeLineReader {
  private:
   enum class Comment { kNone, kParen, kToLineEnd };
 
+  static bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == 0xFF; }
+  static bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
   void StartWord(unsigned char letter);
   bool TakeNumber(unsigned char c);
   void EndWord();
+
+  static constexpr std::uint32_t kWholeCap = 1000;
 
   GcodeLine m_line;
   Comment m_comment = Comment::kNone;
@@ -62,5 +68,49 @@ class GcodeLineReader {
   bool m_fraction = false;    // a digit other than 0 after the point
   std::uint32_t m_whole = 0;  // the digits before the point, held at 1000 at most
 };
+
+// Take and TakeNumber are read for every byte of a checked program: defined
+// here, where the caller's loop can have them inline.
+inline void GcodeLineReader::Take(unsigned char c) {
+  if (IsBlank(c)) return;
+  switch (m_comment) {
+    case Comment::kToLineEnd:
+      return;
+    case Comment::kParen:
+      if (c == ')') m_comment = Comment::kNone;
+      return;
+    case Comment::kNone:
+      break;
+  }
+  if (c == '(' || c == ';' || c == '\'') {
+    EndWord();
+    m_comment = c == '(' ? Comment::kParen : Comment::kToLineEnd;
+  } else if (IsLetter(c)) {
+    StartWord(c);
+  } else if (!TakeNumber(c)) {
+    EndWord();  // anything else ends the word and means nothing here
+  }
+}
+
+// The next byte of the word's number; false when it is none.
+inline bool GcodeLineReader::TakeNumber(unsigned char c) {
+  if (m_letter == 0) return false;
+  if (IsDigit(c)) {
+    m_digits = true;
+    if (m_point) {
+      m_fraction = m_fraction || c != '0';
+    } else if (m_whole < kWholeCap) {
+      m_whole = m_whole * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+  } else if (c == '.' && !m_point) {
+    m_point = true;
+  } else if ((c == '+' || c == '-') && !m_signed && !m_digits && !m_point) {
+    m_signed = true;
+    m_negative = c == '-';
+  } else {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace zarvel

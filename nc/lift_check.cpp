@@ -55,7 +55,7 @@ void LiftChecker::Finish() {
 }
 
 void LiftChecker::Step(unsigned char c, StreamPos pos) {
-  if (!m_lifts.empty() && m_lifts.front() == pos) StartLift(pos);
+  if (pos == m_nextLift) StartLift(pos);
   switch (m_zone) {
     case Zone::kProgram:
       if (c == '\n') {
@@ -87,6 +87,7 @@ void LiftChecker::Step(unsigned char c, StreamPos pos) {
 
 void LiftChecker::StartLift(StreamPos pos) {
   m_lifts.pop_front();
+  m_nextLift = m_lifts.empty() ? kNoPos : m_lifts.front();
   if (m_zone == Zone::kProgram) EndLine();  // the text before it, a line of its own
   if (m_zone == Zone::kZLine) EndZLine();   // it starts on the Z line of the one before
   m_checks->push_back({m_line, LiftRisk::kPlain});

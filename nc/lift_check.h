@@ -52,7 +52,10 @@ class LiftChecker final : public ScanSink {
   // The checks go to `checks`, in lift order; complete after Finish.
   explicit LiftChecker(std::vector<LiftCheck>* checks) : m_checks(checks) {}
 
-  void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
+  void OnLift(StreamPos pos) override {
+    m_lifts.push_back(pos);
+    m_nextLift = m_lifts.front();
+  }
   void OnToolRun(StreamPos, StreamPos) override {}
 
   // After `scanner` was fed the block [offset, offset + size): reads on to
@@ -77,6 +80,7 @@ class LiftChecker final : public ScanSink {
 
   std::vector<LiftCheck>* m_checks;
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
+  StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
