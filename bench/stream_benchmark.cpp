@@ -81,18 +81,25 @@ void BM_StreamConverter(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamConverter)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The analysis alone (range 0), with the lift lines and the lift checks
+// (range 1), as --check and --refuse-risky ask for them.
 void BM_StreamAnalyse(benchmark::State& state) {
   const std::vector<unsigned char>& program = ProgramBytes();
+  StreamAnalyseOptions options;
+  options.wantLiftLines = options.wantChecks = state.range(0) != 0;
   for (auto _ : state) {
     StreamAnalysis result;
-    StreamAnalyse(ReadFromMemory(program.data(), program.size()), false, &result);
+    StreamAnalyse(ReadFromMemory(program.data(), program.size()), options, &result);
     if (result.analysis.liftCount != BenchProgram::Get().Lifts()) {
       state.SkipWithError("lift count differs from the generator's");
+    }
+    if (options.wantChecks && result.checks.size() != result.analysis.liftCount) {
+      state.SkipWithError("a lift was not checked");
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
-BENCHMARK(BM_StreamAnalyse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamAnalyse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The one-pass marking of a copy in memory; the copy is not timed.
 void BM_MarkConversion(benchmark::State& state) {

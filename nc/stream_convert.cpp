@@ -57,6 +57,21 @@ class LiftLines final : public ScanSink {
   std::uint32_t m_line = 1;
 };
 
+// Hands each lift to the walkers that were asked for.
+class LiftFanOut final : public ScanSink {
+ public:
+  LiftFanOut(ScanSink* first, ScanSink* second) : m_first(first), m_second(second) {}
+  void OnLift(StreamPos pos) override {
+    if (m_first) m_first->OnLift(pos);
+    if (m_second) m_second->OnLift(pos);
+  }
+  void OnToolRun(StreamPos, StreamPos) override {}
+
+ private:
+  ScanSink* m_first;
+  ScanSink* m_second;
+};
+
 }  // namespace
 
 namespace {
@@ -119,21 +134,30 @@ bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvert
   return result->failure == StreamFailure::kNone;
 }
 
-bool StreamAnalyse(const ReadFn& read, bool wantLiftLines, StreamAnalysis* result,
-                   std::size_t blockSize) {
+bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
+                   StreamAnalysis* result) {
   *result = StreamAnalysis();
   LiftLines lines(&result->liftLines);
-  NcScanner scanner(ScanOptions{}, wantLiftLines ? &lines : nullptr);
-  const bool readOk = ReadBlocks(read, blockSize, &result->bytesRead,
+  LiftChecker checker(&result->checks);
+  LiftFanOut sinks(options.wantLiftLines ? &lines : nullptr,
+                   options.wantChecks ? &checker : nullptr);
+  const bool walk = options.wantLiftLines || options.wantChecks;
+  NcScanner scanner(ScanOptions{}, walk ? &sinks : nullptr);
+  const auto advance = [&](const unsigned char* block, std::size_t size, StreamPos offset) {
+    if (options.wantLiftLines) lines.Advance(scanner, block, size, offset);
+    if (options.wantChecks) checker.Advance(scanner, block, size, offset);
+  };
+  const bool readOk = ReadBlocks(read, options.blockSize, &result->bytesRead,
                                  [&](const unsigned char* block, std::size_t size) {
                                    const StreamPos offset = scanner.Scanned();
                                    scanner.Feed(block, size);
-                                   if (wantLiftLines) lines.Advance(scanner, block, size, offset);
+                                   advance(block, size, offset);
                                    return true;
                                  });
   if (readOk) {
     scanner.Finish();
-    if (wantLiftLines) lines.Advance(scanner, nullptr, 0, scanner.Scanned());
+    advance(nullptr, 0, scanner.Scanned());
+    if (options.wantChecks) checker.Finish();
   }
   result->analysis = scanner.Analysis();
   result->failure = readOk ? StreamFailure::kNone : StreamFailure::kRead;

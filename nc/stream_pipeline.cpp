@@ -1,5 +1,7 @@
 #include "stream_pipeline.h"
 
+#include <algorithm>
+
 #include "file_operations.h"
 #include "stream_convert.h"
 
@@ -31,17 +33,34 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
-// The analysis alone, with the line of each lift on request.
+bool WantsChecks(const StreamRequest& request) {
+  return request.wantChecks || request.refuseRisky;
+}
+
+// A pass of its own before the conversion: a dry run, the lines of the lifts
+// and their checks take one.
+bool WantsAnalysisPass(const StreamRequest& request) {
+  return request.dryRun || request.wantLiftLines || WantsChecks(request);
+}
+
+bool AnyRisky(const std::vector<LiftCheck>& checks) {
+  return std::any_of(checks.begin(), checks.end(),
+                     [](const LiftCheck& check) { return check.kind != LiftRisk::kPlain; });
+}
+
+// The analysis alone, with the line and the check of each lift on request.
 bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version,
              StreamOutcome* result) {
   auto in = OpenVersion(fs, request.path, version, &result->error);
   if (!in) return false;
+  StreamAnalyseOptions options;
+  options.wantLiftLines = request.wantLiftLines;
+  options.wantChecks = WantsChecks(request);
   StreamAnalysis analysis;
-  if (!StreamAnalyse(ReadFrom(*in, &result->error), request.wantLiftLines, &analysis)) {
-    return false;
-  }
+  if (!StreamAnalyse(ReadFrom(*in, &result->error), options, &analysis)) return false;
   result->analysis = analysis.analysis;
   result->liftLines = std::move(analysis.liftLines);
+  result->checks = std::move(analysis.checks);
   return ReadAsOneVersion(*in, request.path, *version, analysis.bytesRead, &result->error);
 }
 
@@ -123,7 +142,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   const bool written =
       WriteFileAtomically(fs, realPath, version, produce, stillTheProgram, &error, &keep);
   result->backup = keep.keptAs;
-  if (!request.wantLiftLines) result->analysis = conversion.stream.analysis;
+  if (!analysed) result->analysis = conversion.stream.analysis;
   // What was not there is known once the whole program was read.
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
@@ -142,17 +161,22 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
   result.status = CheckSize(fs, request, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
-  // The lines of the lifts take a pass of their own before the conversion.
-  FileIdentity version;
-  if (request.dryRun || request.wantLiftLines) {
-    if (!Analyse(fs, request, &version, &result)) {
-      result.status = result.error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged
-                                                                     : StreamStatus::kFailed;
-      return result;
-    }
-    if (request.dryRun) return result;
+  if (!WantsAnalysisPass(request)) {
+    result.status = Convert(fs, request, nullptr, &result);
+    return result;
   }
-  result.status = Convert(fs, request, request.wantLiftLines ? &version : nullptr, &result);
+  FileIdentity version;
+  if (!Analyse(fs, request, &version, &result)) {
+    result.status = result.error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged
+                                                                   : StreamStatus::kFailed;
+    return result;
+  }
+  if (request.dryRun) return result;
+  if (request.refuseRisky && AnyRisky(result.checks)) {
+    result.status = StreamStatus::kRefused;
+    return result;
+  }
+  result.status = Convert(fs, request, &version, &result);
   return result;
 }
 

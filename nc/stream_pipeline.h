@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "lift_check.h"
 #include "nc_analysis.h"
 #include "nc_pipeline.h"
 
@@ -27,6 +28,9 @@ struct StreamRequest {
   bool wantLiftLines = false;
   // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
   std::string backupSuffix;
+  bool wantChecks = false;  // classify the lifts (LiftChecker)
+  // Check the lifts first, and convert only when every one is plain.
+  bool refuseRisky = false;
 };
 
 enum class StreamStatus {
@@ -37,6 +41,7 @@ enum class StreamStatus {
   kSizeRefused,       // empty, or not below the size gate
   kFailed,            // a file could not be read, written or replaced: see the error
   kChanged,           // the program changed while it was read or before it was replaced
+  kRefused,           // refuseRisky, and a lift is not plain: nothing written
 };
 
 struct StreamOutcome {
@@ -45,6 +50,7 @@ struct StreamOutcome {
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
   std::string backup;                    // where the original was kept, when it was
+  std::vector<LiftCheck> checks;         // filled with wantChecks or refuseRisky
   FileError error;
 };
 

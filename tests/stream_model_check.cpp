@@ -111,10 +111,17 @@ std::string CompareStreamWithModel(std::string_view programView,
   Report report;
 
   StreamAnalysis analysed;
+  StreamAnalyseOptions analyse;
+  analyse.wantLiftLines = true;
+  analyse.wantChecks = true;
+  analyse.blockSize = blockSize;
   report.Same("StreamAnalyse: success",
-              StreamAnalyse(ReadInPieces(program, pieces), true, &analysed, blockSize), true);
+              StreamAnalyse(ReadInPieces(program, pieces), analyse, &analysed), true);
   CheckAnalysis(report, "StreamAnalyse", analysed.analysis, analysis);
   report.Same("StreamAnalyse: lift lines", analysed.liftLines, ModelLiftLines(program, analysis));
+  std::vector<std::uint32_t> checkedLines;
+  for (const LiftCheck& check : analysed.checks) checkedLines.push_back(check.line);
+  report.Same("StreamAnalyse: one check per lift, on its line", checkedLines, analysed.liftLines);
 
   CheckConvert(report, program, analysis, pieces, blockSize, true, false);
   CheckConvert(report, program, analysis, pieces, blockSize, false, false);

@@ -1,9 +1,9 @@
 #pragma once
 
-// Runs one NC program through the streaming engine (StreamAnalyse,
-// StreamConvert with and without the tool-parameter run, and MarkConversion)
-// and holds every result against the reference model. Shared by the tests and
-// the fuzzer.
+// Runs one NC program through the streaming engine (StreamAnalyse with its
+// lift lines and checks, StreamConvert with and without the tool-parameter
+// run, and MarkConversion) and holds every result against the reference
+// model. Shared by the tests and the fuzzer.
 
 #include <cstddef>
 #include <string>

@@ -15,12 +15,23 @@ constexpr char kDescription[] =
     "rewriting it in place. A program that fails is left exactly as it was.";
 
 constexpr char kFooter[] =
+    "--check and --refuse-risky read each program as it runs once its lifts\n"
+    "are gone (a lift's Z line becomes a comment, its G00 is gone) and sort\n"
+    "each lift by what follows it: target-lost when its Z line also names X,\n"
+    "Y, A, B, C, U, V or W; otherwise by the next line that moves (X, Y or Z):\n"
+    "arc-mode under G2/G3, rapid-at-depth for X/Y under G0, feed-across for\n"
+    "X/Y under G1, plain for a Z move under G0/G1 or when no move follows.\n"
+    "Before the first motion code the mode is taken as G0 (the power-on\n"
+    "state). --check writes nothing, with --keep-temp neither. --refuse-risky\n"
+    "cannot be combined with --keep-temp, --dry-run or --check.\n"
+    "\n"
     "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
     "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
     "\n"
-    "Exit status: 0 when every file was processed, 1 when any failed or the\n"
-    "report could not be written, 2 for a usage error; 129, 130 or 143 when\n"
-    "stopped by SIGHUP, SIGINT or SIGTERM (nothing of the run is left behind).";
+    "Exit status: 0 when every file was processed, 1 when any failed (or was\n"
+    "refused by --refuse-risky) or the report could not be written, 2 for a\n"
+    "usage error; 129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM\n"
+    "(nothing of the run is left behind).";
 
 // A backup's suffix names a file beside the program: no folder in it.
 std::string SuffixOnly(const std::string& suffix) {
@@ -37,8 +48,19 @@ void Describe(CLI::App& app, CliOptions* options) {
   app.set_help_flag("--help", "show this text");
   app.add_flag("--keep-tool-param", options->keepToolParam,
                "leave the tool-parameter line in the program");
-  app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
-  app.add_flag("--dry-run", options->dryRun, "analyse only: read each FILE, write nothing at all");
+  CLI::Option* keepTemp =
+      app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
+  CLI::Option* dryRun = app.add_flag("--dry-run", options->dryRun,
+                                     "analyse only: read each FILE, write nothing at all");
+  CLI::Option* check =
+      app.add_flag("--check", options->check,
+                   "sort each lift by what removing it leaves (see below); write nothing");
+  app.add_flag("--refuse-risky", options->refuseRisky,
+               "check first; convert only a program whose lifts are all plain,\n"
+               "else leave it untouched and fail")
+      ->excludes(check)
+      ->excludes(dryRun)
+      ->excludes(keepTemp);
   app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"

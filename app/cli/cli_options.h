@@ -11,6 +11,8 @@ struct CliOptions {
   bool keepToolParam = false;
   bool keepTemp = false;
   bool dryRun = false;
+  bool check = false;        // classify the lifts; write nothing
+  bool refuseRisky = false;  // classify the lifts; convert only when all are plain
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix

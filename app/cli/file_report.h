@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "file_system.h"
+#include "lift_check.h"
 
 namespace zarvel::cli {
 
@@ -17,6 +18,7 @@ struct FileReport {
   std::string safeHeight;  // NC bytes as they stand
   std::uint32_t liftCount = 0;
   std::vector<std::uint32_t> liftLines;
+  std::optional<std::vector<LiftCheck>> checks;  // with --check or --refuse-risky
   bool converted = false;
   std::string backup;  // where the original was kept (--backup)
   std::vector<std::string> messages;

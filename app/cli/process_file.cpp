@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -66,6 +68,15 @@ std::string StreamFailureMessage(StreamStatus status) {
   }
 }
 
+// The error line of a program refused for its risky lifts.
+std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
+  const auto risky = std::count_if(checks.begin(), checks.end(), [](const LiftCheck& check) {
+    return check.kind != LiftRisk::kPlain;
+  });
+  return file + ": " + std::to_string(risky) + " of " + std::to_string(checks.size()) +
+         " lifts are risky to remove; not converted (--refuse-risky)";
+}
+
 // Read once and written beside the program as it is read: no working copy.
 FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
   FileReport report;
@@ -74,13 +85,16 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   request.path = file;
   request.tempPath = file + texts::kWorkingCopySuffix;
   request.removeToolParam = !options.keepToolParam;
-  request.dryRun = options.dryRun;
+  request.dryRun = options.dryRun || options.check;
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
   request.backupSuffix = options.backupSuffix;
+  request.wantChecks = options.check;
+  request.refuseRisky = options.refuseRisky;
   StreamOutcome outcome = StreamNcProgram(fs, request);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
+  if (options.check || options.refuseRisky) report.checks = std::move(outcome.checks);
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
     case StreamStatus::kConverted:
@@ -89,6 +103,9 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
       break;
     case StreamStatus::kNothingToConvert:
     case StreamStatus::kAnalysed:
+      break;
+    case StreamStatus::kRefused:
+      report.error = RefusalText(file, *report.checks);
       break;
     default:
       Fail(StreamFailureMessage(outcome.status), outcome.error, report);
@@ -136,7 +153,10 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
 }  // namespace
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  if (options.keepTemp && !options.dryRun) return BrowseAndConvert(fs, file, options);
+  // What writes nothing goes the one-pass way, --keep-temp or not.
+  if (options.keepTemp && !options.dryRun && !options.check) {
+    return BrowseAndConvert(fs, file, options);
+  }
   return Stream(fs, file, options);
 }
 

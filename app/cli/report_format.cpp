@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "file_report.h"
@@ -5,6 +6,25 @@
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
+namespace {
+
+// "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
+// every kind, in this order, the risky ones first.
+std::string CheckCounts(const std::vector<LiftCheck>& checks) {
+  static constexpr LiftRisk kOrder[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
+                                        LiftRisk::kArcMode, LiftRisk::kFeedAcross,
+                                        LiftRisk::kPlain};
+  std::string counts;
+  for (LiftRisk kind : kOrder) {
+    const auto count = std::count_if(checks.begin(), checks.end(),
+                                     [kind](const LiftCheck& check) { return check.kind == kind; });
+    if (!counts.empty()) counts += ", ";
+    counts += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
+  }
+  return counts;
+}
+
+}  // namespace
 
 std::string ReportAsJson(const FileReport& report) {
   // Names and messages keep their bytes, escaped where they are not UTF-8;
@@ -15,6 +35,12 @@ std::string ReportAsJson(const FileReport& report) {
   json["safe_height"] = NcTextToUtf8(report.safeHeight);
   json["lift_count"] = report.liftCount;
   json["lift_lines"] = report.liftLines;
+  if (report.checks) {
+    json["checks"] = nlohmann::json::array();
+    for (const LiftCheck& check : *report.checks) {
+      json["checks"].push_back({{"line", check.line}, {"kind", LiftRiskName(check.kind)}});
+    }
+  }
   json["converted"] = report.converted;
   if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
   json["messages"] = nlohmann::json::array();
@@ -35,6 +61,7 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
+  if (report.checks) line("checks:", CheckCounts(*report.checks));
   if (!report.backup.empty()) out += "  backup: " + EscapeInvalidUtf8(report.backup) + "\n";
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";
