@@ -15,6 +15,12 @@ constexpr char kDescription[] =
     "rewriting it in place. A program that fails is left exactly as it was.";
 
 constexpr char kFooter[] =
+    "With --diff nothing is written to any file: for each FILE that converting\n"
+    "would change, standard output gets a unified diff (as diff -u writes it,\n"
+    "3 lines of context, the FILE's name and modification time in both header\n"
+    "lines) that patch applies to a copy of FILE to give exactly what\n"
+    "converting writes; the report of each FILE goes to standard error.\n"
+    "\n"
     "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
     "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
     "\n"
@@ -28,9 +34,16 @@ void Describe(CLI::App& app, CliOptions* options) {
   app.set_help_flag("--help", "show this text");
   app.add_flag("--keep-tool-param", options->keepToolParam,
                "leave the tool-parameter line in the program");
-  app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
+  CLI::Option* keepTemp =
+      app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
   app.add_flag("--dry-run", options->dryRun, "analyse only: read each FILE, write nothing at all");
-  app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  CLI::Option* json =
+      app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  app.add_flag("--diff", options->diff,
+               "write nothing: print what converting each FILE would change, as a\n"
+               "unified diff on standard output (not with --json or --keep-temp)")
+      ->excludes(json)
+      ->excludes(keepTemp);
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
                "and more); not with --keep-temp, whose working copy keeps the limit");

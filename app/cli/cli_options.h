@@ -13,6 +13,7 @@ struct CliOptions {
   bool dryRun = false;
   bool json = false;
   bool noSizeLimit = false;
+  bool diff = false;  // print what converting would change; write nothing
 };
 
 // What the command line asks for.

@@ -66,10 +66,7 @@ std::string StreamFailureMessage(StreamStatus status) {
   }
 }
 
-// Read once and written beside the program as it is read: no working copy.
-FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
+StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
   StreamRequest request;
   request.path = file;
   request.tempPath = file + texts::kWorkingCopySuffix;
@@ -77,7 +74,14 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   request.dryRun = options.dryRun;
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
-  StreamOutcome outcome = StreamNcProgram(fs, request);
+  return request;
+}
+
+// Read once and written beside the program as it is read: no working copy.
+FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  FileReport report;
+  report.file = file;
+  StreamOutcome outcome = StreamNcProgram(fs, RequestFor(file, options));
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
@@ -87,6 +91,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
       break;
     case StreamStatus::kNothingToConvert:
     case StreamStatus::kAnalysed:
+    case StreamStatus::kDiffed:
       break;
     default:
       Fail(StreamFailureMessage(outcome.status), outcome.error, report);
@@ -130,6 +135,24 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
 }
 
 }  // namespace
+
+FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
+                    std::ostream& diff) {
+  FileReport report;
+  report.file = file;
+  const WriteFn write = [&diff](const unsigned char* data, std::size_t size) {
+    diff.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(diff);
+  };
+  StreamOutcome outcome = DiffNcProgram(fs, RequestFor(file, options), write);
+  TakeAnalysis(outcome.analysis, {}, report);
+  AddNotes(outcome.notes, report);
+  if (outcome.status != StreamStatus::kDiffed &&
+      outcome.status != StreamStatus::kNothingToConvert) {
+    Fail(StreamFailureMessage(outcome.status), outcome.error, report);
+  }
+  return report;
+}
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
   if (options.keepTemp && !options.dryRun) return BrowseAndConvert(fs, file, options);
