@@ -80,7 +80,10 @@ long LocalOffset(std::int64_t seconds) {
   const std::time_t time = static_cast<std::time_t>(seconds);
   std::tm local{};
 #ifdef _WIN32
-  if (localtime_s(&local, &time) != 0) return 0;
+  // The C runtime keeps the result per thread.
+  const std::tm* shared = std::localtime(&time);
+  if (!shared) return 0;
+  local = *shared;
 #else
   if (!localtime_r(&time, &local)) return 0;
 #endif
