@@ -223,7 +223,7 @@ bool WriteDiff(Readings& readings, const DiffOptions& options, DiffOutput& out) 
   DiffHunk hunk;
   out.Put("--- " + options.oldLabel + "\n+++ " + options.newLabel + "\n");
   while (layout.Next(&hunk)) {
-    if (!WriteHunk(hunk, changes, original, result, out)) return false;
+    if (!WriteHunk(hunk, changes, original, result, out) || !out.Ok()) return false;
   }
   return !readings.Failed();
 }
