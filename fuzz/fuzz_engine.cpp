@@ -3,6 +3,9 @@
 // write) and the streaming path (read in blocks of one byte, then in pieces
 // of sizes drawn from the input), and through the reference model; any
 // difference aborts, and so does any report of the sanitizers built in.
+// The diff of the conversion (StreamDiff, read in those pieces through
+// blocks of a size drawn from the input), applied by the tests' own applier,
+// must give the model's conversion, and nothing when there is none.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diff_check.h"
 #include "engine_model_check.h"
 #include "stream_model_check.h"
 #include "test_support.h"
@@ -42,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FailOn(zarvel::test::CompareEngineWithModel(dir.Path(), program), program, "mapped engine");
   FailOn(zarvel::test::CompareStreamWithModel(program, {1}, 4096), program,
          "stream, 1-byte blocks");
-  FailOn(zarvel::test::CompareStreamWithModel(program, PiecesFor(program), 4096), program,
-         "stream, pieces");
+  const std::vector<std::size_t> pieces = PiecesFor(program);
+  FailOn(zarvel::test::CompareStreamWithModel(program, pieces, 4096), program, "stream, pieces");
+  FailOn(zarvel::test::CheckDiffAppliesToConversion(program, pieces, 1 + pieces[0] % 64), program,
+         "diff, pieces");
   return 0;
 }

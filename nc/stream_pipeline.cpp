@@ -18,21 +18,6 @@ ReadFn ReadFrom(InputFile& in, FileError* error) {
   };
 }
 
-StreamStatus CheckSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
-  if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
-  return StreamStatus::kAnalysed;
-}
-
-// Opens the program and takes the version it is read as.
-std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
-                                       FileIdentity* version, FileError* error) {
-  auto in = fs.OpenForReading(path, error);
-  if (in && !in->Identify(version, error)) in.reset();
-  return in;
-}
-
 bool WantsChecks(const StreamRequest& request) {
   return request.wantChecks || request.refuseRisky;
 }
@@ -88,15 +73,6 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
   return !conversion->unchanged;
 }
 
-std::vector<Note> NotesOf(const StreamRequest& request, const Conversion& conversion) {
-  std::vector<Note> notes;
-  if (conversion.stream.analysis.liftCount == 0) notes.push_back({Note::kNoLifts});
-  if (request.removeToolParam && !conversion.stream.toolParamRemoved) {
-    notes.push_back({Note::kNoToolParam});
-  }
-  return notes;
-}
-
 // `analysed`: the version an analysis pass read first, if one did.
 StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
                      StreamOutcome* result) {
@@ -146,7 +122,10 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   // What was not there is known once the whole program was read.
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
-  if (readWhole) result->notes = NotesOf(request, conversion);
+  if (readWhole) {
+    result->notes = ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
+                                    conversion.stream.toolParamRemoved);
+  }
   if (written) return StreamStatus::kConverted;
   if (conversion.unchanged) {
     error = FileError{};
@@ -157,9 +136,31 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
 
 }  // namespace
 
+StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
+  std::uint64_t size = 0;
+  if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
+  if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
+  return StreamStatus::kAnalysed;
+}
+
+std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
+                                       FileIdentity* version, FileError* error) {
+  auto in = fs.OpenForReading(path, error);
+  if (in && !in->Identify(version, error)) in.reset();
+  return in;
+}
+
+std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
+                                  bool toolParamRemoved) {
+  std::vector<Note> notes;
+  if (!liftsFound) notes.push_back({Note::kNoLifts});
+  if (request.removeToolParam && !toolParamRemoved) notes.push_back({Note::kNoToolParam});
+  return notes;
+}
+
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
-  result.status = CheckSize(fs, request, &result.error);
+  result.status = CheckStreamSize(fs, request, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
   if (!WantsAnalysisPass(request)) {
     result.status = Convert(fs, request, nullptr, &result);

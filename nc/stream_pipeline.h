@@ -14,6 +14,7 @@
 #include "lift_check.h"
 #include "nc_analysis.h"
 #include "nc_pipeline.h"
+#include "stream_io.h"
 
 namespace zarvel {
 
@@ -37,6 +38,7 @@ enum class StreamStatus {
   kConverted,         // the program was rewritten
   kNothingToConvert,  // no lifts and no tool-parameter run: nothing written
   kAnalysed,          // a dry run read and analysed it
+  kDiffed,            // the diff of the conversion was written; the program is untouched
   kSizeUnreadable,    // not a regular file that can be looked at (missing, a folder)
   kSizeRefused,       // empty, or not below the size gate
   kFailed,            // a file could not be read, written or replaced: see the error
@@ -55,5 +57,22 @@ struct StreamOutcome {
 };
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request);
+
+// What converting the program would change, as a unified diff written
+// through `write` (StreamDiff); nothing at all is written to any file or
+// removed. kDiffed when there was a change, kNothingToConvert when there was
+// none (and nothing went to `write`). request.dryRun, tempPath and
+// wantLiftLines are not used. A `write` that fails gives kFailed with an
+// empty error.
+StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
+
+// The size gate of both: kAnalysed when the program may be read.
+StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error);
+// Opens the program and takes the version it is read as.
+std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
+                                       FileIdentity* version, FileError* error);
+// The notes a conversion gives, once the whole program was read.
+std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
+                                  bool toolParamRemoved);
 
 }  // namespace zarvel

@@ -86,7 +86,9 @@ bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, Fil
 
 std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& path,
                                                             FileError* error) {
-  if (!faults.failOpenForReading.empty() && faults.failOpenForReading == path) {
+  const bool failOnce = faults.opensBeforeFailure == 0;
+  if (faults.opensBeforeFailure >= 0) --faults.opensBeforeFailure;
+  if (failOnce || (!faults.failOpenForReading.empty() && faults.failOpenForReading == path)) {
     Injected(error, path, "injected open failure");
     return nullptr;
   }

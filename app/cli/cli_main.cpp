@@ -23,8 +23,10 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
   int status = 0;
   std::string reportError;
   for (const std::string& file : options.files) {
-    const FileReport report = ProcessFile(fs, file, options);
-    out << (options.json ? ReportAsJson(report) : ReportAsText(report));
+    // With --diff the diff has standard output, and the report goes aside.
+    const FileReport report =
+        options.diff ? DiffFile(fs, file, options, out) : ProcessFile(fs, file, options);
+    (options.diff ? err : out) << (options.json ? ReportAsJson(report) : ReportAsText(report));
     out.flush();
     if (!out && reportError.empty()) reportError = std::strerror(errno);
     if (report.error) {
@@ -37,7 +39,8 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
   }
   // A report that did not reach its reader is a failure of its own.
   if (!reportError.empty()) {
-    err << "zarvel-cli: the report could not be written: " << reportError << "\n";
+    err << "zarvel-cli: the " << (options.diff ? "diff" : "report")
+        << " could not be written: " << reportError << "\n";
     status = 1;
   }
   return status;

@@ -24,6 +24,11 @@ constexpr char kFooter[] =
     "Before the first motion code the mode is taken as G0 (the power-on\n"
     "state). --check writes nothing, with --keep-temp neither. --refuse-risky\n"
     "cannot be combined with --keep-temp, --dry-run or --check.\n"
+    "With --diff nothing is written to any file: for each FILE that converting\n"
+    "would change, standard output gets a unified diff (as diff -u writes it,\n"
+    "3 lines of context, the FILE's name and modification time in both header\n"
+    "lines) that patch applies to a copy of FILE to give exactly what\n"
+    "converting writes; the report of each FILE goes to standard error.\n"
     "\n"
     "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
     "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
@@ -55,13 +60,23 @@ void Describe(CLI::App& app, CliOptions* options) {
   CLI::Option* check =
       app.add_flag("--check", options->check,
                    "sort each lift by what removing it leaves (see below); write nothing");
-  app.add_flag("--refuse-risky", options->refuseRisky,
-               "check first; convert only a program whose lifts are all plain,\n"
-               "else leave it untouched and fail")
-      ->excludes(check)
-      ->excludes(dryRun)
-      ->excludes(keepTemp);
-  app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  CLI::Option* refuseRisky =
+      app.add_flag("--refuse-risky", options->refuseRisky,
+                   "check first; convert only a program whose lifts are all plain,\n"
+                   "else leave it untouched and fail")
+          ->excludes(check)
+          ->excludes(dryRun)
+          ->excludes(keepTemp);
+  CLI::Option* json =
+      app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
+  app.add_flag("--diff", options->diff,
+               "write nothing: print what converting each FILE would change, as a\n"
+               "unified diff on standard output (not with --json, --keep-temp,\n"
+               "--check or --refuse-risky)")
+      ->excludes(json)
+      ->excludes(keepTemp)
+      ->excludes(refuseRisky)
+      ->excludes(check);
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
                "and more); not with --keep-temp, whose working copy keeps the limit");

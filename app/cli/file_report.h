@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct FileReport {
 
 // A browse and then a convert of one program, as the dialog does them.
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options);
+
+// What converting one program would change, as a unified diff on `diff`;
+// no file is written.
+FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
+                    std::ostream& diff);
 
 std::string ReportAsJson(const FileReport& report);
 std::string ReportAsText(const FileReport& report);

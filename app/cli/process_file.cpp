@@ -77,10 +77,7 @@ std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& c
          " lifts are risky to remove; not converted (--refuse-risky)";
 }
 
-// Read once and written beside the program as it is read: no working copy.
-FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
+StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
   StreamRequest request;
   request.path = file;
   request.tempPath = file + texts::kWorkingCopySuffix;
@@ -91,7 +88,14 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   request.backupSuffix = options.backupSuffix;
   request.wantChecks = options.check;
   request.refuseRisky = options.refuseRisky;
-  StreamOutcome outcome = StreamNcProgram(fs, request);
+  return request;
+}
+
+// Read once and written beside the program as it is read: no working copy.
+FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  FileReport report;
+  report.file = file;
+  StreamOutcome outcome = StreamNcProgram(fs, RequestFor(file, options));
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
   if (options.check || options.refuseRisky) report.checks = std::move(outcome.checks);
@@ -103,6 +107,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
       break;
     case StreamStatus::kNothingToConvert:
     case StreamStatus::kAnalysed:
+    case StreamStatus::kDiffed:
       break;
     case StreamStatus::kRefused:
       report.error = RefusalText(file, *report.checks);
@@ -151,6 +156,24 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
 }
 
 }  // namespace
+
+FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
+                    std::ostream& diff) {
+  FileReport report;
+  report.file = file;
+  const WriteFn write = [&diff](const unsigned char* data, std::size_t size) {
+    diff.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(diff);
+  };
+  StreamOutcome outcome = DiffNcProgram(fs, RequestFor(file, options), write);
+  TakeAnalysis(outcome.analysis, {}, report);
+  AddNotes(outcome.notes, report);
+  if (outcome.status != StreamStatus::kDiffed &&
+      outcome.status != StreamStatus::kNothingToConvert) {
+    Fail(StreamFailureMessage(outcome.status), outcome.error, report);
+  }
+  return report;
+}
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
   // What writes nothing goes the one-pass way, --keep-temp or not.

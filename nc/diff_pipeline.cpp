@@ -1,0 +1,103 @@
+#include <memory>
+#include <vector>
+
+#include "diff_label.h"
+#include "file_operations.h"
+#include "program_diff.h"
+#include "stream_pipeline.h"
+
+namespace zarvel {
+namespace {
+
+// One reading of the program: the open file and how much was read from it.
+struct Reading {
+  std::unique_ptr<InputFile> file;
+  std::uint64_t bytesRead = 0;
+};
+
+class Readings {
+ public:
+  Readings(FileSystem& fs, const std::string& path, const FileIdentity& version, FileError* error)
+      : m_fs(fs), m_path(path), m_version(version), m_error(error) {}
+
+  // Opens one more reading, which must find the version the labels name.
+  ReadFn Open() {
+    FileIdentity opened;
+    auto in = OpenVersion(m_fs, m_path, &opened, m_error);
+    if (!in) return ReadFn();
+    if (opened != m_version) {
+      FailChanged(m_error, m_path);
+      return ReadFn();
+    }
+    m_readings.push_back(std::make_unique<Reading>(Reading{std::move(in), 0}));
+    Reading* reading = m_readings.back().get();
+    FileError* error = m_error;
+    return [reading, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+      if (!reading->file->Read(buffer, capacity, got, error)) return false;
+      reading->bytesRead += *got;
+      return true;
+    };
+  }
+
+  // Every reading saw the version the labels name, and the first read it
+  // whole; if not, the error says why (kChanged when it changed).
+  bool AllOneVersion() {
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+      Reading& reading = *m_readings[i];
+      if (i == 0) {
+        if (!ReadAsOneVersion(*reading.file, m_path, m_version, reading.bytesRead, m_error)) {
+          return false;
+        }
+        continue;
+      }
+      FileIdentity now;
+      if (!reading.file->Identify(&now, m_error)) return false;
+      if (now != m_version) return FailChanged(m_error, m_path);
+    }
+    return true;
+  }
+
+ private:
+  FileSystem& m_fs;
+  const std::string& m_path;
+  FileIdentity m_version;
+  FileError* m_error;
+  std::vector<std::unique_ptr<Reading>> m_readings;
+};
+
+}  // namespace
+
+StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write) {
+  StreamOutcome result;
+  result.status = CheckStreamSize(fs, request, &result.error);
+  if (result.status != StreamStatus::kAnalysed) return result;
+  FileError& error = result.error;
+  result.status = StreamStatus::kFailed;
+  FileIdentity version;
+  if (!fs.Identify(request.path, &version, &error)) return result;
+
+  DiffOptions options;
+  options.removeToolParam = request.removeToolParam;
+  options.oldLabel = options.newLabel = DiffLabel(request.path, version.modified);
+  Readings readings(fs, request.path, version, &error);
+  ProgramDiff diff;
+  const bool diffed = StreamDiff([&readings] { return readings.Open(); }, write, options, &diff);
+  result.analysis = diff.analysis;
+  // A reading that failed or found another version names the cause itself.
+  if (error.cause.empty()) readings.AllOneVersion();
+  if (!error.cause.empty()) {
+    if (error.kind == FileError::Kind::kChanged) result.status = StreamStatus::kChanged;
+    return result;
+  }
+  if (!diffed) {
+    error = diff.failure == StreamFailure::kWrite
+                ? FileError{request.path, "the diff could not be written"}
+                : FileError{request.path, "two readings of the program differ"};
+    return result;
+  }
+  result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved);
+  result.status = diff.Changed() ? StreamStatus::kDiffed : StreamStatus::kNothingToConvert;
+  return result;
+}
+
+}  // namespace zarvel

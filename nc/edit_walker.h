@@ -1,0 +1,76 @@
+#pragma once
+
+// The original bytes of a program, read a block at a time, in order, each
+// piece marked with what the conversion does with it: kept, or left out
+// (a lift, but for the apostrophe in place of its first byte; the
+// tool-parameter run; a 0xFF byte). The tool-parameter run must be known
+// beforehand (a scan of the whole program finds it); the lifts are found as
+// the program is read, so only a few hundred bytes are ever held.
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "held_bytes.h"
+#include "nc_scanner.h"
+#include "stream_io.h"
+
+namespace zarvel {
+
+// The tool-parameter run the conversion leaves out, [begin, end); none when
+// begin is kNoPos.
+struct ToolRun {
+  StreamPos begin = kNoPos;
+  StreamPos end = kNoPos;
+};
+
+struct EditPiece {
+  const unsigned char* bytes = nullptr;  // valid until the next call of Next
+  std::size_t size = 0;
+  bool removed = false;     // left out of the result
+  bool apostrophe = false;  // a lift's first piece: an apostrophe stands in its place
+};
+
+class EditWalker final : private ScanSink {
+ public:
+  enum class Mode {
+    kEdits,  // pieces split where the conversion's edits begin and end
+    kRaw,    // the original bytes alone, every piece kept
+  };
+
+  EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize);
+  EditWalker(const EditWalker&) = delete;
+  EditWalker& operator=(const EditWalker&) = delete;
+
+  // The next piece of the program; false at its end or when a read failed.
+  bool Next(EditPiece* piece);
+  bool ReadFailed() const { return m_readFailed; }
+  // The bytes read so far.
+  StreamPos BytesRead() const { return m_read; }
+
+ private:
+  void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
+  void OnToolRun(StreamPos, StreamPos) override {}
+
+  bool Fill();
+  void TakeEdit(EditPiece* piece);
+  void TakeKept(StreamPos limit, EditPiece* piece);
+  StreamPos NextEdit();
+  void Take(StreamPos to, EditPiece* piece);
+
+  ReadFn m_reader;
+  Mode m_mode;
+  ToolRun m_run;
+  NcScanner m_scanner;
+  std::vector<unsigned char> m_buffer;
+  HeldBytes m_bytes;
+  bool m_haveBlock = false;
+  bool m_ended = false;
+  bool m_readFailed = false;
+  StreamPos m_read = 0;  // the bytes read so far
+  StreamPos m_pos = 0;   // the bytes before this were handed out
+  std::deque<StreamPos> m_lifts;
+  StreamPos m_editEnd = kNoPos;  // the end of the edit m_pos is in, if it is in one
+};
+
+}  // namespace zarvel

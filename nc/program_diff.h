@@ -1,0 +1,50 @@
+#pragma once
+
+// What a conversion would change in a program, as a unified diff (the
+// format of `diff -u`, which `patch` applies): written while the program
+// streams past, in memory that does not grow with the program or a hunk.
+// The program is read several times from its start, each reading a block at
+// a time: once to find the tool-parameter run, then side by side to lay out
+// the hunks, to find the changes, to copy the program's lines and to make
+// the result's. The caller checks that every reading saw the same version.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "nc_analysis.h"
+#include "stream_convert.h"
+#include "stream_io.h"
+
+namespace zarvel {
+
+struct DiffOptions {
+  bool removeToolParam = true;           // as StreamConvertOptions::removeToolParam
+  std::size_t blockSize = kStreamBlock;  // of each reading
+  std::string oldLabel;                  // after "--- ": the name, a tab, the time
+  std::string newLabel;                  // after "+++ "
+};
+
+// Opens the program again from its start; an empty ReadFn when it cannot.
+using OpenProgramFn = std::function<ReadFn()>;
+
+struct ProgramDiff {
+  NcAnalysis analysis;
+  bool toolParamRemoved = false;
+  std::uint64_t bytesRead = 0;  // by the first reading, which reads it whole
+  // kRead: a reading could not be opened or failed, or two readings of the
+  // program did not agree.
+  StreamFailure failure = StreamFailure::kNone;
+
+  // As StreamConversion::Changed: when not, no diff is written at all.
+  bool Changed() const { return analysis.liftCount != 0 || toolParamRemoved; }
+};
+
+// Writes through `write` the diff that turns the program into what
+// StreamConvert makes of it with the same options: nothing when the
+// conversion would not change it. Every reading comes from `open`. False,
+// with result->failure set, when a reading or a write failed.
+bool StreamDiff(const OpenProgramFn& open, const WriteFn& write, const DiffOptions& options,
+                ProgramDiff* result);
+
+}  // namespace zarvel
