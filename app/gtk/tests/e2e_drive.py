@@ -7,6 +7,11 @@ with a window manager and a D-Bus session bus: run it under
 with_x_session.sh.
 
     e2e_drive.py --zarvel BIN --cli BIN --sample FILE [--screenshot PNG]
+                 [--failure-dir DIR]
+
+On a failure it prints the step it was in, the windows of every program on
+the accessibility bus and every window the window manager knows, and saves a
+picture of the whole screen and the zarvel log in DIR.
 
 Run it under a Chinese locale (LANG=zh_CN.UTF-8): the buttons of the message
 boxes are then checked to be in Chinese.
@@ -23,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 import pyatspi
 
@@ -41,6 +47,27 @@ T = load_texts(TEXTS_HEADER)
 
 class Failure(Exception):
     pass
+
+
+class Steps:
+    """The step the run is in, for the failure report."""
+
+    def __init__(self):
+        self.started = time.monotonic()
+        self.name = "starting"
+        self.at = self.started
+
+    def __call__(self, name):
+        self.name = name
+        self.at = time.monotonic()
+
+    def __str__(self):
+        now = time.monotonic()
+        return "%r, %.1f s into it, %.1f s into the run" % (self.name, now - self.at,
+                                                            now - self.started)
+
+
+step = Steps()
 
 
 def check(condition, what):
@@ -153,7 +180,13 @@ class Zarvel:
                         return w
             return None
 
-        return wait_for("window %s %r" % (pyatspi.Role(role), name), probe)
+        return wait_for("window %s %r" % (pyatspi.Role(role), name), probe, show=self.windows)
+
+    def windows(self):
+        """The program's top-level windows: role, name and states."""
+        return [(w.getRoleName(), w.name, " ".join(pyatspi.stateToString(s)
+                                                   for s in w.getState().getStates()))
+                for w in self.app if w is not None]
 
     def wait_closed(self, role, name=None):
         """Waits until no window of the program has that role (and name) and
@@ -163,7 +196,7 @@ class Zarvel:
             return not any(w.getRole() == role and (name is None or w.name == name)
                            for w in self.app)
 
-        wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone)
+        wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone, show=self.windows)
         self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
 
     def field_texts(self):
@@ -191,6 +224,82 @@ class Zarvel:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             raise Failure("zarvel did not end")
+
+
+def accessible_windows():
+    """Every program on the accessibility bus and its top-level windows."""
+    lines = []
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        lines.append("%s (pid %d):" % (app.name, app.get_process_id()))
+        for w in app:
+            if w is not None:
+                states = [pyatspi.stateToString(s) for s in w.getState().getStates()]
+                lines.append("  %s %r %s" % (w.getRoleName(), w.name, " ".join(states)))
+                shown = [text_of(n) for n in descendants(w)
+                         if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_LABEL)]
+                lines.append("    texts: %r" % shown[:20])
+    return lines
+
+
+def x_property(window, name):
+    """A property of a window (or of the root window, for None) as xprop shows it."""
+    where = ["-root"] if window is None else ["-id", window]
+    out = subprocess.run(["xprop", *where, name], capture_output=True, text=True,
+                         timeout=5).stdout.strip()
+    if "=" in out:
+        return out.split("=", 1)[1].strip()
+    return "" if out.endswith("not found.") else out.split(":", 1)[-1].strip()
+
+
+def x_windows():
+    """Every window the window manager manages, in stacking order, and
+    which of them it made active and which has the keyboard."""
+    def run(*args):
+        return subprocess.run(args, capture_output=True, text=True, timeout=5,
+                              env=XDOTOOL_ENV).stdout.strip()
+
+    active = x_property(None, "_NET_ACTIVE_WINDOW").split()[-1]
+    focus = hex(int(run("xdotool", "getwindowfocus") or "0"))
+    lines = ["active %s, keyboard focus %s" % (active, focus)]
+    for window in x_property(None, "_NET_CLIENT_LIST_STACKING").replace(",", " ").split():
+        if not window.startswith("0x"):
+            continue
+        geometry = run("xdotool", "getwindowgeometry", "--shell", str(int(window, 16)))
+        box = dict(line.split("=", 1) for line in geometry.split())
+        lines.append("  %s pid %s %s %sx%s+%s+%s transient for %s, %s" % (
+            window, x_property(window, "_NET_WM_PID"), x_property(window, "_NET_WM_NAME"),
+            box.get("WIDTH"), box.get("HEIGHT"), box.get("X"), box.get("Y"),
+            (x_property(window, "WM_TRANSIENT_FOR").split() or ["nothing"])[-1],
+            x_property(window, "_NET_WM_STATE") or "no state"))
+    return lines
+
+
+def report_failure(folder, log_path):
+    """What was on screen when the run failed: printed, and the whole screen
+    and the zarvel log saved in folder."""
+    def section(title, lines):
+        try:
+            text = "\n".join(lines())
+        except Exception as error:  # a hung bus or a dead X server
+            text = "  (could not be read: %s)" % error
+        print("%s:\n%s" % (title, text), file=sys.stderr)
+
+    print("e2e step: %s" % step, file=sys.stderr)
+    section("windows on the accessibility bus", accessible_windows)
+    section("windows on the X screen, bottom to top", x_windows)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        screen = os.path.join(folder, "screen.png")
+        shot = subprocess.run(["import", "-window", "root", screen], capture_output=True,
+                              text=True, timeout=30)
+        print("screen at the failure: %s" % (screen if shot.returncode == 0 else shot.stderr),
+              file=sys.stderr)
+        shutil.copy(log_path, os.path.join(folder, "zarvel.log"))
+    print("zarvel log%s:" % (" (kept in %s)" % folder if folder else ""), file=sys.stderr)
+    with open(log_path, errors="replace") as log:
+        sys.stderr.write(log.read() or "(empty)\n")
 
 
 def window_id(pid):
@@ -281,6 +390,7 @@ def browse(z, path):
 
 
 def run_first(exe, log, program, expected, screenshot):
+    step("zarvel starts")
     z = Zarvel(exe, log)
     labels = [l.name for l in find_all(z.panel, pyatspi.ROLE_LABEL)]
     check(labels == [T[k] for k in ("kPathLabel", "kTempPathLabel", "kSafeHeightLabel",
@@ -294,6 +404,7 @@ def run_first(exe, log, program, expected, screenshot):
     check(icon_sizes(window_id(z.proc.pid)) == [48, 256], "window icon in 48 and 256 px")
 
     original = open(program, "rb").read()
+    step("browse through the file chooser")
     browse(z, program)
     check(z.field_texts() == [program, program + ".temp", "T0 (D6 平底刀 R0 L20)", "50.", "2"],
           "fields after browse: %r" % z.field_texts())
@@ -304,6 +415,7 @@ def run_first(exe, log, program, expected, screenshot):
                        check=True)
 
     # The About box from the context menu, and back.
+    step("the About box")
     click(z.panel, button=3, dy=6)
     item = wait_for("the About item", lambda: [
         i for i in find_all(z.app, pyatspi.ROLE_MENU_ITEM)
@@ -322,6 +434,7 @@ def run_first(exe, log, program, expected, screenshot):
     check(z.field_texts()[4] == "2", "dialog unchanged after About")
 
     # Convert: the message, the program on disk, the empty dialog.
+    step("convert")
     click(z.buttons[T["kConvert"]])
     texts, _ = z.message()
     converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
@@ -334,6 +447,7 @@ def run_first(exe, log, program, expected, screenshot):
     wait_for("the fields to empty", lambda: z.field_texts() == [""] * 5)
 
     # A second convert only asks for a file; Esc answers it.
+    step("the second convert")
     click(z.buttons[T["kConvert"]])
     texts, _ = z.message()
     check(texts == [T["kChooseFile"]], "second convert: %r" % texts)
@@ -341,6 +455,7 @@ def run_first(exe, log, program, expected, screenshot):
     z.wait_closed(pyatspi.ROLE_ALERT)
 
     # Enter in a field does nothing; Esc ends the program.
+    step("Enter in a field, then Esc")
     click(z.fields[3])
     wait_for("the focus in the field", lambda: has_state(z.fields[3], pyatspi.STATE_FOCUSED))
     press("Return")
@@ -393,18 +508,21 @@ def run_open_from_outside(exe, log, folder, sample):
     analysis = ["T0 (D6 平底刀 R0 L20)", "50.", "2"]
 
     opened = programs["opened.nc"]
+    step("zarvel FILE")
     z = Zarvel(exe, log, [opened])
     wait_for("zarvel FILE to browse FILE", lambda: z.field_texts() == [opened, opened + ".temp"]
              + analysis, show=z.field_texts)
     check(open(opened + ".temp", "rb").read() == open(sample, "rb").read(), "FILE.temp made")
 
     dropped = programs["dropped.nc"]
+    step("one file dropped")
     drag_files(z, [dropped])
     wait_for("the dropped file browsed", lambda: z.field_texts()[:2] == [dropped, dropped + ".temp"],
              show=z.field_texts)
     check(os.path.exists(dropped + ".temp"), "the dropped file's working copy")
     check(not os.path.exists(opened + ".temp"), "the unconverted FILE.temp gone with the next browse")
 
+    step("several files dropped")
     drag_files(z, [programs["second.nc"], programs["third.nc"]])
     texts, _ = z.message()
     check(texts == [T["kOnlyFirstFile"]], "several dropped: %r" % texts)
@@ -418,6 +536,7 @@ def run_open_from_outside(exe, log, folder, sample):
     check(z.exit_status() == 0, "exit status 0")
     check(not os.path.exists(programs["second.nc"] + ".temp"), "closing deletes the unused working copy")
 
+    step("the file-error box")
     blocked = os.path.join(folder, "blocked.nc")
     shutil.copy(sample, blocked)
     os.mkdir(blocked + ".temp")
@@ -437,6 +556,7 @@ def run_open_from_outside(exe, log, folder, sample):
 
 
 def run_second(exe, log):
+    step("the close box")
     z = Zarvel(exe, log)
     press("alt+F4")  # the window manager's close, as the close box does
     check(z.exit_status() == 0, "exit status 0 after the close box")
@@ -448,6 +568,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--sample", required=True)
     parser.add_argument("--screenshot")
+    parser.add_argument("--failure-dir")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="jobs-")  # short: the screenshot shows it
@@ -471,10 +592,11 @@ def main():
               " dropped files and the file-error box passed in %.1f s"
               % (time.monotonic() - started))
         return 0
-    except Failure as failure:
+    except Exception as failure:
+        if not isinstance(failure, Failure):
+            traceback.print_exc()
         print("e2e FAILED: %s" % failure, file=sys.stderr)
-        with open(log_path) as log:
-            sys.stderr.write(log.read())
+        report_failure(args.failure_dir, log_path)
         return 1
     finally:
         for proc in RUNNING:
