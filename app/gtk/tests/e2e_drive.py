@@ -22,11 +22,13 @@ import errno
 import itertools
 import locale
 import os
+import queue
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -466,35 +468,86 @@ def run_first(exe, log, program, expected, screenshot):
     check(z.exit_status() == 0, "exit status 0 after Esc")
 
 
+class DragSource:
+    """drag_source.py offering files, and what it tells of its drag."""
+
+    def __init__(self, files):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.proc = subprocess.Popen([sys.executable, os.path.join(here, "drag_source.py"), *files],
+                                     stdout=subprocess.PIPE, text=True)
+        RUNNING.append(self.proc)
+        self.heard = []
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self._lines.put(line.split())
+        self._lines.put(None)
+
+    def wait(self, what, wanted, timeout=TIMEOUT, meanwhile=None):
+        """Waits for a line that wanted(words) accepts; calls meanwhile()
+        every half second while none comes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                words = self._lines.get(timeout=0.5)
+            except queue.Empty:
+                if time.monotonic() > deadline:
+                    raise Failure("timed out waiting for the drag source: %s (it said %r)"
+                                  % (what, self.heard))
+                if meanwhile:
+                    meanwhile()
+                continue
+            if words is None:
+                raise Failure("the drag source ended before %s (it said %r)" % (what, self.heard))
+            self.heard.append(" ".join(words))
+            if wanted(words):
+                return words
+
+
 def drag_files(z, files):
     """Drags files from a small source window onto the dialog with the
-    mouse, as from a file manager."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = subprocess.Popen([sys.executable, os.path.join(here, "drag_source.py"), *files])
-    RUNNING.append(source)
+    mouse, as from a file manager. The button goes up only once the dialog
+    has answered that it takes the drop: released any earlier, on a slow
+    machine, the drag ends on no target."""
+    source = DragSource(files)
+    source.wait("its window", lambda words: words == ["ready"])
     out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                           "^zarvel-drag-source$", "getwindowgeometry", "--shell"],
                          check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout
     geometry = dict(line.split("=", 1) for line in out.split())
     x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
     y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
-    target = z.panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     xdotool("mousemove", str(x), str(y))
-    time.sleep(0.2)
     xdotool("mousedown", "1")
     for step in range(1, 6):  # past GTK's drag threshold, in steps
         xdotool("mousemove", str(x + 4 * step), str(y + 4 * step))
         time.sleep(0.05)
+    source.wait("the drag to begin", lambda words: words == ["begin"])
+    target = z.panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     tx, ty = target.x + 6, target.y + target.height // 2  # the dialog's left margin
     for step in range(1, 11):
         xdotool("mousemove", str(x + (tx - x) * step // 10), str(y + (ty - y) * step // 10))
         time.sleep(0.05)
-    time.sleep(0.3)
+
+    def taken(words):  # by the dialog's own top-level window
+        return (words[0] == "over" and words[2] != "0"
+                and x_property(hex(int(words[1])), "_NET_WM_PID") == str(z.proc.pid))
+
+    # A drag moves on with the pointer: while the dialog has not answered,
+    # the pointer stirs within the margin, as a user's hand does.
+    stir = itertools.cycle([(tx, ty + 1), (tx, ty)])
+    source.wait("the dialog to take the drop", taken,
+                meanwhile=lambda: xdotool("mousemove", *map(str, next(stir))))
     xdotool("mouseup", "1")
+    source.wait("the drag to end", lambda words: words == ["end"])
+    check("dropped" in source.heard and not any(h.startswith("failed") for h in source.heard),
+          "the drag ended without its drop: the drag source said %r" % source.heard)
     try:
-        source.wait(TIMEOUT)
+        source.proc.wait(TIMEOUT)
     except subprocess.TimeoutExpired:
-        raise Failure("the drag did not end")
+        raise Failure("the drag source did not end")
 
 
 def run_open_from_outside(exe, log, folder, sample):
