@@ -33,6 +33,11 @@ import time
 import traceback
 
 import pyatspi
+from gi.repository import Atspi
+
+# A loaded machine may keep the program from answering for a while: a read
+# of its windows waits up to 5 s for the answer (libatspi's own is 0.8 s).
+Atspi.set_timeout(5000, 15000)
 
 TIMEOUT = 20.0
 TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../dialog/zarvel_texts.h")
@@ -204,13 +209,22 @@ class Zarvel:
     def field_texts(self):
         return [text_of(f) for f in self.fields]
 
-    def message(self):
+    def message(self, active=True):
         """The texts of the message box now shown, and its caption. Every
-        box says Zarvel and has the OK button of the system's language."""
-        box = self.window(pyatspi.ROLE_ALERT)
+        box says Zarvel, is the dialog's and has the OK button of the
+        system's language. active: the window manager gave it the focus."""
+        box = self.window(pyatspi.ROLE_ALERT, active=active)
+        # The box's controls may reach the accessibility bus after the box.
+        wait_for("the message box's text and button", lambda: (
+            find_all(box, pyatspi.ROLE_LABEL) and find_all(box, pyatspi.ROLE_PUSH_BUTTON)))
         labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        window = self.box_window()
+        if active:
+            wait_for("the message box to be the active window", lambda: int(
+                x_property(None, "_NET_ACTIVE_WINDOW").split()[-1], 16) == int(window, 16),
+                show=lambda: x_property(None, "_NET_ACTIVE_WINDOW"))
         # The window's title (GTK names an error box "Error" for AT-SPI).
-        caption = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], check=True,
+        caption = subprocess.run(["xdotool", "getwindowname", str(int(window, 16))], check=True,
                                  capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
         check(caption == T["kDialogTitle"], "message caption: %r" % caption)
         buttons = [b.name for b in find_all(box, pyatspi.ROLE_PUSH_BUTTON)]
@@ -219,6 +233,18 @@ class Zarvel:
         self.icons = [i for i in find_all(box, pyatspi.ROLE_ICON)
                       if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
         return labels, caption
+
+    def box_window(self):
+        """The X window of the message box: the one window of the program
+        that the window manager holds as another's transient."""
+        def probe():
+            managed = x_property(None, "_NET_CLIENT_LIST").replace(",", " ").split()
+            boxes = [w for w in managed if w.startswith("0x")
+                     and x_property(w, "_NET_WM_PID") == str(self.proc.pid)
+                     and x_property(w, "WM_TRANSIENT_FOR")]
+            return boxes[0] if len(boxes) == 1 else None
+
+        return wait_for("the message box's X window", probe, show=x_windows)
 
     def exit_status(self):
         try:
@@ -366,7 +392,14 @@ def type_into(field, text):
                          show=lambda: typed_text(field))
                 break
             except Failure:
-                if attempt == 3 or typed_text(field) != typed:
+                now = typed_text(field)
+                if now != typed and (typed + chunk).startswith(now):
+                    # Part of the chunk came: the rest of its keys follow.
+                    wait_for("%r typed" % (typed + chunk),
+                             lambda: typed_text(field) == typed + chunk,
+                             show=lambda: typed_text(field))
+                    break
+                if attempt == 3 or now != typed:
                     raise
         typed += chunk
 
@@ -577,7 +610,12 @@ def run_open_from_outside(exe, log, folder, sample):
 
     step("several files dropped")
     drag_files(z, [programs["second.nc"], programs["third.nc"]])
-    texts, _ = z.message()
+    # The box comes while the drag source has the focus: whether the window
+    # manager gives the box the focus then depends on which of the two it
+    # hears first, the box or the dialog raising itself (openbox keeps a new
+    # transient from taking the focus from another program). The box is
+    # modal either way, so the keys reach it.
+    texts, _ = z.message(active=False)
     check(texts == [T["kOnlyFirstFile"]], "several dropped: %r" % texts)
     press("Return")
     z.wait_closed(pyatspi.ROLE_ALERT)
