@@ -8,6 +8,8 @@
 #   ZARVEL_BUILD_DIR   build folder to use (default build/dev)
 #   ZARVEL_SCREENSHOT  also save the dialog after the browse to this PNG
 #                      (docs/zarvel-linux.png is made this way)
+# When the run fails, the whole screen and the zarvel log are kept in
+# $build/e2e-failure (the failure report names them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -45,6 +47,7 @@ for locale in C en_US.UTF-8 zh_CN.UTF-8; do
   done
 done
 # The installed program as our users mostly run it: under zh_CN.
+rm -rf "$build/e2e-failure"
 LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 app/gtk/tests/with_x_session.sh /usr/bin/python3 \
   app/gtk/tests/e2e_drive.py --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" \
-  --sample samples/part.nc "${shot[@]}"
+  --sample samples/part.nc --failure-dir "$(realpath -m "$build/e2e-failure")" "${shot[@]}"

@@ -7,6 +7,11 @@ with a window manager and a D-Bus session bus: run it under
 with_x_session.sh.
 
     e2e_drive.py --zarvel BIN --cli BIN --sample FILE [--screenshot PNG]
+                 [--failure-dir DIR]
+
+On a failure it prints the step it was in, the windows of every program on
+the accessibility bus and every window the window manager knows, and saves a
+picture of the whole screen and the zarvel log in DIR.
 
 Run it under a Chinese locale (LANG=zh_CN.UTF-8): the buttons of the message
 boxes are then checked to be in Chinese.
@@ -17,14 +22,22 @@ import errno
 import itertools
 import locale
 import os
+import queue
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import traceback
 
 import pyatspi
+from gi.repository import Atspi
+
+# A loaded machine may keep the program from answering for a while: a read
+# of its windows waits up to 5 s for the answer (libatspi's own is 0.8 s).
+Atspi.set_timeout(5000, 15000)
 
 TIMEOUT = 20.0
 TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../dialog/zarvel_texts.h")
@@ -41,6 +54,27 @@ T = load_texts(TEXTS_HEADER)
 
 class Failure(Exception):
     pass
+
+
+class Steps:
+    """The step the run is in, for the failure report."""
+
+    def __init__(self):
+        self.started = time.monotonic()
+        self.name = "starting"
+        self.at = self.started
+
+    def __call__(self, name):
+        self.name = name
+        self.at = time.monotonic()
+
+    def __str__(self):
+        now = time.monotonic()
+        return "%r, %.1f s into it, %.1f s into the run" % (self.name, now - self.at,
+                                                            now - self.started)
+
+
+step = Steps()
 
 
 def check(condition, what):
@@ -153,7 +187,13 @@ class Zarvel:
                         return w
             return None
 
-        return wait_for("window %s %r" % (pyatspi.Role(role), name), probe)
+        return wait_for("window %s %r" % (pyatspi.Role(role), name), probe, show=self.windows)
+
+    def windows(self):
+        """The program's top-level windows: role, name and states."""
+        return [(w.getRoleName(), w.name, " ".join(pyatspi.stateToString(s)
+                                                   for s in w.getState().getStates()))
+                for w in self.app if w is not None]
 
     def wait_closed(self, role, name=None):
         """Waits until no window of the program has that role (and name) and
@@ -163,19 +203,28 @@ class Zarvel:
             return not any(w.getRole() == role and (name is None or w.name == name)
                            for w in self.app)
 
-        wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone)
+        wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone, show=self.windows)
         self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
 
     def field_texts(self):
         return [text_of(f) for f in self.fields]
 
-    def message(self):
+    def message(self, active=True):
         """The texts of the message box now shown, and its caption. Every
-        box says Zarvel and has the OK button of the system's language."""
-        box = self.window(pyatspi.ROLE_ALERT)
+        box says Zarvel, is the dialog's and has the OK button of the
+        system's language. active: the window manager gave it the focus."""
+        box = self.window(pyatspi.ROLE_ALERT, active=active)
+        # The box's controls may reach the accessibility bus after the box.
+        wait_for("the message box's text and button", lambda: (
+            find_all(box, pyatspi.ROLE_LABEL) and find_all(box, pyatspi.ROLE_PUSH_BUTTON)))
         labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        window = self.box_window()
+        if active:
+            wait_for("the message box to be the active window", lambda: int(
+                x_property(None, "_NET_ACTIVE_WINDOW").split()[-1], 16) == int(window, 16),
+                show=lambda: x_property(None, "_NET_ACTIVE_WINDOW"))
         # The window's title (GTK names an error box "Error" for AT-SPI).
-        caption = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], check=True,
+        caption = subprocess.run(["xdotool", "getwindowname", str(int(window, 16))], check=True,
                                  capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
         check(caption == T["kDialogTitle"], "message caption: %r" % caption)
         buttons = [b.name for b in find_all(box, pyatspi.ROLE_PUSH_BUTTON)]
@@ -185,12 +234,100 @@ class Zarvel:
                       if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
         return labels, caption
 
+    def box_window(self):
+        """The X window of the message box: the one window of the program
+        that the window manager holds as another's transient."""
+        def probe():
+            managed = x_property(None, "_NET_CLIENT_LIST").replace(",", " ").split()
+            boxes = [w for w in managed if w.startswith("0x")
+                     and x_property(w, "_NET_WM_PID") == str(self.proc.pid)
+                     and x_property(w, "WM_TRANSIENT_FOR")]
+            return boxes[0] if len(boxes) == 1 else None
+
+        return wait_for("the message box's X window", probe, show=x_windows)
+
     def exit_status(self):
         try:
             return self.proc.wait(TIMEOUT)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             raise Failure("zarvel did not end")
+
+
+def accessible_windows():
+    """Every program on the accessibility bus and its top-level windows."""
+    lines = []
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        lines.append("%s (pid %d):" % (app.name, app.get_process_id()))
+        for w in app:
+            if w is not None:
+                states = [pyatspi.stateToString(s) for s in w.getState().getStates()]
+                lines.append("  %s %r %s" % (w.getRoleName(), w.name, " ".join(states)))
+                shown = [text_of(n) for n in descendants(w)
+                         if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_LABEL)]
+                lines.append("    texts: %r" % shown[:20])
+    return lines
+
+
+def x_property(window, name):
+    """A property of a window (or of the root window, for None) as xprop shows it."""
+    where = ["-root"] if window is None else ["-id", window]
+    out = subprocess.run(["xprop", *where, name], capture_output=True, text=True,
+                         timeout=5).stdout.strip()
+    if "=" in out:
+        return out.split("=", 1)[1].strip()
+    return "" if out.endswith("not found.") else out.split(":", 1)[-1].strip()
+
+
+def x_windows():
+    """Every window the window manager manages, in stacking order, and
+    which of them it made active and which has the keyboard."""
+    def run(*args):
+        return subprocess.run(args, capture_output=True, text=True, timeout=5,
+                              env=XDOTOOL_ENV).stdout.strip()
+
+    active = x_property(None, "_NET_ACTIVE_WINDOW").split()[-1]
+    focus = hex(int(run("xdotool", "getwindowfocus") or "0"))
+    lines = ["active %s, keyboard focus %s" % (active, focus)]
+    for window in x_property(None, "_NET_CLIENT_LIST_STACKING").replace(",", " ").split():
+        if not window.startswith("0x"):
+            continue
+        geometry = run("xdotool", "getwindowgeometry", "--shell", str(int(window, 16)))
+        box = dict(line.split("=", 1) for line in geometry.split())
+        lines.append("  %s pid %s %s %sx%s+%s+%s transient for %s, %s" % (
+            window, x_property(window, "_NET_WM_PID"), x_property(window, "_NET_WM_NAME"),
+            box.get("WIDTH"), box.get("HEIGHT"), box.get("X"), box.get("Y"),
+            (x_property(window, "WM_TRANSIENT_FOR").split() or ["nothing"])[-1],
+            x_property(window, "_NET_WM_STATE") or "no state"))
+    return lines
+
+
+def report_failure(folder, log_path):
+    """What was on screen when the run failed: printed, and the whole screen
+    and the zarvel log saved in folder."""
+    def section(title, lines):
+        try:
+            text = "\n".join(lines())
+        except Exception as error:  # a hung bus or a dead X server
+            text = "  (could not be read: %s)" % error
+        print("%s:\n%s" % (title, text), file=sys.stderr)
+
+    print("e2e step: %s" % step, file=sys.stderr)
+    section("windows on the accessibility bus", accessible_windows)
+    section("windows on the X screen, bottom to top", x_windows)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        screen = os.path.join(folder, "screen.png")
+        shot = subprocess.run(["import", "-window", "root", screen], capture_output=True,
+                              text=True, timeout=30)
+        print("screen at the failure: %s" % (screen if shot.returncode == 0 else shot.stderr),
+              file=sys.stderr)
+        shutil.copy(log_path, os.path.join(folder, "zarvel.log"))
+    print("zarvel log%s:" % (" (kept in %s)" % folder if folder else ""), file=sys.stderr)
+    with open(log_path, errors="replace") as log:
+        sys.stderr.write(log.read() or "(empty)\n")
 
 
 def window_id(pid):
@@ -255,7 +392,14 @@ def type_into(field, text):
                          show=lambda: typed_text(field))
                 break
             except Failure:
-                if attempt == 3 or typed_text(field) != typed:
+                now = typed_text(field)
+                if now != typed and (typed + chunk).startswith(now):
+                    # Part of the chunk came: the rest of its keys follow.
+                    wait_for("%r typed" % (typed + chunk),
+                             lambda: typed_text(field) == typed + chunk,
+                             show=lambda: typed_text(field))
+                    break
+                if attempt == 3 or now != typed:
                     raise
         typed += chunk
 
@@ -281,6 +425,7 @@ def browse(z, path):
 
 
 def run_first(exe, log, program, expected, screenshot):
+    step("zarvel starts")
     z = Zarvel(exe, log)
     labels = [l.name for l in find_all(z.panel, pyatspi.ROLE_LABEL)]
     check(labels == [T[k] for k in ("kPathLabel", "kTempPathLabel", "kSafeHeightLabel",
@@ -294,6 +439,7 @@ def run_first(exe, log, program, expected, screenshot):
     check(icon_sizes(window_id(z.proc.pid)) == [48, 256], "window icon in 48 and 256 px")
 
     original = open(program, "rb").read()
+    step("browse through the file chooser")
     browse(z, program)
     check(z.field_texts() == [program, program + ".temp", "T0 (D6 平底刀 R0 L20)", "50.", "2"],
           "fields after browse: %r" % z.field_texts())
@@ -304,6 +450,7 @@ def run_first(exe, log, program, expected, screenshot):
                        check=True)
 
     # The About box from the context menu, and back.
+    step("the About box")
     click(z.panel, button=3, dy=6)
     item = wait_for("the About item", lambda: [
         i for i in find_all(z.app, pyatspi.ROLE_MENU_ITEM)
@@ -322,6 +469,7 @@ def run_first(exe, log, program, expected, screenshot):
     check(z.field_texts()[4] == "2", "dialog unchanged after About")
 
     # Convert: the message, the program on disk, the empty dialog.
+    step("convert")
     click(z.buttons[T["kConvert"]])
     texts, _ = z.message()
     converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
@@ -334,6 +482,7 @@ def run_first(exe, log, program, expected, screenshot):
     wait_for("the fields to empty", lambda: z.field_texts() == [""] * 5)
 
     # A second convert only asks for a file; Esc answers it.
+    step("the second convert")
     click(z.buttons[T["kConvert"]])
     texts, _ = z.message()
     check(texts == [T["kChooseFile"]], "second convert: %r" % texts)
@@ -341,6 +490,7 @@ def run_first(exe, log, program, expected, screenshot):
     z.wait_closed(pyatspi.ROLE_ALERT)
 
     # Enter in a field does nothing; Esc ends the program.
+    step("Enter in a field, then Esc")
     click(z.fields[3])
     wait_for("the focus in the field", lambda: has_state(z.fields[3], pyatspi.STATE_FOCUSED))
     press("Return")
@@ -351,35 +501,86 @@ def run_first(exe, log, program, expected, screenshot):
     check(z.exit_status() == 0, "exit status 0 after Esc")
 
 
+class DragSource:
+    """drag_source.py offering files, and what it tells of its drag."""
+
+    def __init__(self, files):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.proc = subprocess.Popen([sys.executable, os.path.join(here, "drag_source.py"), *files],
+                                     stdout=subprocess.PIPE, text=True)
+        RUNNING.append(self.proc)
+        self.heard = []
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self._lines.put(line.split())
+        self._lines.put(None)
+
+    def wait(self, what, wanted, timeout=TIMEOUT, meanwhile=None):
+        """Waits for a line that wanted(words) accepts; calls meanwhile()
+        every half second while none comes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                words = self._lines.get(timeout=0.5)
+            except queue.Empty:
+                if time.monotonic() > deadline:
+                    raise Failure("timed out waiting for the drag source: %s (it said %r)"
+                                  % (what, self.heard))
+                if meanwhile:
+                    meanwhile()
+                continue
+            if words is None:
+                raise Failure("the drag source ended before %s (it said %r)" % (what, self.heard))
+            self.heard.append(" ".join(words))
+            if wanted(words):
+                return words
+
+
 def drag_files(z, files):
     """Drags files from a small source window onto the dialog with the
-    mouse, as from a file manager."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = subprocess.Popen([sys.executable, os.path.join(here, "drag_source.py"), *files])
-    RUNNING.append(source)
+    mouse, as from a file manager. The button goes up only once the dialog
+    has answered that it takes the drop: released any earlier, on a slow
+    machine, the drag ends on no target."""
+    source = DragSource(files)
+    source.wait("its window", lambda words: words == ["ready"])
     out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                           "^zarvel-drag-source$", "getwindowgeometry", "--shell"],
                          check=True, capture_output=True, text=True, timeout=TIMEOUT).stdout
     geometry = dict(line.split("=", 1) for line in out.split())
     x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
     y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
-    target = z.panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     xdotool("mousemove", str(x), str(y))
-    time.sleep(0.2)
     xdotool("mousedown", "1")
     for step in range(1, 6):  # past GTK's drag threshold, in steps
         xdotool("mousemove", str(x + 4 * step), str(y + 4 * step))
         time.sleep(0.05)
+    source.wait("the drag to begin", lambda words: words == ["begin"])
+    target = z.panel.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     tx, ty = target.x + 6, target.y + target.height // 2  # the dialog's left margin
     for step in range(1, 11):
         xdotool("mousemove", str(x + (tx - x) * step // 10), str(y + (ty - y) * step // 10))
         time.sleep(0.05)
-    time.sleep(0.3)
+
+    def taken(words):  # by the dialog's own top-level window
+        return (words[0] == "over" and words[2] != "0"
+                and x_property(hex(int(words[1])), "_NET_WM_PID") == str(z.proc.pid))
+
+    # A drag moves on with the pointer: while the dialog has not answered,
+    # the pointer stirs within the margin, as a user's hand does.
+    stir = itertools.cycle([(tx, ty + 1), (tx, ty)])
+    source.wait("the dialog to take the drop", taken,
+                meanwhile=lambda: xdotool("mousemove", *map(str, next(stir))))
     xdotool("mouseup", "1")
+    source.wait("the drag to end", lambda words: words == ["end"])
+    check("dropped" in source.heard and not any(h.startswith("failed") for h in source.heard),
+          "the drag ended without its drop: the drag source said %r" % source.heard)
     try:
-        source.wait(TIMEOUT)
+        source.proc.wait(TIMEOUT)
     except subprocess.TimeoutExpired:
-        raise Failure("the drag did not end")
+        raise Failure("the drag source did not end")
 
 
 def run_open_from_outside(exe, log, folder, sample):
@@ -393,20 +594,28 @@ def run_open_from_outside(exe, log, folder, sample):
     analysis = ["T0 (D6 平底刀 R0 L20)", "50.", "2"]
 
     opened = programs["opened.nc"]
+    step("zarvel FILE")
     z = Zarvel(exe, log, [opened])
     wait_for("zarvel FILE to browse FILE", lambda: z.field_texts() == [opened, opened + ".temp"]
              + analysis, show=z.field_texts)
     check(open(opened + ".temp", "rb").read() == open(sample, "rb").read(), "FILE.temp made")
 
     dropped = programs["dropped.nc"]
+    step("one file dropped")
     drag_files(z, [dropped])
     wait_for("the dropped file browsed", lambda: z.field_texts()[:2] == [dropped, dropped + ".temp"],
              show=z.field_texts)
     check(os.path.exists(dropped + ".temp"), "the dropped file's working copy")
     check(not os.path.exists(opened + ".temp"), "the unconverted FILE.temp gone with the next browse")
 
+    step("several files dropped")
     drag_files(z, [programs["second.nc"], programs["third.nc"]])
-    texts, _ = z.message()
+    # The box comes while the drag source has the focus: whether the window
+    # manager gives the box the focus then depends on which of the two it
+    # hears first, the box or the dialog raising itself (openbox keeps a new
+    # transient from taking the focus from another program). The box is
+    # modal either way, so the keys reach it.
+    texts, _ = z.message(active=False)
     check(texts == [T["kOnlyFirstFile"]], "several dropped: %r" % texts)
     press("Return")
     z.wait_closed(pyatspi.ROLE_ALERT)
@@ -418,6 +627,7 @@ def run_open_from_outside(exe, log, folder, sample):
     check(z.exit_status() == 0, "exit status 0")
     check(not os.path.exists(programs["second.nc"] + ".temp"), "closing deletes the unused working copy")
 
+    step("the file-error box")
     blocked = os.path.join(folder, "blocked.nc")
     shutil.copy(sample, blocked)
     os.mkdir(blocked + ".temp")
@@ -437,6 +647,7 @@ def run_open_from_outside(exe, log, folder, sample):
 
 
 def run_second(exe, log):
+    step("the close box")
     z = Zarvel(exe, log)
     press("alt+F4")  # the window manager's close, as the close box does
     check(z.exit_status() == 0, "exit status 0 after the close box")
@@ -448,6 +659,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--sample", required=True)
     parser.add_argument("--screenshot")
+    parser.add_argument("--failure-dir")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="jobs-")  # short: the screenshot shows it
@@ -471,10 +683,11 @@ def main():
               " dropped files and the file-error box passed in %.1f s"
               % (time.monotonic() - started))
         return 0
-    except Failure as failure:
+    except Exception as failure:
+        if not isinstance(failure, Failure):
+            traceback.print_exc()
         print("e2e FAILED: %s" % failure, file=sys.stderr)
-        with open(log_path) as log:
-            sys.stderr.write(log.read())
+        report_failure(args.failure_dir, log_path)
         return 1
     finally:
         for proc in RUNNING:
