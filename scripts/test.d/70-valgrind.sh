@@ -53,5 +53,10 @@ done
 run dry-run-json 0 --dry-run --json "$work"/checked/part.nc "$work"/checked/lifts.nc
 run keep 0 --keep-temp --keep-tool-param "$work"/checked/tool_comment_gbk.nc
 test -f "$work/checked/tool_comment_gbk.nc.temp"
+# The checks, the diff and a backup read the programs in passes of their own.
+cp samples/part.nc tests/corpus/lifts.nc "$work/"
+run check-diff 0 --diff "$work/part.nc" "$work/lifts.nc"
+run refuse-risky-backup 0 --refuse-risky --backup --json "$work/part.nc"
+cmp samples/part.nc "$work/part.nc.bak"
 run missing-and-folder 1 "$work/checked/missing.nc" "$work/checked" --json
 run usage 2 --no-such-option
