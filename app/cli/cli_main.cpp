@@ -10,7 +10,7 @@
 namespace zarvel::cli {
 
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, const std::function<void()>& outputAsBytes) {
   CliOptions options;
   switch (ParseCliOptions(args, &options, out, err)) {
     case CliRequest::kShownHelp:
@@ -20,6 +20,8 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     case CliRequest::kRun:
       break;
   }
+  // A diff is bytes: CR LF lines must reach it as they are.
+  if (options.diff && outputAsBytes) outputAsBytes();
   int status = 0;
   std::string reportError;
   for (const std::string& file : options.files) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 namespace zarvel::cli {
 
 // Runs zarvel-cli over `args` (without the program name); returns the exit
-// status: 0 all processed, 1 any failed, 2 usage error.
+// status: 0 all processed, 1 any failed, 2 usage error. `outputAsBytes`, when
+// given, is called before a diff goes to `out`, to stop any translation of
+// line ends there.
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const std::function<void()>& outputAsBytes = {});
 
 }  // namespace zarvel::cli

@@ -16,7 +16,7 @@ struct CliOptions {
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix
-  bool diff = false;  // print what converting would change; write nothing
+  bool diff = false;         // print what converting would change; write nothing
 };
 
 // What the command line asks for.

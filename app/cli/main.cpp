@@ -6,7 +6,11 @@
 #include "cli_main.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "win32_text.h"
 
@@ -16,7 +20,12 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(zarvel::win32::Narrow(argv[i]));
   zarvel::LocalFileSystem local;
   zarvel::cli::CleanupOnSignal fs(local);
-  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr);
+  // Standard output translates LF to CR LF, but for a diff.
+  const auto outputAsBytes = [] {
+    std::cout.flush();
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+  };
+  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr, outputAsBytes);
 }
 #else
 int main(int argc, char** argv) {

@@ -78,10 +78,13 @@ run_both() {  # name, options...
     fi
   done
   check same "$name: the same files are left" <(ls "$tmp/cli/linux/$name") <(ls "$tmp/cli/wine/$name")
-  for stream in out err; do
-    check same "$name: standard $stream" "$tmp/cli/linux/$name.$stream" \
-      <(tr -d '\r' <"$tmp/cli/wine/$name.$stream")
-  done
+  # Reports end their lines in CR LF on Windows; a diff is bytes on both.
+  local translate=(tr -d '\r')
+  [ "$name" = diff ] && translate=(cat)
+  check same "$name: standard out" "$tmp/cli/linux/$name.out" \
+    <("${translate[@]}" <"$tmp/cli/wine/$name.out")
+  check same "$name: standard err" "$tmp/cli/linux/$name.err" \
+    <(tr -d '\r' <"$tmp/cli/wine/$name.err")
   check same "$name: exit status $(cat "$tmp/cli/linux/$name.rc")" \
     "$tmp/cli/linux/$name.rc" "$tmp/cli/wine/$name.rc"
 }
@@ -110,6 +113,11 @@ run_both convert
 run_both keep --keep-tool-param --keep-temp
 run_both json --dry-run --json
 run_both temp_in_the_way
+run_both checks --check --json
+run_both refuse_and_backup --refuse-risky --backup
+# The diff's labels carry the programs' times: the same on both sides.
+prepare_diff() { touch -d '2026-01-02 03:04:05.25 UTC' ./*.nc; }
+run_both diff --diff
 run_plain version --version
 run_plain usage --no-such-option
 check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
