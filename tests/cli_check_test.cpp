@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "cli_main.h"
+#include "cli_run.h"
 #include "faulty_file_system.h"
 #include "test_support.h"
 
@@ -24,12 +24,6 @@ const std::string kRisky = Crlf(
 const std::string kPlain =
     Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "Z-1.", "X5.", "M30"});
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 // What a program holds and when it was last written.
 struct Stamp {
   std::string bytes;
@@ -42,11 +36,7 @@ struct Stamp {
 
 class CliCheckTest : public ::testing::Test {
  protected:
-  CliRun Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = cli::RunCli(m_fs, args, out, err);
-    return {status, out.str(), err.str()};
-  }
+  test::CliRun Run(const std::vector<std::string>& args) { return test::RunCliOn(m_fs, args); }
   // A program written an hour ago: a rewrite, even within the clock's
   // tick, shows in its modification time.
   std::string Program(const std::string& name, const std::string& bytes) {
@@ -75,7 +65,7 @@ TEST_F(CliCheckTest, CheckWritesNothing) {
     const std::string path = Program("part.nc", kRisky);
     const Stamp before = StampOf(path);
     args.push_back(path);
-    const CliRun run = Run(args);
+    const test::CliRun run = Run(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(StampOf(path), before);
@@ -85,7 +75,7 @@ TEST_F(CliCheckTest, CheckWritesNothing) {
 
 TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
   const std::string path = Program("part.nc", kRisky);
-  const CliRun run = Run({"--check", path});
+  const test::CliRun run = Run({"--check", path});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\n  checks: rapid-at-depth 0, target-lost 1, arc-mode 0, "
                          "feed-across 1, plain 0\n"),
@@ -97,7 +87,7 @@ TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
 
 TEST_F(CliCheckTest, JsonListsEachLiftsLineAndKind) {
   const std::string path = Program("part.nc", kRisky);
-  const CliRun run = Run({"--check", "--json", path});
+  const test::CliRun run = Run({"--check", "--json", path});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "{\"file\":\"" + path +
                          "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
@@ -111,7 +101,7 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineAndKind) {
 TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouched) {
   const std::string path = Program("part.nc", kRisky);
   const Stamp before = StampOf(path);
-  const CliRun run = Run({"--refuse-risky", "--json", path});
+  const test::CliRun run = Run({"--refuse-risky", "--json", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(StampOf(path), before);
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
@@ -124,7 +114,7 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouched) {
 TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
   const std::string checked = Program("checked.nc", kPlain);
   const std::string plain = Program("plain.nc", kPlain);
-  const CliRun run = Run({"--refuse-risky", checked});
+  const test::CliRun run = Run({"--refuse-risky", checked});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, "
                          "feed-across 0, plain 1\n"),
@@ -141,7 +131,7 @@ TEST_F(CliCheckTest, RefuseRiskyGoesOnWithTheNextProgram) {
   const std::string risky = Program("a.nc", kRisky);
   const std::string plain = Program("b.nc", kPlain);
   const Stamp before = StampOf(risky);
-  const CliRun run = Run({"--refuse-risky", risky, plain});
+  const test::CliRun run = Run({"--refuse-risky", risky, plain});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(StampOf(risky), before);
   EXPECT_NE(test::ReadFile(plain), kPlain);
@@ -154,7 +144,7 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsNothingThatChangedWhileChecked) {
   m_fs.faults.afterFirstRead = [&path](const std::string&) {
     test::WriteFile(path, kPlain + Crlf({"G00Z50.", "Z2.", "X9."}));
   };
-  const CliRun run = Run({"--refuse-risky", path});
+  const test::CliRun run = Run({"--refuse-risky", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
   EXPECT_EQ(test::ReadFile(path), kPlain + Crlf({"G00Z50.", "Z2.", "X9."}));
@@ -166,7 +156,7 @@ TEST_F(CliCheckTest, RefuseRiskyWithAnOptionThatWritesOtherwiseIsAUsageError) {
   const Stamp before = StampOf(path);
   for (const char* other : {"--keep-temp", "--dry-run", "--check"}) {
     SCOPED_TRACE(other);
-    const CliRun run = Run({"--refuse-risky", other, path});
+    const test::CliRun run = Run({"--refuse-risky", other, path});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--refuse-risky"), std::string::npos) << run.err;
   }

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "cli_main.h"
+#include "cli_run.h"
 #include "diff_check.h"
 #include "engine_model_check.h"
 #include "faulty_file_system.h"
@@ -22,8 +22,7 @@ namespace {
 
 using test::Crlf;
 
-const std::string kProgram =
-    Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
+const std::string kProgram = test::TwoLiftProgram();
 const std::string kUnchanged = Crlf({"%", "X1.", "M30"});
 
 // The bytes and the modification time of every file in a folder.
@@ -40,16 +39,7 @@ std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::
 
 class CliDiffTest : public ::testing::Test {
  protected:
-  struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-  };
-  CliRun Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(m_fs, args, out, err);
-    return {status, out.str(), err.str()};
-  }
+  test::CliRun Run(const std::vector<std::string>& args) { return test::RunCliOn(m_fs, args); }
   std::string Program(const std::string& name, const std::string& bytes) {
     test::WriteFile(m_dir / name, bytes);
     return m_dir / name;
@@ -65,7 +55,7 @@ TEST_F(CliDiffTest, DiffsOnStandardOutputReportsOnStandardErrorWritesNothing) {
   const std::string second = Program("c.nc", "T0 (D6)\r\nX1.\r\n");
   test::WriteFile(m_dir / "a.nc.temp", "an earlier working copy");
   const auto before = Snapshot(m_dir.Path());
-  const CliRun run = Run({"--diff", changed, unchanged, second});
+  const test::CliRun run = Run({"--diff", changed, unchanged, second});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Snapshot(m_dir.Path()), before);
   // Both diffs in FILE order, nothing for the program that stays as it is.
@@ -87,12 +77,12 @@ TEST_F(CliDiffTest, DiffsOnStandardOutputReportsOnStandardErrorWritesNothing) {
 
 TEST_F(CliDiffTest, KeepToolParamAndTheSizeLimitApplyToo) {
   const std::string path = Program("a.nc", "T0 (D6)\r\nX1.\r\n");
-  const CliRun kept = Run({"--diff", "--keep-tool-param", path});
+  const test::CliRun kept = Run({"--diff", "--keep-tool-param", path});
   EXPECT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(kept.out, "");
   const std::string big = m_dir / "big.nc";
   test::MakeSparseFile(big, 196605000);
-  const CliRun refused = Run({"--diff", big});
+  const test::CliRun refused = Run({"--diff", big});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("文件过大无法打开!"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.out, "");
@@ -101,7 +91,7 @@ TEST_F(CliDiffTest, KeepToolParamAndTheSizeLimitApplyToo) {
 TEST_F(CliDiffTest, NotWithJsonOrKeepTemp) {
   const std::string path = Program("a.nc", kProgram);
   for (const char* other : {"--json", "--keep-temp"}) {
-    const CliRun run = Run({"--diff", other, path});
+    const test::CliRun run = Run({"--diff", other, path});
     EXPECT_EQ(run.status, 2) << other;
     EXPECT_NE(run.err.find("--diff"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -138,7 +128,7 @@ TEST_F(CliDiffTest, AReadingThatFailsNamesTheFileAndGoesOn) {
     m_fs.faults = {};
     fault.set(m_fs.faults);
     const bool onlyFirst = std::string(fault.what) != "a read";
-    const CliRun run = Run({"--diff", path, next});
+    const test::CliRun run = Run({"--diff", path, next});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("zarvel-cli: " + path + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(fault.cause), std::string::npos) << run.err;

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli_main.h"
+#include "cli_run.h"
 #include "faulty_file_system.h"
 #include "mapped_file.h"
 #include "test_support.h"
@@ -12,23 +12,12 @@ namespace {
 
 using test::Crlf;
 
-const std::string kProgram =
-    Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
-const std::string kConverted = Crlf({"%", "G00Z50.", "X1.", "Z2.", "'2.", "G01X5.", "M30"});
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+const std::string kProgram = test::TwoLiftProgram();
+const std::string kConverted = test::TwoLiftProgramConverted();
 
 class CliTest : public ::testing::Test {
  protected:
-  CliRun Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = cli::RunCli(m_fs, args, out, err);
-    return {status, out.str(), err.str()};
-  }
+  test::CliRun Run(const std::vector<std::string>& args) { return test::RunCliOn(m_fs, args); }
   std::string Program(const std::string& name, const std::string& bytes) {
     const std::string path = m_dir / name;
     test::WriteFile(path, bytes);
@@ -42,7 +31,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, ConvertsInPlaceAndDeletesTheWorkingCopy) {
   const std::string path = Program("part.nc", kProgram);
-  CliRun run = Run({path});
+  test::CliRun run = Run({path});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::ReadFile(path), kConverted);
   EXPECT_NE(run.out.find("文件" + path + "已转换"), std::string::npos) << run.out;
@@ -53,7 +42,7 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
   const std::string gbk = "T0 (\xC6\xBD\xB5\xD7\xB5\xB6)";  // 平底刀 in GBK
   const std::string a = Program("a.nc", Crlf({gbk, "G00Z5.", "Z1.", "X0.", "G00Z5.", "Z1."}));
   const std::string b = Program("b.nc", Crlf({"X1."}));
-  CliRun run = Run({"--json", a, b});
+  test::CliRun run = Run({"--json", a, b});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "{\"file\":\"" + a +
@@ -69,7 +58,7 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
 TEST_F(CliTest, DryRunChangesNoFileAndLeavesNoWorkingCopy) {
   const std::string path = Program("part.nc", kProgram);
   test::WriteFile(path + ".temp", "an earlier working copy");
-  CliRun run = Run({"--dry-run", "--json", path});
+  test::CliRun run = Run({"--dry-run", "--json", path});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\"lift_count\":1"), std::string::npos) << run.out;
   EXPECT_EQ(test::ReadFile(path), kProgram);
@@ -107,7 +96,7 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
   };
   for (const auto& [path, bad] : cases) {
     SCOPED_TRACE(bad.name);
-    CliRun run = Run({path, "--json"});
+    test::CliRun run = Run({path, "--json"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find(bad.message), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
@@ -118,7 +107,7 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
 TEST_F(CliTest, FileJustUnderTheGatePasses) {
   const std::string path = m_dir / "big.nc";
   test::MakeSparseFile(path, 196605000ull - 1);
-  CliRun run = Run({"--dry-run", "--json", path});
+  test::CliRun run = Run({"--dry-run", "--json", path});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("\"error\":null"), std::string::npos);
 }
@@ -139,7 +128,7 @@ TEST_F(CliTest, OddProgramsAreHandled) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Program("odd.nc", c.program);
-    CliRun run = Run({path});
+    test::CliRun run = Run({path});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadFile(path), c.expected);
   }
@@ -150,7 +139,7 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharacters) {
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
   const std::string path = sub + "/零件 1.nc";
   test::WriteFile(path, kProgram);
-  CliRun run = Run({path});
+  test::CliRun run = Run({path});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::ReadFile(path), kConverted);
   EXPECT_EQ(test::ListDir(sub), std::vector<std::string>{"零件 1.nc"});
@@ -160,7 +149,7 @@ TEST_F(CliTest, FailedOutputWriteLeavesTheProgramAndGoesOn) {
   const std::string first = Program("first.nc", kProgram);
   const std::string second = Program("second.nc", kProgram);
   m_fs.faults.failOutputWriteAfter = 10;
-  CliRun run = Run({first, second});
+  test::CliRun run = Run({first, second});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(first + ": No space left on device"), std::string::npos) << run.err;
   EXPECT_EQ(test::ReadFile(first), kProgram);
@@ -173,10 +162,10 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(Run({}).status, 2);
   EXPECT_EQ(Run({"--bogus", "x.nc"}).status, 2);
   EXPECT_EQ(Run({"--backup=../old/", "x.nc"}).status, 2);  // a backup goes beside its program
-  CliRun help = Run({"--help"});
+  test::CliRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
-  CliRun version = Run({"--version"});
+  test::CliRun version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "zarvel-cli 2.0.0.1\n");
   // After "--" everything is a file, also a name that starts with a dash.
@@ -187,7 +176,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
 // --backup takes a suffix only after "=": the next argument stays a file.
 TEST_F(CliTest, BackupNamesTheKeptOriginal) {
   const std::string path = Program("part.nc", kProgram);
-  CliRun run = Run({"--backup", path});
+  test::CliRun run = Run({"--backup", path});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  backup: " + path + ".bak\n"), std::string::npos) << run.out;
   test::WriteFile(path, kProgram);

@@ -35,9 +35,8 @@ namespace {
 using test::Crlf;
 namespace model = test::model;
 
-const std::string kProgram =
-    Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
-const std::string kConverted = Crlf({"%", "G00Z50.", "X1.", "Z2.", "'2.", "G01X5.", "M30"});
+const std::string kProgram = test::TwoLiftProgram();
+const std::string kConverted = test::TwoLiftProgramConverted();
 
 bool IsRoot() {
   return ::geteuid() == 0;

@@ -45,6 +45,14 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::string TwoLiftProgram() {
+  return Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
+}
+
+std::string TwoLiftProgramConverted() {
+  return Crlf({"%", "G00Z50.", "X1.", "Z2.", "'2.", "G01X5.", "M30"});
+}
+
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -27,6 +27,11 @@ class TempDir {
 // Lines joined and each ended by CR LF: Crlf({"G00Z50.", "Z2."}).
 std::string Crlf(const std::vector<std::string>& lines);
 
+// A small program with a tool line, a safe height and two lifts, and what
+// converting it gives.
+std::string TwoLiftProgram();
+std::string TwoLiftProgramConverted();
+
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
