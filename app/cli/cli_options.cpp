@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 
 #ifndef ZARVEL_VERSION
 #define ZARVEL_VERSION "2.0.0.1"
@@ -24,6 +25,7 @@ constexpr char kFooter[] =
     "Before the first motion code the mode is taken as G0 (the power-on\n"
     "state). --check writes nothing, with --keep-temp neither. --refuse-risky\n"
     "cannot be combined with --keep-temp, --dry-run or --check.\n"
+    "\n"
     "With --diff nothing is written to any file: for each FILE that converting\n"
     "would change, standard output gets a unified diff (as diff -u writes it,\n"
     "3 lines of context, the FILE's name and modification time in both header\n"
@@ -38,6 +40,18 @@ constexpr char kFooter[] =
     "usage error; 129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM\n"
     "(nothing of the run is left behind).";
 
+// Shows a flag that may take a value, "--backup{.bak}" to the parser, as
+// "--backup[=SUFFIX]".
+class OptionalValueFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    const std::size_t brace = name.find('{');
+    if (brace != std::string::npos) name = name.substr(0, brace) + "[=SUFFIX]";
+    return name;
+  }
+};
+
 // A backup's suffix names a file beside the program: no folder in it.
 std::string SuffixOnly(const std::string& suffix) {
   if (suffix.empty()) return "the backup suffix is empty";
@@ -49,6 +63,7 @@ std::string SuffixOnly(const std::string& suffix) {
 
 void Describe(CLI::App& app, CliOptions* options) {
   app.footer(kFooter);
+  app.formatter(std::make_shared<OptionalValueFormatter>());
   app.set_version_flag("--version", "zarvel-cli " ZARVEL_VERSION, "show the version");
   app.set_help_flag("--help", "show this text");
   app.add_flag("--keep-tool-param", options->keepToolParam,
