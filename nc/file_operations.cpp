@@ -27,17 +27,24 @@ bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileErr
 }
 
 // After a failed replace: the kept original goes again while the program is
-// still what it was; should the failure have left the program cut, the
-// original is kept and named in the error.
+// still what it was, and so does a second name of the program's own file
+// (another program changed it in place: that name holds no original). Should
+// the failure have left the program cut, the original is kept and named in
+// the error.
 void KeepOnlyIfNeeded(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                       KeepOriginal& keep, FileError* error) {
   FileIdentity now;
-  if (fs.Identify(path, &now, nullptr) && now == expected) {
+  FileIdentity kept;
+  const bool named = fs.Identify(path, &now, nullptr);
+  if (named && now == expected) {
     ForgetOriginal(fs, keep);
-    keep.keptAs.clear();
-  } else if (error) {
-    error->cause += "; the original is kept in " + keep.keptAs;
+  } else if (named && fs.Identify(keep.keptAs, &kept, nullptr) && IsSameFile(kept, now)) {
+    fs.Remove(keep.keptAs);
+  } else {
+    if (error) error->cause += "; the original is kept in " + keep.keptAs;
+    return;
   }
+  keep.keptAs.clear();
 }
 
 }  // namespace

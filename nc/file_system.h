@@ -48,6 +48,11 @@ struct FileIdentity {
   bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+// Whether two identities are of the same file, whatever versions they saw.
+inline bool IsSameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.index == b.index;
+}
+
 class InputFile {
  public:
   virtual ~InputFile() = default;

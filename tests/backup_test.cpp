@@ -1,6 +1,7 @@
 // --backup: the original kept beside the converted program, never over a
 // backup that exists, and nothing left of it when the conversion fails.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -161,6 +162,16 @@ TEST_F(BackupTest, AFailedBackupOrReplaceLeavesTheProgramAndNoBackup) {
        },
        "p.nc.bak"},
       {"replace fails after the backup", [](auto& f) { f.failReplace = true; }, "p.nc"},
+      // Its own file, which the backup's name shares, is touched: that name
+      // holds no original and goes too.
+      {"the program is changed in place after the backup",
+       [this](auto& f) {
+         f.beforeReplace = [this] {
+           const struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+           ::utimensat(AT_FDCWD, m_program.c_str(), times, 0);
+         };
+       },
+       "p.nc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
