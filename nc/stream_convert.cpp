@@ -57,21 +57,6 @@ class LiftLines final : public ScanSink {
   std::uint32_t m_line = 1;
 };
 
-// Hands each lift to the walkers that were asked for.
-class LiftFanOut final : public ScanSink {
- public:
-  LiftFanOut(ScanSink* first, ScanSink* second) : m_first(first), m_second(second) {}
-  void OnLift(StreamPos pos) override {
-    if (m_first) m_first->OnLift(pos);
-    if (m_second) m_second->OnLift(pos);
-  }
-  void OnToolRun(StreamPos, StreamPos) override {}
-
- private:
-  ScanSink* m_first;
-  ScanSink* m_second;
-};
-
 }  // namespace
 
 namespace {
@@ -137,14 +122,17 @@ bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvert
 bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
                    StreamAnalysis* result) {
   *result = StreamAnalysis();
+  // Each check holds its lift's line: with checks, the lines need no walk of
+  // their own.
   LiftLines lines(&result->liftLines);
   LiftChecker checker(&result->checks);
-  LiftFanOut sinks(options.wantLiftLines ? &lines : nullptr,
-                   options.wantChecks ? &checker : nullptr);
-  const bool walk = options.wantLiftLines || options.wantChecks;
-  NcScanner scanner(ScanOptions{}, walk ? &sinks : nullptr);
+  const bool countLines = options.wantLiftLines && !options.wantChecks;
+  ScanSink* sink = options.wantChecks ? static_cast<ScanSink*>(&checker)
+                   : countLines       ? &lines
+                                      : nullptr;
+  NcScanner scanner(ScanOptions{}, sink);
   const auto advance = [&](const unsigned char* block, std::size_t size, StreamPos offset) {
-    if (options.wantLiftLines) lines.Advance(scanner, block, size, offset);
+    if (countLines) lines.Advance(scanner, block, size, offset);
     if (options.wantChecks) checker.Advance(scanner, block, size, offset);
   };
   const bool readOk = ReadBlocks(read, options.blockSize, &result->bytesRead,
@@ -158,6 +146,9 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
     scanner.Finish();
     advance(nullptr, 0, scanner.Scanned());
     if (options.wantChecks) checker.Finish();
+  }
+  if (options.wantLiftLines && options.wantChecks) {
+    for (const LiftCheck& check : result->checks) result->liftLines.push_back(check.line);
   }
   result->analysis = scanner.Analysis();
   result->failure = readOk ? StreamFailure::kNone : StreamFailure::kRead;
