@@ -1,5 +1,7 @@
 #include "keep_original.h"
 
+#include <functional>
+
 #include "file_operations.h"
 
 namespace zarvel {
@@ -14,7 +16,23 @@ std::string CandidateName(const std::string& path, const std::string& suffix, un
   return name;
 }
 
-bool TooManyTaken(const std::string& path, const std::string& suffix, FileError* error) {
+// Gives something the first free name through `take`, which fails with
+// kExists for a name that is taken; that name goes to *taken.
+bool TakeFreeName(const std::string& path, const std::string& suffix,
+                  const std::function<bool(const std::string& name, FileError* error)>& take,
+                  std::string* taken, FileError* error) {
+  for (unsigned number = 0; number < kMostNumbered; ++number) {
+    const std::string name = CandidateName(path, suffix, number);
+    FileError failure;
+    if (take(name, &failure)) {
+      *taken = name;
+      return true;
+    }
+    if (failure.kind != FileError::Kind::kExists) {
+      if (error) *error = failure;
+      return false;
+    }
+  }
   if (error) {
     *error = FileError{CandidateName(path, suffix, kMostNumbered),
                        "every backup name up to this one is taken"};
@@ -26,20 +44,12 @@ bool TooManyTaken(const std::string& path, const std::string& suffix, FileError*
 // when the file system gives no file a second name.
 bool LinkUnderFreeName(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                        KeepOriginal* keep, FileError* error) {
-  for (unsigned number = 0; number < kMostNumbered; ++number) {
-    const std::string name = CandidateName(path, keep->suffix, number);
-    FileError failure;
-    if (fs.AddName(path, expected, name, &failure)) {
-      keep->keptAs = name;
-      keep->identity = expected;
-      return true;
-    }
-    if (failure.kind != FileError::Kind::kExists) {
-      if (error) *error = failure;
-      return false;
-    }
-  }
-  return TooManyTaken(path, keep->suffix, error);
+  const auto addName = [&](const std::string& name, FileError* e) {
+    return fs.AddName(path, expected, name, e);
+  };
+  if (!TakeFreeName(path, keep->suffix, addName, &keep->keptAs, error)) return false;
+  keep->identity = expected;
+  return true;
 }
 
 // A flushed copy of the version `expected`, renamed to the first free name.
@@ -50,26 +60,18 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
   FreshCopy copy;
   const std::string first = CandidateName(path, keep->suffix, 0);
   if (!CopyToFresh(fs, path, path, first, Durability::kDurable, &copy, error)) return false;
-  if (copy.sourceVersion != expected) {
+  const auto moveTo = [&](const std::string& name, FileError* e) {
+    return fs.MoveToFreeName(copy.name, name, e);
+  };
+  const bool kept = copy.sourceVersion == expected
+                        ? TakeFreeName(path, keep->suffix, moveTo, &keep->keptAs, error)
+                        : FailChanged(error, path);
+  if (!kept) {
     fs.Remove(copy.name);
-    return FailChanged(error, path);
+    return false;
   }
-  for (unsigned number = 0; number < kMostNumbered; ++number) {
-    const std::string name = CandidateName(path, keep->suffix, number);
-    FileError failure;
-    if (fs.MoveToFreeName(copy.name, name, &failure)) {
-      keep->keptAs = name;
-      keep->identity = copy.identity;
-      return true;
-    }
-    if (failure.kind != FileError::Kind::kExists) {
-      fs.Remove(copy.name);
-      if (error) *error = failure;
-      return false;
-    }
-  }
-  fs.Remove(copy.name);
-  return TooManyTaken(path, keep->suffix, error);
+  keep->identity = copy.identity;
+  return true;
 }
 
 }  // namespace
