@@ -86,7 +86,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
   // A reading that failed or found another version names the cause itself.
   if (error.cause.empty()) readings.AllOneVersion();
   if (!error.cause.empty()) {
-    if (error.kind == FileError::Kind::kChanged) result.status = StreamStatus::kChanged;
+    result.status = StreamFailureStatus(error);
     return result;
   }
   if (!diffed) {

@@ -19,6 +19,7 @@
 // Before any motion code the mode is taken as G0, the usual power-on state.
 // Text on a lift's line before the lift is a line of its own before it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,12 @@ struct LiftCheck {
   std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
   LiftRisk kind;
 };
+
+// How many of the lifts are not plain.
+inline std::size_t CountRisky(const std::vector<LiftCheck>& checks) {
+  return static_cast<std::size_t>(std::count_if(
+      checks.begin(), checks.end(), [](const LiftCheck& c) { return c.kind != LiftRisk::kPlain; }));
+}
 
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
   return a.line == b.line && a.kind == b.kind;

@@ -1,7 +1,5 @@
 #include "stream_pipeline.h"
 
-#include <algorithm>
-
 #include "file_operations.h"
 #include "stream_convert.h"
 
@@ -26,11 +24,6 @@ bool WantsChecks(const StreamRequest& request) {
 // and their checks take one.
 bool WantsAnalysisPass(const StreamRequest& request) {
   return request.dryRun || request.wantLiftLines || WantsChecks(request);
-}
-
-bool AnyRisky(const std::vector<LiftCheck>& checks) {
-  return std::any_of(checks.begin(), checks.end(),
-                     [](const LiftCheck& check) { return check.kind != LiftRisk::kPlain; });
 }
 
 // The analysis alone, with the line and the check of each lift on request.
@@ -94,7 +87,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     return StreamStatus::kChanged;
   }
   if (!fs.CheckReplaceable(realPath, version, &error)) {
-    return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+    return StreamFailureStatus(error);
   }
   FileIdentity opened;
   auto in = OpenVersion(fs, request.path, &opened, &error);
@@ -131,7 +124,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     error = FileError{};
     return StreamStatus::kNothingToConvert;
   }
-  return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+  return StreamFailureStatus(error);
 }
 
 }  // namespace
@@ -141,6 +134,10 @@ StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileE
   if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
   if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
   return StreamStatus::kAnalysed;
+}
+
+StreamStatus StreamFailureStatus(const FileError& error) {
+  return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
 }
 
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
@@ -168,12 +165,11 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   }
   FileIdentity version;
   if (!Analyse(fs, request, &version, &result)) {
-    result.status = result.error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged
-                                                                   : StreamStatus::kFailed;
+    result.status = StreamFailureStatus(result.error);
     return result;
   }
   if (request.dryRun) return result;
-  if (request.refuseRisky && AnyRisky(result.checks)) {
+  if (request.refuseRisky && CountRisky(result.checks) != 0) {
     result.status = StreamStatus::kRefused;
     return result;
   }

@@ -68,6 +68,8 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
 
 // The size gate of both: kAnalysed when the program may be read.
 StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error);
+// kChanged for a program another one changed, else kFailed.
+StreamStatus StreamFailureStatus(const FileError& error);
 // Opens the program and takes the version it is read as.
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
                                        FileIdentity* version, FileError* error);

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -70,10 +68,7 @@ std::string StreamFailureMessage(StreamStatus status) {
 
 // The error line of a program refused for its risky lifts.
 std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  const auto risky = std::count_if(checks.begin(), checks.end(), [](const LiftCheck& check) {
-    return check.kind != LiftRisk::kPlain;
-  });
-  return file + ": " + std::to_string(risky) + " of " + std::to_string(checks.size()) +
+  return file + ": " + std::to_string(CountRisky(checks)) + " of " + std::to_string(checks.size()) +
          " lifts are risky to remove; not converted (--refuse-risky)";
 }
 
