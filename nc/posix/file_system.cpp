@@ -117,6 +117,15 @@ bool CopyBack(const std::string& target, Descriptor held, const std::string& rep
   return true;
 }
 
+// A new name for a file that could not be made: kExists for a name that is
+// taken, kNoLinks where the file system gives no second names.
+bool FailNaming(FileError* error, const std::string& name, int code) {
+  Fail(error, name, code);
+  if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
+  if (error && posix::MeansNoLinks(code)) error->kind = FileError::Kind::kNoLinks;
+  return false;
+}
+
 }  // namespace
 
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
@@ -212,11 +221,7 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
   if (::link(path.c_str(), name.c_str()) != 0) {
-    const int code = errno;
-    Fail(error, name, code);
-    if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
-    if (error && posix::MeansNoLinks(code)) error->kind = FileError::Kind::kNoLinks;
-    return false;
+    return FailNaming(error, name, errno);
   }
   // The name was linked by path: it must have reached the version read.
   struct stat st {};
@@ -228,10 +233,7 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
 bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                      FileError* error) {
   if (!posix::RenameNoReplace(from, to)) {
-    const int code = errno;
-    Fail(error, to, code);
-    if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
-    return false;
+    return FailNaming(error, to, errno);
   }
   return posix::FlushFolderOf(to, error);
 }

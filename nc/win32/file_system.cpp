@@ -21,6 +21,20 @@ constexpr win32::OpenHow kLook{FILE_READ_ATTRIBUTES, win32::kShareAll, true};
 // The longest name one folder entry may have, in UTF-16 units.
 constexpr std::size_t kMaxNameLength = 255;
 
+// A new name for a file that could not be made: kExists for a name that is
+// taken, kNoLinks where the file system gives no second names.
+bool FailNaming(FileError* error, const std::string& name, DWORD code) {
+  Fail(error, name, code);
+  if (!error) return false;
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+    error->kind = FileError::Kind::kExists;
+  } else if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+             code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE) {
+    error->kind = FileError::Kind::kNoLinks;
+  }
+  return false;
+}
+
 bool IsExtendedLength(const std::wstring& path) {
   return path.rfind(L"\\\\?\\", 0) == 0;
 }
@@ -167,16 +181,7 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
   if (!::CreateHardLinkW(Widen(name).c_str(), Widen(path).c_str(), nullptr)) {
-    const DWORD code = ::GetLastError();
-    Fail(error, name, code);
-    if (error && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
-      error->kind = FileError::Kind::kExists;
-    }
-    if (error && (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-                  code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE)) {
-      error->kind = FileError::Kind::kNoLinks;
-    }
-    return false;
+    return FailNaming(error, name, ::GetLastError());
   }
   // The name was linked by path: it must have reached the version read.
   BY_HANDLE_FILE_INFORMATION info{};
@@ -190,12 +195,7 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
 bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                      FileError* error) {
   if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    const DWORD code = ::GetLastError();
-    Fail(error, to, code);
-    if (error && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
-      error->kind = FileError::Kind::kExists;
-    }
-    return false;
+    return FailNaming(error, to, ::GetLastError());
   }
   return true;
 }
