@@ -85,8 +85,10 @@ bool CleanupOnSignal::Replace(const std::string& target, const std::string& repl
   SignalsBlocked blocked;
   const bool replaced = Inner().Replace(target, replacement, expected, error);
   Forget(replacement);
-  // The original kept for this replace is the user's now.
-  if (replaced && !m_backup.empty()) Forget(m_backup);
+  // The original kept for this replace is the user's now: it is either in
+  // place beside the new program, or, should the replace have cut the
+  // program, the one original left. What goes again is removed by name.
+  if (!m_backup.empty()) Forget(m_backup);
   m_backup.clear();
   return replaced;
 }
