@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_program.h"
+#include "mapped_analysis.h"
 #include "nc_analysis.h"
 
 namespace zarvel::bench {

@@ -10,6 +10,7 @@
 #include "file_operations.h"
 #include "nc_analysis.h"
 #include "tool_param.h"
+#include "write_compacted.h"
 
 namespace zarvel::bench {
 namespace {

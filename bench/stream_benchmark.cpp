@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_program.h"
-#include "conversion_marking.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 
 namespace zarvel::bench {
@@ -102,21 +102,6 @@ void BM_StreamAnalyse(benchmark::State& state) {
 BENCHMARK(BM_StreamAnalyse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The one-pass marking of a copy in memory; the copy is not timed.
-void BM_MarkConversion(benchmark::State& state) {
-  const std::vector<unsigned char>& program = ProgramBytes();
-  std::vector<unsigned char> copy(program.size());
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(copy.data(), program.data(), program.size());
-    state.ResumeTiming();
-    const MarkedConversion marked = MarkConversion(copy.data(), copy.size(), true);
-    if (marked.liftCount != BenchProgram::Get().Lifts()) {
-      state.SkipWithError("lift count differs from the generator's");
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
-}
-BENCHMARK(BM_MarkConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zarvel::bench

@@ -4,6 +4,7 @@
 #include "outcome_words.h"
 #include "resource.h"
 #include "text_decode.h"
+#include "working_copy_name.h"
 #include "zarvel_texts.h"
 
 namespace zarvel {
@@ -68,7 +69,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   DiscardUnconvertedWorkingCopy();
   ResetFields();
   m_strPath = chosen;
-  m_strTempPath = m_strPath + texts::kWorkingCopySuffix;
+  m_strTempPath = m_strPath + kWorkingCopySuffix;
 
   BrowseOutcome outcome = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath});
   const bool passedGate = outcome.status != BrowseStatus::kSizeUnreadable &&

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "mapped_analysis.h"
 #include "nc_analysis.h"
 #include "test_support.h"
 #include "tool_param.h"

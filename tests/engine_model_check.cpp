@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "nc_analysis.h"
 #include "reference_model.h"

@@ -7,6 +7,7 @@
 #include "gcode_line_reader.h"
 #include "lift_check.h"
 #include "nc_program_generator.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 #include "test_support.h"
 

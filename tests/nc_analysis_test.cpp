@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mapped_analysis.h"
 #include "nc_analysis.h"
 #include "test_support.h"
 

@@ -6,6 +6,7 @@
 #include "conversion_marking.h"
 #include "engine_model_check.h"
 #include "reference_model.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 #include "zarvel_texts.h"
 

@@ -1,7 +1,9 @@
+#include "diff_pipeline.h"
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "stream_pipeline.h"
+#include "working_copy_name.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
@@ -75,7 +77,7 @@ std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& c
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
   StreamRequest request;
   request.path = file;
-  request.tempPath = file + texts::kWorkingCopySuffix;
+  request.tempPath = file + kWorkingCopySuffix;
   request.removeToolParam = !options.keepToolParam;
   request.dryRun = options.dryRun || options.check;
   request.sizeGate = !options.noSizeLimit;
@@ -120,7 +122,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
 
   BrowseRequest browse;
   browse.path = file;
-  browse.tempPath = file + texts::kWorkingCopySuffix;
+  browse.tempPath = file + kWorkingCopySuffix;
   browse.place = WorkingCopyPlace::kPrivate;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);

@@ -43,11 +43,11 @@ for locale in C en_US.UTF-8 zh_CN.UTF-8; do
   for scale in 1 2; do
     echo "--- zarvel_gtk_tests, LANG=$locale GDK_SCALE=$scale"
     LANG=$locale LC_ALL=$locale GDK_SCALE=$scale \
-      app/gtk/tests/with_x_session.sh "$build/bin/zarvel_gtk_tests" --gtest_brief=1
+      app/wx/tests/with_x_session.sh "$build/bin/zarvel_gtk_tests" --gtest_brief=1
   done
 done
 # The installed program as our users mostly run it: under zh_CN.
 rm -rf "$build/e2e-failure"
-LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 app/gtk/tests/with_x_session.sh /usr/bin/python3 \
-  app/gtk/tests/e2e_drive.py --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" \
+LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 app/wx/tests/with_x_session.sh /usr/bin/python3 \
+  app/wx/tests/e2e_drive.py --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" \
   --sample samples/part.nc --failure-dir "$(realpath -m "$build/e2e-failure")" "${shot[@]}"

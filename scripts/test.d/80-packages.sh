@@ -84,7 +84,7 @@ wait "$pid"
 # The working copy that no convert used went with the dialog.
 [ ! -e "$1.temp" ]
 SCRIPT
-LANG=C LC_ALL=C timeout 60 app/gtk/tests/with_x_session.sh \
+LANG=C LC_ALL=C timeout 60 app/wx/tests/with_x_session.sh \
   bash "$work/open.sh" "$work/零件.nc" || fail "/usr/bin/zarvel 零件.nc did not browse it"
 echo "/usr/bin/zarvel 零件.nc browses it"
 

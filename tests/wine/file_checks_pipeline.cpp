@@ -4,6 +4,7 @@
 #include "file_checks.h"
 #include "nc_pipeline.h"
 #include "win32_text.h"
+#include "working_copy_name.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::wine_test {
@@ -18,7 +19,7 @@ void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
   WriteAll(path, program);
   BrowseRequest browse;
   browse.path = path;
-  browse.tempPath = path + texts::kWorkingCopySuffix;
+  browse.tempPath = path + kWorkingCopySuffix;
   const BrowseOutcome browsed = BrowseNcProgram(ctx.fs, browse);
   const std::uint32_t lifts = browsed.program.analysis.liftCount;
   if (!ctx.log.Expect(browsed.status == BrowseStatus::kAnalysed && lifts == 2,

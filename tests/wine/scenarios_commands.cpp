@@ -8,6 +8,7 @@
 
 #include "expectations.h"
 #include "resource.h"
+#include "working_copy_name.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::wine_test {
@@ -19,7 +20,7 @@ const wchar_t kLiftsSafeHeight[] = L"50.";
 const wchar_t kLiftsCount[] = L"3";
 
 std::wstring Temp(const std::wstring& path) {
-  return path + W(texts::kWorkingCopySuffix);
+  return path + W(kWorkingCopySuffix);
 }
 
 std::wstring Converted(const std::wstring& path) {

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "file_system.h"
-
 namespace zarvel {
 
 // The byte that marks what a conversion removes. It is never part of a valid
@@ -35,9 +33,5 @@ bool ForEachKeptRun(const unsigned char* data, std::size_t size, Keep&& keep) {
 // (room for `size` bytes) and returns how many that were. One pass, a block
 // of bytes at a time, for data where marks are few.
 std::size_t CopyKept(unsigned char* out, const unsigned char* in, std::size_t size);
-
-// Writes `data` to `out` without its mark bytes; every other byte, zero bytes
-// included, goes out as it stands.
-bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out, FileError* error);
 
 }  // namespace zarvel

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "file_system.h"
+#include "job_notes.h"
 #include "lift_check.h"
 #include "nc_analysis.h"
-#include "nc_pipeline.h"
 #include "stream_io.h"
 
 namespace zarvel {
@@ -57,14 +57,6 @@ struct StreamOutcome {
 };
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request);
-
-// What converting the program would change, as a unified diff written
-// through `write` (StreamDiff); nothing at all is written to any file or
-// removed. kDiffed when there was a change, kNothingToConvert when there was
-// none (and nothing went to `write`). request.dryRun, tempPath and
-// wantLiftLines are not used. A `write` that fails gives kFailed with an
-// empty error.
-StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
 
 // The size gate of both: kAnalysed when the program may be read.
 StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error);

@@ -1,6 +1,7 @@
 #include "stream_pipeline.h"
 
 #include "file_operations.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 
 namespace zarvel {

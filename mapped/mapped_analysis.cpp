@@ -1,17 +1,10 @@
-#include "nc_analysis.h"
+#include "mapped_analysis.h"
 
 #include <algorithm>
 
 #include "nc_scanner.h"
 
 namespace zarvel {
-
-std::string BuildLiftPattern(std::string_view safeHeight) {
-  std::string pattern = "G00Z";
-  pattern += safeHeight;
-  pattern += "\r\nZ";
-  return pattern;
-}
 
 NcAnalysis AnalyseNcProgram(CMappedFile& file) {
   ScanOptions options;

@@ -1,28 +1,15 @@
 #pragma once
 
+// The analysis of a mapped working copy: what a browse shows of it.
+
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "byte_position.h"
 #include "mapped_file.h"
+#include "nc_analysis.h"
 
 namespace zarvel {
-
-// What the analysis of an NC program finds. The texts are the program's own
-// bytes, unchanged.
-struct NcAnalysis {
-  std::string toolParam;
-  std::string safeHeight;
-  std::uint32_t liftCount = 0;
-  // Whether the program has the tool-parameter run that a conversion
-  // removes (the analysis's tool text aside, which a lift may overlap).
-  bool hasToolRun = false;
-};
-
-// "G00Z", the safe height, CR LF and "Z": the bytes of one lift.
-std::string BuildLiftPattern(std::string_view safeHeight);
 
 // Analyses an opened working copy; returns with the lift pattern set.
 NcAnalysis AnalyseNcProgram(CMappedFile& file);

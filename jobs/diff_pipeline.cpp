@@ -1,10 +1,11 @@
+#include "diff_pipeline.h"
+
 #include <memory>
 #include <vector>
 
 #include "diff_label.h"
 #include "file_operations.h"
 #include "program_diff.h"
-#include "stream_pipeline.h"
 
 namespace zarvel {
 namespace {

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "file_operations.h"
+#include "mapped_analysis.h"
+#include "mapped_file.h"
 #include "stream_convert.h"
 #include "tool_param.h"
 

@@ -7,9 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "lift_check.h"
 #include "nc_analysis.h"
 #include "nc_scanner.h"
 #include "stream_compactor.h"
@@ -71,25 +69,6 @@ class StreamConverter {
   NcScanner m_scanner;
   bool m_ok = true;
 };
-
-struct StreamAnalyseOptions {
-  bool wantLiftLines = false;  // the 1-based line (lines counted by LF) of each lift
-  bool wantChecks = false;     // what removing each lift leaves (LiftChecker)
-  std::size_t blockSize = kStreamBlock;
-};
-
-struct StreamAnalysis {
-  NcAnalysis analysis;
-  std::vector<std::uint32_t> liftLines;  // filled on request only
-  std::vector<LiftCheck> checks;         // filled on request only, in lift order
-  std::uint64_t bytesRead = 0;
-  StreamFailure failure = StreamFailure::kNone;
-};
-
-// Reads the program through `read` to its end and analyses it, as a browse
-// does, with the lines and the checks of the lifts on request. False, with
-// result->failure set, when a read failed.
-bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options, StreamAnalysis* result);
 
 // A ReadFn over bytes in memory, handing out at most `maxPiece` bytes a call
 // (0: as many as asked for).

@@ -40,11 +40,11 @@ from gi.repository import Atspi
 Atspi.set_timeout(5000, 15000)
 
 TIMEOUT = 20.0
-TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../dialog/zarvel_texts.h")
+TEXTS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../words/zarvel_texts.h")
 
 
 def load_texts(header):
-    """The program's texts by name, as dialog/zarvel_texts.h defines them."""
+    """The program's texts by name, as words/zarvel_texts.h defines them."""
     source = open(header, encoding="utf-8").read()
     return dict(re.findall(r'inline constexpr char (k\w+)\[\] = "([^"]*)";', source))
 

@@ -6,6 +6,7 @@
 #include "compaction.h"
 #include "file_operations.h"
 #include "stream_finder.h"
+#include "write_compacted.h"
 
 namespace zarvel {
 

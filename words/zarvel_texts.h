@@ -23,8 +23,6 @@ inline constexpr char kConvertedAfter[] = "已转换";
 inline constexpr char kFilterDescription[] = "NC数控文件 (*.nc)";
 inline constexpr char kFilterPattern[] = "*.nc";
 
-inline constexpr char kWorkingCopySuffix[] = ".temp";
-
 // Several files were dropped on the window or named on the command line:
 // only the first is browsed.
 inline constexpr char kOnlyFirstFile[] = "只打开第一个文件!";

@@ -2,9 +2,11 @@
 
 // How the streaming engine reads a program and writes its output.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zarvel {
 
@@ -17,5 +19,19 @@ using WriteFn = std::function<bool(const unsigned char* data, std::size_t size)>
 using TruncateFn = std::function<bool(std::uint64_t size)>;
 
 inline constexpr std::size_t kStreamBlock = 1 << 20;
+
+// Reads the program a block at a time into one buffer, handing each block
+// to `take`. False when a read failed.
+template <typename Take>
+bool ReadBlocks(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead, Take&& take) {
+  std::vector<unsigned char> buffer(std::max<std::size_t>(blockSize, 1));
+  for (;;) {
+    std::size_t got = 0;
+    if (!read(buffer.data(), buffer.size(), &got)) return false;
+    if (got == 0) return true;
+    *bytesRead += got;
+    if (!take(buffer.data(), got)) return true;
+  }
+}
 
 }  // namespace zarvel

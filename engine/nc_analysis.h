@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarvel {
+
+// What the analysis of an NC program finds. The texts are the program's own
+// bytes, unchanged.
+struct NcAnalysis {
+  std::string toolParam;
+  std::string safeHeight;
+  std::uint32_t liftCount = 0;
+  // Whether the program has the tool-parameter run that a conversion
+  // removes (the analysis's tool text aside, which a lift may overlap).
+  bool hasToolRun = false;
+};
+
+// "G00Z", the safe height, CR LF and "Z": the bytes of one lift.
+std::string BuildLiftPattern(std::string_view safeHeight);
+
+}  // namespace zarvel

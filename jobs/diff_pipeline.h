@@ -1,0 +1,17 @@
+#pragma once
+
+#include "file_system.h"
+#include "stream_io.h"
+#include "stream_pipeline.h"
+
+namespace zarvel {
+
+// What converting the program would change, as a unified diff written
+// through `write` (StreamDiff); nothing at all is written to any file or
+// removed. kDiffed when there was a change, kNothingToConvert when there was
+// none (and nothing went to `write`). request.dryRun, tempPath and
+// wantLiftLines are not used. A `write` that fails gives kFailed with an
+// empty error.
+StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
+
+}  // namespace zarvel
