@@ -50,4 +50,4 @@ done
 rm -rf "$build/e2e-failure"
 LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 app/wx/tests/with_x_session.sh /usr/bin/python3 \
   app/wx/tests/e2e_drive.py --zarvel "$prefix/bin/zarvel" --cli "$build/bin/zarvel-cli" \
-  --sample samples/part.nc --failure-dir "$(realpath -m "$build/e2e-failure")" "${shot[@]}"
+  --sample tests/data/part.nc --failure-dir "$(realpath -m "$build/e2e-failure")" "${shot[@]}"

@@ -18,7 +18,7 @@ top=$PWD
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$top/$1" ;; esac; }
 win64=$(absolute "${ZARVEL_WIN64_BUILD:-build/win64}")
 linux=$(absolute "${ZARVEL_LINUX_BUILD:-build/dev}")
-fixtures=$top/tests/fixtures
+fixtures=$top/tests/data/fixtures
 wine=/usr/lib/wine/wine64
 
 cmake --preset win64 -B "$win64" >/dev/null
@@ -120,7 +120,7 @@ prepare_diff() { touch -d '2026-01-02 03:04:05.25 UTC' ./*.nc; }
 run_both diff --diff
 run_plain version --version
 run_plain usage --no-such-option
-check same "lifts.nc rewritten as tests/fixtures/lifts.expected.nc" \
+check same "lifts.nc rewritten as tests/data/fixtures/lifts.expected.nc" \
   "$tmp/cli/wine/convert/lifts.nc" "$fixtures/lifts.expected.nc"
 check same "temp_in_the_way: lifts.nc.temp is still read-only" <(echo 444) \
   <(stat -c %a "$tmp/cli/wine/temp_in_the_way/lifts.nc.temp")
@@ -181,7 +181,7 @@ fi
 # The file dialog's look at drive Z: makes Wine complain; that is no failure.
 grep -v "Read access denied for device" "$tmp/driver.log"
 
-check same "零件.nc rewritten as tests/fixtures/lifts.expected.nc" \
+check same "零件.nc rewritten as tests/data/fixtures/lifts.expected.nc" \
   "$work/零件.nc" "$fixtures/lifts.expected.nc"
 check same "keep.nc rewritten like zarvel-cli --keep-tool-param" \
   "$work/keep.nc" "$tmp/cli/linux/keep/lifts.nc"

@@ -2,7 +2,7 @@
 # Fuzzing: random and mutated NC programs through the engine and the
 # reference model, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Fails on any difference and on any sanitizer report. The seed programs are
-# copied, so the run adds nothing to tests/corpus.
+# copied, so the run adds nothing to tests/data/corpus.
 #   ZARVEL_FUZZ_SECONDS   how long to run (120 by default)
 #   ZARVEL_FUZZ_CORPUS    a folder that keeps the grown corpus between runs
 set -euo pipefail
@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 corpus=${ZARVEL_FUZZ_CORPUS:-$work/corpus}
 mkdir -p "$corpus"
-cp tests/corpus/*.nc "$corpus/"
+cp tests/data/corpus/*.nc "$corpus/"
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 

@@ -13,7 +13,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-programs=(samples/part.nc tests/corpus/{lifts,tool_comment_gbk,zero_bytes,ff_bytes,lf_only,long_safe_height_261}.nc)
+programs=(tests/data/part.nc tests/data/corpus/{lifts,tool_comment_gbk,zero_bytes,ff_bytes,lf_only,long_safe_height_261}.nc)
 mkdir "$work/plain" "$work/checked"
 cp "${programs[@]}" "$work/plain/"
 cp "${programs[@]}" "$work/checked/"
@@ -49,14 +49,14 @@ run convert 1 "$work"/checked/*.nc
 for f in "$work"/plain/*.nc; do
   cmp "$f" "$work/checked/$(basename "$f")"
 done
-! cmp -s samples/part.nc "$work/checked/part.nc"  # it was converted
+! cmp -s tests/data/part.nc "$work/checked/part.nc"  # it was converted
 run dry-run-json 0 --dry-run --json "$work"/checked/part.nc "$work"/checked/lifts.nc
 run keep 0 --keep-temp --keep-tool-param "$work"/checked/tool_comment_gbk.nc
 test -f "$work/checked/tool_comment_gbk.nc.temp"
 # The checks, the diff and a backup read the programs in passes of their own.
-cp samples/part.nc tests/corpus/lifts.nc "$work/"
+cp tests/data/part.nc tests/data/corpus/lifts.nc "$work/"
 run check-diff 0 --diff "$work/part.nc" "$work/lifts.nc"
 run refuse-risky-backup 0 --refuse-risky --backup --json "$work/part.nc"
-cmp samples/part.nc "$work/part.nc.bak"
+cmp tests/data/part.nc "$work/part.nc.bak"
 run missing-and-folder 1 "$work/checked/missing.nc" "$work/checked" --json
 run usage 2 --no-such-option

@@ -45,15 +45,15 @@ trap cleanup EXIT
 $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 
 # zarvel-cli from /usr/bin converts as the build's does.
-cp samples/part.nc "$work/installed.nc"
-cp samples/part.nc "$work/built.nc"
+cp tests/data/part.nc "$work/installed.nc"
+cp tests/data/part.nc "$work/built.nc"
 [ "$(command -v zarvel-cli)" = /usr/bin/zarvel-cli ] || fail "zarvel-cli is not /usr/bin/zarvel-cli"
 /usr/bin/zarvel-cli --version | grep -qx "zarvel-cli $(dpkg-deb -f "$deb" Version)" ||
   fail "zarvel-cli --version: $(/usr/bin/zarvel-cli --version)"
 /usr/bin/zarvel-cli "$work/installed.nc" >/dev/null
 build/dev/bin/zarvel-cli "$work/built.nc" >/dev/null
 cmp "$work/installed.nc" "$work/built.nc" || fail "/usr/bin/zarvel-cli converted otherwise"
-echo "/usr/bin/zarvel-cli converts samples/part.nc"
+echo "/usr/bin/zarvel-cli converts tests/data/part.nc"
 man -w zarvel-cli | grep -qx /usr/share/man/man1/zarvel-cli.1.gz || fail "man -w zarvel-cli"
 MANPAGER=cat MANWIDTH=80 man zarvel-cli 2>/dev/null | grep -q -- "--keep-tool-param" ||
   fail "the man page does not describe --keep-tool-param"
@@ -65,7 +65,7 @@ echo "*.nc is text/x-nc-program"
 
 # zarvel from /usr/bin opens a program named on its command line, a
 # Chinese name also under the C locale.
-cp samples/part.nc "$work/零件.nc"
+cp tests/data/part.nc "$work/零件.nc"
 cat >"$work/open.sh" <<'SCRIPT'
 set -euo pipefail
 /usr/bin/zarvel "$1" &

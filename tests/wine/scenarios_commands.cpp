@@ -1,6 +1,6 @@
 // Browse and convert, with the programs the test script prepares:
-//   零件.nc, keep.nc, notice.nc, locked.nc, blocked.nc: tests/fixtures/lifts.nc
-//   plain.nc: tests/fixtures/plain.nc (no lift, no tool parameters)
+//   零件.nc, keep.nc, notice.nc, locked.nc, blocked.nc: tests/data/fixtures/lifts.nc
+//   plain.nc: tests/data/fixtures/plain.nc (no lift, no tool parameters)
 //   empty.nc: 0 bytes
 //   blocked.nc.temp: a folder, so that no working copy can be made
 //   plain: does not exist (only plain.nc does)
@@ -14,7 +14,7 @@
 namespace zarvel::wine_test {
 namespace {
 
-// What the analysis of tests/fixtures/lifts.nc shows (its comment is GBK).
+// What the analysis of tests/data/fixtures/lifts.nc shows (its comment is GBK).
 const wchar_t kLiftsToolParam[] = L"T0 (D6 平底刀 R0)";
 const wchar_t kLiftsSafeHeight[] = L"50.";
 const wchar_t kLiftsCount[] = L"3";

@@ -32,7 +32,7 @@ void MainDialogTest::Click(int id) {
 
 std::string MainDialogTest::CopyOfSample(const std::string& name) const {
   std::string path = m_dir / name;
-  WriteFile(path, ReadFile(SourcePath("samples/part.nc")));
+  WriteFile(path, ReadFile(SourcePath("tests/data/part.nc")));
   return path;
 }
 

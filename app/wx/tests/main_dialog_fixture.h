@@ -27,7 +27,7 @@ class MainDialogTest : public testing::Test {
   std::string FieldText(int id) const { return Field(id).GetValue().utf8_string(); }
   // A click on the push button `id`, as the button reports it.
   void Click(int id);
-  // A copy of samples/part.nc in the test's folder, under `name`.
+  // A copy of tests/data/part.nc in the test's folder, under `name`.
   std::string CopyOfSample(const std::string& name) const;
   // Chooses `path` with the browse button.
   void Browse(const std::string& path);

@@ -91,7 +91,7 @@ TEST(ReferenceModel, SpeaksTheMessagesInOrder) {
 }
 
 std::vector<std::string> SeedCorpus() {
-  return test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus");
+  return test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
 }
 
 std::vector<std::string> RandomPrograms(std::size_t count) {

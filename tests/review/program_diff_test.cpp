@@ -109,7 +109,7 @@ TEST(ProgramDiff, ExactTextOfAFewDiffs) {
 }
 
 TEST(ProgramDiff, SeedCorpusInBlocksOfManySizes) {
-  for (const std::string& program : test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus")) {
+  for (const std::string& program : test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus")) {
     SCOPED_TRACE(test::Printable(program));
     for (std::size_t block :
          {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}, program.size() + 1}) {

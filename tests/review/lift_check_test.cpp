@@ -198,7 +198,7 @@ TEST(LiftCheck, NothingWhenThereIsNoLift) {
 // The same checks whatever the blocks the program is read in: over the seed
 // corpus and generated programs, each lift checked once, on its line.
 TEST(LiftCheck, TheSameForEveryBlockSize) {
-  std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus");
+  std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   ASSERT_FALSE(programs.empty());
   test::Random random(20250301);
   for (int i = 0; i < 400; ++i) {

@@ -183,7 +183,7 @@ void WriteAll(const std::string& folder, const std::map<std::string, std::string
 
 std::map<std::string, std::string> ProgramsForPatch() {
   std::map<std::string, std::string> programs;
-  const std::vector<std::string> seeds = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus");
+  const std::vector<std::string> seeds = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     programs["seed" + std::to_string(100 + i) + ".nc"] = seeds[i];
   }

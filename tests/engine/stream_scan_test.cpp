@@ -17,7 +17,7 @@ namespace {
 using test::Crlf;
 
 std::vector<std::string> SeedPrograms() {
-  return test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/corpus");
+  return test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
 }
 
 // Random piece sizes, mostly small so that every kind of match straddles.
