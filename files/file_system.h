@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zarvel {
 
@@ -52,6 +53,21 @@ struct FileIdentity {
 inline bool IsSameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.index == b.index;
 }
+
+// A program a run rewrote in its own file (it has several names) and that
+// was stopped before the new content was complete on the disk: the next run
+// puts the original back, and says so.
+struct Recovery {
+  std::string program;
+  std::string keptAs;  // empty: the original is back; else where it still is
+  std::string cause;   // why it could not be put back
+
+  std::string Describe() const {
+    const std::string what = program + ": a run that rewrote it in place was stopped; ";
+    if (keptAs.empty()) return what + "the original is back";
+    return what + "the original is kept in " + keptAs + " (" + cause + ")";
+  }
+};
 
 class InputFile {
  public:
@@ -140,9 +156,12 @@ class FileSystem {
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
-  // Removes what runs that ended abruptly left: the fresh files named after
-  // `base` that no live process holds.
-  virtual void RemoveLeftovers(const std::string& base) = 0;
+  // Removes what runs of ours that ended abruptly left, as far as their
+  // ledgers name it: their fresh files, and the originals of programs they
+  // were rewriting in place, which first go back into those programs. What
+  // was put back, or could not be, comes back. A file is never taken for
+  // ours by its name. `base` is the program about to be rewritten.
+  virtual std::vector<Recovery> RemoveLeftovers(const std::string& base) = 0;
 };
 
 // What follows the base name of every fresh file: "part.nc.zarvel-Ab12Cd".
@@ -162,9 +181,20 @@ inline bool FailChanged(FileError* error, const std::string& path,
   return false;
 }
 
-// The machine's own files.
+struct Ledger;
+
+// The machine's own files. What it makes beside the programs is noted in
+// a ledger in `ledgerFolder` (by default the runner's own state folder:
+// $XDG_STATE_HOME/zarvel or ~/.local/state/zarvel, %LOCALAPPDATA%\Zarvel on
+// Windows), which is how a later run knows what a killed one left.
 class LocalFileSystem final : public FileSystem {
  public:
+  LocalFileSystem();
+  explicit LocalFileSystem(std::string ledgerFolder);
+  ~LocalFileSystem() override;
+  LocalFileSystem(const LocalFileSystem&) = delete;
+  LocalFileSystem& operator=(const LocalFileSystem&) = delete;
+
   bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
   bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
   bool CheckNameFits(const std::string& path, FileError* error) override;
@@ -181,7 +211,11 @@ class LocalFileSystem final : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
-  void RemoveLeftovers(const std::string& base) override;
+  std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
+
+ private:
+  std::unique_ptr<Ledger> m_ledger;
+  bool m_swept = false;
 };
 
 }  // namespace zarvel

@@ -52,7 +52,9 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);
   }
-  void RemoveLeftovers(const std::string& base) override { m_inner.RemoveLeftovers(base); }
+  std::vector<Recovery> RemoveLeftovers(const std::string& base) override {
+    return m_inner.RemoveLeftovers(base);
+  }
 
  protected:
   FileSystem& Inner() { return m_inner; }

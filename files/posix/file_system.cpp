@@ -10,7 +10,8 @@
 
 #include "descriptor.h"
 #include "file_io.h"
-#include "leftovers.h"
+#include "in_place.h"
+#include "ledger.h"
 #include "metadata.h"
 
 namespace zarvel {
@@ -51,33 +52,6 @@ bool StillNamed(const std::string& path, const struct stat& held) {
          named.st_ino == held.st_ino;
 }
 
-bool WriteAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t n = RetryInterrupted([&] { return ::pwrite(fd, data, size, offset); });
-    if (n < 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-// Writes the content of `source` into the file open on `target` from its
-// start, cuts it to that length and flushes it: the file keeps its inode and
-// so every name it has.
-bool CopyContentInto(int source, int target) {
-  std::vector<unsigned char> block(1 << 20);
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = RetryInterrupted([&] { return ::read(source, block.data(), block.size()); });
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (!WriteAllAt(target, block.data(), static_cast<std::size_t>(n), offset)) return false;
-    offset += n;
-  }
-  return ::ftruncate(target, offset) == 0 && ::fdatasync(target) == 0;
-}
-
 // Renames `replacement` over `target`, which must still name the file held.
 bool RenameOver(const std::string& target, const struct stat& held, const std::string& replacement,
                 FileError* error) {
@@ -86,35 +60,76 @@ bool RenameOver(const std::string& target, const struct stat& held, const std::s
   return true;
 }
 
-// Locks the file open for writing on `fd` against every other locker.
-bool HoldAlone(int fd) {
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-         (::fcntl(fd, F_OFD_SETLK, &range) == 0 || errno == EINVAL || errno == ENOLCK);
+// A fresh file beside `base`, locked as in use until it is closed and
+// noted in the ledger.
+Descriptor MakeFresh(Ledger& ledger, const std::string& base, std::string* name, FileError* error) {
+  // Should a sweep of leftovers take the file in the moment between its
+  // creation and the lock, the file is the sweep's and another name is made.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string candidate = base + kFreshSuffix + "XXXXXX";
+    Descriptor fd(::mkostemp(candidate.data(), O_CLOEXEC | O_APPEND));
+    if (!fd.Valid()) {
+      Fail(error, candidate, errno);
+      return fd;
+    }
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    ledger.NoteFresh(fd.Get(), candidate);
+    *name = candidate;
+    return fd;
+  }
+  Fail(error, base, EBUSY);
+  return Descriptor();
 }
 
-// A program with several names is rewritten in its own file. Should that
-// fail midway, `replacement` holds the only complete result and is kept.
-bool CopyBack(const std::string& target, Descriptor held, const std::string& replacement,
-              int replacementFd, const FileIdentity& expected, FileError* error) {
+// A complete, flushed copy of the program open on `program` (`st`), beside
+// it and noted in the ledger as its original, so that a run stopped while
+// the program is rewritten in place leaves the next one what to put back.
+Descriptor KeepOriginalBeside(Ledger& ledger, const std::string& target, int program,
+                              const struct stat& st, std::string* name, FileError* error) {
+  Descriptor fd = MakeFresh(ledger, target, name, error);
+  if (!fd.Valid()) return fd;
+  const bool kept = posix::CopyContentInto(program, fd.Get()) ? true : Fail(error, *name, errno);
+  if (kept && posix::FlushFolderOf(target, error) &&
+      ledger.NoteOriginal(fd.Get(), *name, st, target, error)) {
+    return fd;
+  }
+  ::unlink(name->c_str());
+  return Descriptor();
+}
+
+// A program with several names is rewritten in its own file, its original
+// kept beside it until the new content is on the disk. Should that fail
+// midway, the original goes back in; failing that, it is kept and named.
+bool CopyBack(Ledger& ledger, const std::string& target, Descriptor held,
+              const std::string& replacement, int replacementFd, const FileIdentity& expected,
+              FileError* error) {
   held.Reset();  // its shared lock would stand in the way of the exclusive one
   struct stat st {};
-  Descriptor fd = posix::OpenRegular(target, O_WRONLY, true, &st, error);
-  const bool mine = fd.Valid() && HoldAlone(fd.Get());
-  if (!mine || posix::IdentityOf(st) != expected) {
-    if (fd.Valid()) mine ? FailChanged(error, target) : FailWith(error, target, kFileInUseCause);
+  Descriptor fd = posix::OpenInPlace(target, expected.device, expected.index, &st, error);
+  if (fd.Valid() && posix::IdentityOf(st) != expected) {
+    FailChanged(error, target);
+    fd.Reset();
+  }
+  std::string originalName;
+  Descriptor original;
+  if (fd.Valid()) original = KeepOriginalBeside(ledger, target, fd.Get(), st, &originalName, error);
+  if (!original.Valid()) {
     ::unlink(replacement.c_str());
     return false;
   }
-  if (!CopyContentInto(replacementFd, fd.Get())) {
-    return FailWith(
-        error, target,
-        std::string(std::strerror(errno)) + "; the converted program is kept in " + replacement);
-  }
+  const bool copied = posix::CopyContentInto(replacementFd, fd.Get());
+  const int code = errno;
   ::unlink(replacement.c_str());
-  return true;
+  if (copied) {
+    ::unlink(originalName.c_str());
+    return true;
+  }
+  if (posix::CopyContentInto(original.Get(), fd.Get())) {
+    ::unlink(originalName.c_str());
+    return Fail(error, target, code);
+  }
+  return FailWith(error, target,
+                  std::string(std::strerror(code)) + "; the original is kept in " + originalName);
 }
 
 // A new name for a file that could not be made: kExists for a name that is
@@ -127,6 +142,13 @@ bool FailNaming(FileError* error, const std::string& name, int code) {
 }
 
 }  // namespace
+
+LocalFileSystem::LocalFileSystem() : LocalFileSystem(posix::DefaultLedgerFolder()) {}
+
+LocalFileSystem::LocalFileSystem(std::string ledgerFolder)
+    : m_ledger(std::make_unique<Ledger>(std::move(ledgerFolder))) {}
+
+LocalFileSystem::~LocalFileSystem() = default;
 
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   struct stat st {};
@@ -168,22 +190,9 @@ std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& pa
 std::unique_ptr<OutputFile> LocalFileSystem::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
                                                          FileError* error) {
-  // The lock marks the file as in use. Should a sweep of leftovers take it
-  // in the moment between creation and locking, the file is the sweep's and
-  // another name is made.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = base + kFreshSuffix + "XXXXXX";
-    Descriptor fd(::mkostemp(candidate.data(), O_CLOEXEC | O_APPEND));
-    if (!fd.Valid()) {
-      Fail(error, candidate, errno);
-      return nullptr;
-    }
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
-    *name = candidate;
-    return posix::MakeOutputFile(std::move(fd), candidate, durability);
-  }
-  Fail(error, base, EBUSY);
-  return nullptr;
+  Descriptor fd = MakeFresh(*m_ledger, base, name, error);
+  if (!fd.Valid()) return nullptr;
+  return posix::MakeOutputFile(std::move(fd), *name, durability);
 }
 
 bool LocalFileSystem::CheckReplaceable(const std::string& path, const FileIdentity& expected,
@@ -203,7 +212,7 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
       fresh.Valid() && posix::CopyMetadata(held.Get(), st, target, fresh.Get(), replacement, error);
   // Only the names it had when it was read count: a backup's name is not one.
   if (done && st.st_nlink > 1 && expected.links > 1) {
-    return CopyBack(target, std::move(held), replacement, fresh.Get(), expected, error);
+    return CopyBack(*m_ledger, target, std::move(held), replacement, fresh.Get(), expected, error);
   }
   done = done && RenameOver(target, st, replacement, error);
   if (!done) {
@@ -249,8 +258,11 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   return ::unlink(path.c_str()) == 0;
 }
 
-void LocalFileSystem::RemoveLeftovers(const std::string& base) {
-  posix::RemoveUnheldFreshFiles(base);
+std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
+  // One look at the ledgers per run, wherever its programs lie.
+  if (m_swept) return {};
+  m_swept = true;
+  return m_ledger->SweepEnded();
 }
 
 }  // namespace zarvel

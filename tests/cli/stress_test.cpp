@@ -66,8 +66,10 @@ std::string Program(test::Random& random, std::size_t i) {
 TEST(Stress, TwoHundredProgramsInOneProcessLeaveNothingOpen) {
   test::TempDir dir;
   test::Random random(314159);
-  LocalFileSystem fs;
-  const std::size_t descriptors = OpenDescriptors();
+  test::TempDir state;
+  LocalFileSystem fs(state / "ledger");
+  // The file system holds its ledger open from the first file it makes.
+  const std::size_t descriptors = OpenDescriptors() + 1;
   for (std::size_t i = 0; i < 200; ++i) {
     const std::string program = Program(random, i);
     const std::string path = dir / ("program-" + std::to_string(i) + ".nc");

@@ -1,9 +1,8 @@
 // What other programs, other users and the system may do to a program while
 // Zarvel rewrites it, on the machine's own file layer: links at the working
 // copy's name, FIFOs, locks, owners, extended attributes and ACLs, read-only
-// and foreign programs, hard links, long link targets, leftovers of killed
-// runs, a storm of signals. The program is never lost, and a refusal names
-// the file and the cause.
+// and foreign programs, hard links, long link targets, a storm of signals. The program is never
+// lost, and a refusal names the file and the cause.
 
 #include <acl/libacl.h>
 #include <fcntl.h>
@@ -378,24 +377,6 @@ TEST_F(FileSafetyTest, NamesTooLongForTheWorkingCopyAreRefusedBeforeAnythingIsWr
   EXPECT_NE(report.error.value_or("").find(std::strerror(ENAMETOOLONG)), std::string::npos);
   EXPECT_EQ(test::ReadFile(path), kProgram);
   EXPECT_EQ(Listing().size(), 1u);
-}
-
-// --- Leftovers ------------------------------------------------------------
-
-TEST_F(FileSafetyTest, LeftoversOfEndedRunsAreRemovedButNotThoseInUse) {
-  const std::string path = Program();
-  for (const char* name :
-       {"p.nc.zarvel-Ab12Cd", "p.nc.temp.zarvel-Zz99Yy", "p.nc.zarvel-Held01",
-        "p.nc.zarvel-toolong1", "q.nc.zarvel-Ab12Cd", "p.nc.converted.zarvel-Kept01"}) {
-    test::WriteFile(m_dir / name, "left");
-  }
-  {
-    OtherProgram user(m_dir / "p.nc.zarvel-Held01", OtherProgram::kFlock);
-    EXPECT_TRUE(Convert(path).converted);
-  }
-  EXPECT_EQ(Listing(),
-            (std::vector<std::string>{"p.nc", "p.nc.converted.zarvel-Kept01", "p.nc.zarvel-Held01",
-                                      "p.nc.zarvel-toolong1", "q.nc.zarvel-Ab12Cd"}));
 }
 
 // --- Signals --------------------------------------------------------------

@@ -1,0 +1,82 @@
+#include "ledger_entry.h"
+
+#include <charconv>
+
+namespace zarvel {
+namespace {
+
+void AppendFile(std::string* line, std::uint64_t device, std::uint64_t index,
+                const std::string& path) {
+  *line += ' ' + std::to_string(device) + ' ' + std::to_string(index) + ' ' +
+           std::to_string(path.size()) + ' ' + path;
+}
+
+bool TakeSpace(std::string_view* text) {
+  if (text->empty() || (*text)[0] != ' ') return false;
+  text->remove_prefix(1);
+  return true;
+}
+
+// Reads "<number> " from the front of `text`.
+bool TakeNumber(std::string_view* text, std::uint64_t* number) {
+  const char* end = text->data() + text->size();
+  const auto [next, code] = std::from_chars(text->data(), end, *number);
+  if (code != std::errc()) return false;
+  text->remove_prefix(static_cast<std::size_t>(next - text->data()));
+  return TakeSpace(text);
+}
+
+// Reads "<device> <index> <length> <path>" from the front of `text`.
+bool TakeFile(std::string_view* text, std::uint64_t* device, std::uint64_t* index,
+              std::string* path) {
+  std::uint64_t length = 0;
+  if (!TakeNumber(text, device) || !TakeNumber(text, index) || !TakeNumber(text, &length) ||
+      length == 0 || length > text->size()) {
+    return false;
+  }
+  path->assign(text->substr(0, length));
+  text->remove_prefix(length);
+  return true;
+}
+
+bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
+  if (text->empty()) return false;
+  entry->kind = static_cast<LedgerEntry::Kind>((*text)[0]);
+  text->remove_prefix(1);
+  if (entry->kind != LedgerEntry::Kind::kFresh && entry->kind != LedgerEntry::Kind::kOriginal) {
+    return false;
+  }
+  if (!TakeSpace(text) || !TakeNumber(text, &entry->born) ||
+      !TakeFile(text, &entry->device, &entry->index, &entry->path)) {
+    return false;
+  }
+  if (entry->kind == LedgerEntry::Kind::kOriginal &&
+      (!TakeSpace(text) ||
+       !TakeFile(text, &entry->programDevice, &entry->programIndex, &entry->program))) {
+    return false;
+  }
+  if (text->empty() || (*text)[0] != '\n') return false;
+  text->remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+std::string FormatLedgerEntry(const LedgerEntry& entry) {
+  std::string line(1, static_cast<char>(entry.kind));
+  line += ' ' + std::to_string(entry.born);
+  AppendFile(&line, entry.device, entry.index, entry.path);
+  if (entry.kind == LedgerEntry::Kind::kOriginal) {
+    AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);
+  }
+  return line + '\n';
+}
+
+std::vector<LedgerEntry> ParseLedger(std::string_view text) {
+  std::vector<LedgerEntry> entries;
+  LedgerEntry entry;
+  while (TakeEntry(&text, &entry)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,50 @@
+#pragma once
+
+// The ledger: what one process made among the user's files, written down in
+// a folder of its own (never beside the programs) so that a later run can
+// tell, beyond a name, which files a killed run left. A name says nothing:
+// only a file the ledger names, with the device and index it had when it was
+// made, is ours.
+//
+// One entry a line: a kind letter, the file's device, index and birth time,
+// the length of its path and the path (which may hold any byte but NUL); an original
+// also names the program it was copied from. A line cut short by a kill ends
+// the ledger.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvel {
+
+struct LedgerEntry {
+  enum class Kind : char {
+    kFresh = 'F',     // a fresh file: removed once its run has ended
+    kOriginal = 'O',  // a flushed copy of a program rewritten in its own file:
+                      // put back into it should its run have ended midway
+  };
+  Kind kind = Kind::kFresh;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  // When the file was made (statx's birth time, the creation time on
+  // Windows), so that a file made later with the same index is not taken
+  // for it; 0 where the file system does not tell.
+  std::uint64_t born = 0;
+  std::string path;
+  // kOriginal: the program it was copied from.
+  std::uint64_t programDevice = 0;
+  std::uint64_t programIndex = 0;
+  std::string program;
+};
+
+std::string FormatLedgerEntry(const LedgerEntry& entry);
+
+// The entries of a ledger, up to the first that is cut short or unreadable.
+std::vector<LedgerEntry> ParseLedger(std::string_view text);
+
+// The name of a ledger file: "zarvel-<process>-<unique>.ledger".
+inline constexpr char kLedgerPrefix[] = "zarvel-";
+inline constexpr char kLedgerExtension[] = ".ledger";
+
+}  // namespace zarvel

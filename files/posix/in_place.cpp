@@ -1,0 +1,62 @@
+#include "in_place.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <vector>
+
+namespace zarvel::posix {
+namespace {
+
+bool WriteAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = RetryInterrupted([&] { return ::pwrite(fd, data, size, offset); });
+    if (n < 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HoldAlone(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+         (::fcntl(fd, F_OFD_SETLK, &range) == 0 || errno == EINVAL || errno == ENOLCK);
+}
+
+bool CopyContentInto(int source, int target) {
+  std::vector<unsigned char> block(1 << 20);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n =
+        RetryInterrupted([&] { return ::pread(source, block.data(), block.size(), offset); });
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!WriteAllAt(target, block.data(), static_cast<std::size_t>(n), offset)) return false;
+    offset += n;
+  }
+  return ::ftruncate(target, offset) == 0 && ::fdatasync(target) == 0;
+}
+
+Descriptor OpenInPlace(const std::string& path, std::uint64_t device, std::uint64_t index,
+                       struct stat* st, FileError* error) {
+  Descriptor fd = OpenRegular(path, O_RDWR, true, st, error);
+  if (!fd.Valid()) return fd;
+  if (static_cast<std::uint64_t>(st->st_dev) != device ||
+      static_cast<std::uint64_t>(st->st_ino) != index) {
+    FailChanged(error, path);
+    return Descriptor();
+  }
+  if (!HoldAlone(fd.Get())) {
+    FailWith(error, path, kFileInUseCause);
+    return Descriptor();
+  }
+  return fd;
+}
+
+}  // namespace zarvel::posix

@@ -1,0 +1,251 @@
+#include "ledger.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "in_place.h"
+
+namespace zarvel {
+
+using posix::Descriptor;
+using posix::RetryInterrupted;
+
+namespace {
+
+// Makes `folder` and the folders above it, for this user only.
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+  return cwd ? std::string(cwd.get()) + "/" + path : path;
+}
+
+bool IsLedgerName(const std::string& name) {
+  const std::size_t prefix = std::strlen(kLedgerPrefix);
+  const std::size_t extension = std::strlen(kLedgerExtension);
+  return name.size() > prefix + extension && name.compare(0, prefix, kLedgerPrefix) == 0 &&
+         name.compare(name.size() - extension, extension, kLedgerExtension) == 0;
+}
+
+// The device, index and birth time of the file `path` names (not through
+// a link), or of the file open on `fd` when `path` is empty.
+bool Look(int fd, const std::string& path, LedgerEntry* file) {
+  struct statx st {};
+  const int flags = path.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags,
+              STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 ||
+      !S_ISREG(st.stx_mode)) {
+    return false;
+  }
+  file->device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+  file->index = st.stx_ino;
+  file->born =
+      (st.stx_mask & STATX_BTIME)
+          ? static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec
+          : 0;
+  return true;
+}
+
+// Whether `file` is the very file `entry` noted.
+bool IsNoted(const LedgerEntry& file, const LedgerEntry& entry) {
+  return file.device == entry.device && file.index == entry.index && file.born == entry.born;
+}
+
+// Whether `path` names the file `entry` noted.
+bool Names(const std::string& path, const LedgerEntry& entry) {
+  LedgerEntry named;
+  return Look(-1, path, &named) && IsNoted(named, entry);
+}
+
+// Whether the file open on `fd` is still named `name` in `folder`.
+bool StillNamedIn(int folder, const std::string& name, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
+         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes the fresh file of an ended run, while it is still that file and
+// nobody holds it.
+void RemoveFresh(const LedgerEntry& entry) {
+  Descriptor fd(RetryInterrupted([&] {
+    return ::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }));
+  LedgerEntry opened;
+  if (!fd.Valid() || !Look(fd.Get(), "", &opened) || !IsNoted(opened, entry)) return;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (Names(entry.path, entry)) ::unlink(entry.path.c_str());
+}
+
+// Puts the original `entry` names back into its program. False when it is
+// to be tried again by a later run (the program is in use); *recovery says
+// what was done, and names no program when the original is gone (its run
+// got to the end).
+bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
+  recovery->program = entry.program;
+  struct stat st {};
+  Descriptor original = posix::OpenRegular(entry.path, O_RDONLY, false, &st, nullptr);
+  LedgerEntry opened;
+  if (!original.Valid() || !Look(original.Get(), "", &opened) || !IsNoted(opened, entry)) {
+    recovery->program.clear();  // gone: the run got to its end
+    return true;
+  }
+  FileError error;
+  struct stat programStatus {};
+  Descriptor program = posix::OpenInPlace(entry.program, entry.programDevice, entry.programIndex,
+                                          &programStatus, &error);
+  if (program.Valid() && posix::CopyContentInto(original.Get(), program.Get())) {
+    ::unlink(entry.path.c_str());
+    return true;
+  }
+  recovery->keptAs = entry.path;
+  recovery->cause = program.Valid() ? std::strerror(errno) : error.cause;
+  return recovery->cause != kFileInUseCause;  // a program in use is tried again
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char block[8192];
+  for (;;) {
+    const ssize_t n = RetryInterrupted([&] { return ::read(fd, block, sizeof block); });
+    if (n <= 0) return text;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+// Sweeps the ledger `name` in `folder` if its run has ended. Originals go
+// back first; their own fresh entries then name files that are gone.
+void SweepOne(int folder, const std::string& name, std::vector<Recovery>* recoveries) {
+  Descriptor fd(RetryInterrupted([&] {
+    return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }));
+  if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its run lives
+  if (!StillNamedIn(folder, name, fd.Get())) return;                     // another sweep took it
+  const std::vector<LedgerEntry> entries = ParseLedger(ReadAll(fd.Get()));
+  bool done = true;
+  for (const LedgerEntry& entry : entries) {
+    if (entry.kind != LedgerEntry::Kind::kOriginal) continue;
+    Recovery recovery;
+    done = PutOriginalBack(entry, &recovery) && done;
+    if (!recovery.program.empty()) recoveries->push_back(recovery);
+  }
+  for (const LedgerEntry& entry : entries) {
+    if (entry.kind == LedgerEntry::Kind::kFresh) RemoveFresh(entry);
+  }
+  if (done) ::unlinkat(folder, name.c_str(), 0);
+}
+
+}  // namespace
+
+namespace posix {
+
+std::string DefaultLedgerFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/zarvel";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/zarvel";
+  return std::string();
+}
+
+}  // namespace posix
+
+Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
+
+Ledger::~Ledger() {
+  if (m_fd.Valid() && !Pending()) ::unlink(m_name.c_str());
+}
+
+bool Ledger::Pending() const {
+  for (const LedgerEntry& entry : m_noted) {
+    if (Names(entry.path, entry)) return true;
+  }
+  return false;
+}
+
+bool Ledger::Ready(FileError* error) {
+  if (m_fd.Valid()) return true;
+  if (m_folder.empty())
+    return posix::FailWith(error, "ledger", "no folder for it (HOME is not set)");
+  if (!MakeFolders(m_folder)) return posix::Fail(error, m_folder, errno);
+  // Locked from the start: a sweep that opens it first finds it empty and
+  // removes it, and then another is made.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string name =
+        m_folder + "/" + kLedgerPrefix + std::to_string(::getpid()) + "-XXXXXX" + kLedgerExtension;
+    Descriptor fd(::mkostemps(name.data(), static_cast<int>(std::strlen(kLedgerExtension)),
+                              O_CLOEXEC | O_APPEND));
+    if (!fd.Valid()) return posix::Fail(error, m_folder, errno);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) != 0 || opened.st_nlink == 0) continue;
+    m_fd = std::move(fd);
+    m_name = name;
+    return true;
+  }
+  return posix::Fail(error, m_folder, EBUSY);
+}
+
+bool Ledger::Append(const LedgerEntry& entry, bool flush, FileError* error) {
+  if (!Ready(error)) return false;
+  const std::string line = FormatLedgerEntry(entry);
+  const ssize_t n = RetryInterrupted([&] { return ::write(m_fd.Get(), line.data(), line.size()); });
+  if (n != static_cast<ssize_t>(line.size()))
+    return posix::Fail(error, m_name, n < 0 ? errno : ENOSPC);
+  if (flush && ::fdatasync(m_fd.Get()) != 0) return posix::Fail(error, m_name, errno);
+  m_noted.push_back(entry);
+  return true;
+}
+
+void Ledger::NoteFresh(int fd, const std::string& name) {
+  LedgerEntry entry;
+  if (!Look(fd, "", &entry)) return;
+  entry.path = Absolute(name);
+  Append(entry, false, nullptr);
+}
+
+bool Ledger::NoteOriginal(int fd, const std::string& name, const struct stat& st,
+                          const std::string& program, FileError* error) {
+  LedgerEntry entry;
+  if (!Look(fd, "", &entry)) return posix::Fail(error, name, errno);
+  entry.kind = LedgerEntry::Kind::kOriginal;
+  entry.path = Absolute(name);
+  entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
+  entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
+  entry.program = Absolute(program);
+  return Append(entry, true, error);
+}
+
+std::vector<Recovery> Ledger::SweepEnded() {
+  std::vector<Recovery> recoveries;
+  if (m_folder.empty()) return recoveries;
+  Descriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.Valid()) return recoveries;
+  Descriptor forListing(::dup(folder.Get()));
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(forListing.Get()), ::closedir);
+  if (!listing) return recoveries;
+  forListing.Release();  // closedir closes it
+  const std::string own = m_name.substr(m_name.find_last_of('/') + 1);
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string name = entry->d_name;
+    if (IsLedgerName(name) && (m_name.empty() || name != own)) {
+      SweepOne(folder.Get(), name, &recoveries);
+    }
+  }
+  return recoveries;
+}
+
+}  // namespace zarvel

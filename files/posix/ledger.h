@@ -1,0 +1,49 @@
+#pragma once
+
+// The ledger of one process on POSIX: a file in the ledger folder that the
+// process holds locked (flock) while it lives, and in which it notes each
+// fresh file it makes. A ledger nobody holds belongs to a run that ended; a
+// sweep removes what it names and then the ledger.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "descriptor.h"
+#include "ledger_entry.h"
+
+namespace zarvel {
+
+struct Ledger {
+  explicit Ledger(std::string folder);
+  ~Ledger();
+
+  // Notes the fresh file open on `fd` as `name`. Without a ledger (no folder
+  // for it) nothing is noted: the file is then never swept.
+  void NoteFresh(int fd, const std::string& name);
+  // Notes, flushed to the disk, that the complete and flushed file open on
+  // `fd`, named `name`, is the original of the program `program` (`st`).
+  bool NoteOriginal(int fd, const std::string& name, const struct stat& st,
+                    const std::string& program, FileError* error);
+  // Removes what the ledgers of ended runs name, then those ledgers.
+  std::vector<Recovery> SweepEnded();
+
+ private:
+  bool Ready(FileError* error);
+  bool Append(const LedgerEntry& entry, bool flush, FileError* error);
+  bool Pending() const;
+
+  std::string m_folder;
+  std::string m_name;
+  posix::Descriptor m_fd;
+  bool m_tried = false;
+  std::vector<LedgerEntry> m_noted;
+};
+
+namespace posix {
+// $XDG_STATE_HOME/zarvel, else ~/.local/state/zarvel; empty without a home.
+std::string DefaultLedgerFolder();
+}  // namespace posix
+
+}  // namespace zarvel

@@ -1,0 +1,207 @@
+// What a run leaves when it is killed, and what the next run does with it:
+// only files the ledger of an ended run names, as the very files it made,
+// are removed; a name proves nothing. A program with several names that was
+// being rewritten in place gets its original back, and the run says so.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "cli_main.h"
+#include "file_report.h"
+#include "ledger_entry.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+const std::string kProgram = test::TwoLiftProgram();
+const std::string kConverted = test::TwoLiftProgramConverted();
+
+// Runs `body` in a child that is then killed, as SIGKILL ends a run: no
+// destructor, no handler.
+void InKilledChild(const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// A fresh file a run of ours made beside `base`; `done` keeps the run alive
+// (holding it) until it is closed.
+std::string FreshFileOfAKilledRun(const std::string& ledger, const std::string& base) {
+  int names[2];
+  EXPECT_EQ(::pipe(names), 0);
+  InKilledChild([&] {
+    LocalFileSystem fs(ledger);
+    std::string name;
+    auto out = fs.CreateFresh(base, Durability::kScratch, &name, nullptr);
+    const unsigned char bytes[] = "partial";
+    out->Write(bytes, sizeof bytes - 1, nullptr);
+    (void)!::write(names[1], name.data(), name.size());
+  });
+  ::close(names[1]);
+  char buffer[4096];
+  const ssize_t n = ::read(names[0], buffer, sizeof buffer);
+  ::close(names[0]);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+class LedgerTest : public ::testing::Test {
+ protected:
+  std::string Program(const std::string& name = "p.nc") {
+    const std::string path = m_dir / name;
+    test::WriteFile(path, kProgram);
+    return path;
+  }
+  cli::FileReport Convert(FileSystem& fs, const std::string& path, cli::CliOptions options = {}) {
+    return cli::ProcessFile(fs, path, options);
+  }
+  std::vector<std::string> Listing() const { return test::ListDir(m_dir.Path()); }
+  std::string Ledger() const { return m_state / "ledger"; }
+
+  test::TempDir m_dir;
+  test::TempDir m_state;
+};
+
+// Files that look like ours by name, a backup among them, are the user's.
+TEST_F(LedgerTest, FilesNamedLikeOursAreNeverRemoved) {
+  const std::string path = Program();
+  const std::vector<std::string> theirs = {"p.nc.zarvel-before", "p.nc.zarvel-Ab12Cd",
+                                           "p.nc.temp.zarvel-Zz99Yy", "P.NC.ZARVEL-AB12CD",
+                                           "p.nc.converted.zarvel-Kept01"};
+  for (const std::string& name : theirs) test::WriteFile(m_dir / name, kProgram);
+  LocalFileSystem fs(Ledger());
+  EXPECT_TRUE(Convert(fs, path).converted);
+  for (const std::string& name : theirs) EXPECT_EQ(test::ReadFile(m_dir / name), kProgram) << name;
+  EXPECT_EQ(Listing().size(), theirs.size() + 1);
+}
+
+TEST_F(LedgerTest, ABackupWithOurSuffixSurvivesTheNextRun) {
+  const std::string path = Program();
+  LocalFileSystem fs(Ledger());
+  cli::CliOptions options;
+  options.backupSuffix = ".zarvel-backup";
+  EXPECT_TRUE(Convert(fs, path, options).converted);
+  test::WriteFile(path, kProgram);
+  LocalFileSystem next(Ledger());
+  EXPECT_TRUE(Convert(next, path).converted);
+  EXPECT_EQ(test::ReadFile(path + ".zarvel-backup"), kProgram);
+}
+
+// What a killed run made goes with the next run, wherever it lies; what a
+// live run holds, and a file put at a leftover's name since, stay.
+TEST_F(LedgerTest, WhatAKilledRunMadeGoesWithTheNextRun) {
+  const std::string path = Program();
+  const std::string left = FreshFileOfAKilledRun(Ledger(), path);
+  const std::string leftBesideOther = FreshFileOfAKilledRun(Ledger(), m_dir / "other.nc");
+  const std::string replaced = FreshFileOfAKilledRun(Ledger(), path);
+  ASSERT_TRUE(test::Exists(left) && test::Exists(leftBesideOther) && test::Exists(replaced));
+  ::unlink(replaced.c_str());
+  test::WriteFile(replaced, "the user's own");
+
+  LocalFileSystem live(Ledger());
+  std::string held;
+  auto holding = live.CreateFresh(path, Durability::kScratch, &held, nullptr);
+  ASSERT_TRUE(holding);
+
+  LocalFileSystem fs(Ledger());
+  EXPECT_TRUE(Convert(fs, path).converted);
+  EXPECT_FALSE(test::Exists(left));
+  EXPECT_FALSE(test::Exists(leftBesideOther));
+  EXPECT_EQ(test::ReadFile(replaced), "the user's own");
+  EXPECT_TRUE(test::Exists(held));
+  EXPECT_EQ(test::ReadFile(path), kConverted);
+  // The ledgers of the ended runs are gone with what they named.
+  EXPECT_EQ(test::ListDir(Ledger()).size(), 2u);  // the live one and the last run's
+}
+
+TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
+  const std::string path = Program();
+  {
+    LocalFileSystem fs(Ledger());
+    EXPECT_TRUE(Convert(fs, path).converted);
+  }
+  EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
+}
+
+// A program with two names whose run was killed during the copy-back: the
+// original noted in the ledger goes back into it, and the run says so.
+TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
+  const std::string path = Program();
+  const std::string other = m_dir / "other.nc";
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  const std::string original = m_dir / "p.nc.zarvel-Orig01";
+  test::WriteFile(original, kProgram);
+  // What the killed run had written in place: the conversion's head, the
+  // original's tail.
+  test::WriteFile(path, kConverted.substr(0, 20) + kProgram.substr(20));
+  struct stat kept {};
+  struct stat program {};
+  ASSERT_EQ(::stat(original.c_str(), &kept), 0);
+  ASSERT_EQ(::stat(path.c_str(), &program), 0);
+  struct statx born {};
+  ASSERT_EQ(::statx(AT_FDCWD, original.c_str(), 0, STATX_BTIME, &born), 0);
+  LedgerEntry entry;
+  entry.kind = LedgerEntry::Kind::kOriginal;
+  entry.device = kept.st_dev;
+  entry.index = kept.st_ino;
+  if (born.stx_mask & STATX_BTIME) {
+    entry.born = born.stx_btime.tv_sec * 1000000000ull + born.stx_btime.tv_nsec;
+  }
+  entry.path = original;
+  entry.programDevice = program.st_dev;
+  entry.programIndex = program.st_ino;
+  entry.program = path;
+  ::mkdir(Ledger().c_str(), 0700);
+  test::WriteFile(Ledger() + "/zarvel-1-dead01.ledger", FormatLedgerEntry(entry));
+
+  LocalFileSystem fs(Ledger());
+  const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_EQ(recoveries[0].program, path);
+  EXPECT_EQ(recoveries[0].keptAs, "");
+  EXPECT_EQ(test::ReadFile(path), kProgram);
+  EXPECT_EQ(test::ReadFile(other), kProgram);
+  EXPECT_FALSE(test::Exists(original));
+  EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
+}
+
+TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
+  LedgerEntry fresh;
+  fresh.device = 2049;
+  fresh.index = 77;
+  fresh.born = 1765880000123456789ull;
+  fresh.path = "/a b/p.nc\n.zarvel-Ab12Cd";
+  LedgerEntry original;
+  original.kind = LedgerEntry::Kind::kOriginal;
+  original.device = 1;
+  original.index = 2;
+  original.path = "/x/p.nc.zarvel-Qq11Qq";
+  original.programDevice = 1;
+  original.programIndex = 3;
+  original.program = "/x/p.nc";
+  const std::string text = FormatLedgerEntry(fresh) + FormatLedgerEntry(original);
+  const std::vector<LedgerEntry> back = ParseLedger(text);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].path, fresh.path);
+  EXPECT_EQ(back[0].born, fresh.born);
+  EXPECT_EQ(back[1].program, "/x/p.nc");
+  EXPECT_EQ(back[1].programIndex, 3u);
+  for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    const std::size_t whole = cut < FormatLedgerEntry(fresh).size() ? 0 : 1;
+    EXPECT_EQ(ParseLedger(text.substr(0, cut)).size(), whole) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace zarvel
