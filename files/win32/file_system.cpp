@@ -2,7 +2,7 @@
 
 #include "file_io.h"
 #include "handle.h"
-#include "leftovers.h"
+#include "ledger.h"
 #include "replace.h"
 #include "win32_text.h"
 
@@ -78,6 +78,13 @@ bool IsSymbolicLink(const std::wstring& path) {
 
 }  // namespace
 
+LocalFileSystem::LocalFileSystem() : LocalFileSystem(win32::DefaultLedgerFolder()) {}
+
+LocalFileSystem::LocalFileSystem(std::string ledgerFolder)
+    : m_ledger(std::make_unique<Ledger>(std::move(ledgerFolder))) {}
+
+LocalFileSystem::~LocalFileSystem() = default;
+
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!win32::OpenRegular(path, kLook, &info, error).Valid()) return false;
@@ -127,22 +134,10 @@ std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& pa
 std::unique_ptr<OutputFile> LocalFileSystem::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
                                                          FileError* error) {
-  std::string candidate;
-  DWORD code = ERROR_FILE_EXISTS;
-  for (unsigned attempt = 0;
-       attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
-    candidate = base + kFreshSuffix + win32::UniqueSuffix(attempt);
-    // Not shared: the file shows as in use until it is committed.
-    FileHandle file(::CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Valid()) {
-      *name = candidate;
-      return win32::MakeOutputFile(std::move(file), candidate, durability);
-    }
-    code = ::GetLastError();
-  }
-  Fail(error, candidate, code);
-  return nullptr;
+  // Not shared: the file shows as in use until it is committed.
+  FileHandle file = win32::CreateFreshFile(*m_ledger, base, GENERIC_WRITE, name, error);
+  if (!file.Valid()) return nullptr;
+  return win32::MakeOutputFile(std::move(file), *name, durability);
 }
 
 bool LocalFileSystem::CheckReplaceable(const std::string& path, const FileIdentity& expected,
@@ -165,9 +160,10 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
     return false;
   }
   // Only the names it had when it was read count: a backup's name is not one.
-  if (info.nNumberOfLinks > 1 && expected.links > 1)
-    return win32::CopyBack(target, replacement, expected, error);
-  return win32::PutInPlace(target, replacement, expected, info.dwFileAttributes, error);
+  if (info.nNumberOfLinks > 1 && expected.links > 1) {
+    return win32::CopyBack(*m_ledger, target, replacement, expected, error);
+  }
+  return win32::PutInPlace(target, replacement, info.dwFileAttributes, error);
 }
 
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
@@ -212,8 +208,11 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
          win32::DeleteOpenFile(file.Get(), Widen(path));
 }
 
-void LocalFileSystem::RemoveLeftovers(const std::string& base) {
-  win32::RemoveUnheldFreshFiles(base);
+std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
+  // One look at the ledgers per run, wherever its programs lie.
+  if (m_swept) return {};
+  m_swept = true;
+  return m_ledger->SweepEnded();
 }
 
 }  // namespace zarvel

@@ -114,15 +114,6 @@ std::string UniqueSuffix(unsigned attempt) {
   return suffix;
 }
 
-std::string UnusedFreshName(const std::string& base) {
-  std::string candidate;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    candidate = base + kFreshSuffix + UniqueSuffix(attempt);
-    if (!Exists(Widen(candidate))) break;
-  }
-  return candidate;
-}
-
 std::string FolderPrefixOf(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/");
   if (separator != std::string::npos) return path.substr(0, separator + 1);

@@ -77,8 +77,6 @@ bool DeleteOpenFile(HANDLE file, const std::wstring& path);
 
 // Six letters and digits, different at every call.
 std::string UniqueSuffix(unsigned attempt);
-// A fresh-file name after `base` that nothing has at the moment.
-std::string UnusedFreshName(const std::string& base);
 
 // What comes before the last name of `path`, its separator included.
 std::string FolderPrefixOf(const std::string& path);

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <aclapi.h>
+
+#include "ledger.h"
 #include "win32_text.h"
 
 namespace zarvel::win32 {
@@ -11,63 +14,58 @@ namespace {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// What ReplaceFileW says on file systems that cannot replace files.
-bool Unsupported(DWORD code) {
-  return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
-         code == ERROR_CALL_NOT_IMPLEMENTED || code == ERROR_INVALID_PARAMETER;
-}
-
 bool RemoveAndFail(const std::wstring& replacement, FileError* error, const std::string& path,
                    DWORD code) {
   ::DeleteFileW(replacement.c_str());
   return Fail(error, path, code);
 }
 
-// Renames over the program where ReplaceFileW cannot be had.
-bool MoveOver(const std::string& target, const std::wstring& replacement, FileError* error) {
-  if (!::MoveFileExW(replacement.c_str(), Widen(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return RemoveAndFail(replacement, error, target, ::GetLastError());
-  }
-  return true;
+// Gives the file `to` the owner, group and ACL of the file `from`, as far
+// as this process may: an owner it may not give is left, an ACL it may not
+// set fails.
+DWORD CopySecurity(const std::wstring& from, const std::wstring& to) {
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const SECURITY_INFORMATION what =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  std::wstring source = from;
+  DWORD code = ::GetNamedSecurityInfoW(source.data(), SE_FILE_OBJECT, what, &owner, &group, &dacl,
+                                       nullptr, &descriptor);
+  if (code != ERROR_SUCCESS) return code == ERROR_NOT_SUPPORTED ? ERROR_SUCCESS : code;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
+                                              ? PROTECTED_DACL_SECURITY_INFORMATION
+                                              : UNPROTECTED_DACL_SECURITY_INFORMATION;
+  std::wstring name = to;
+  ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner, group,
+                          nullptr, nullptr);
+  code =
+      ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection,
+                              nullptr, nullptr, dacl, nullptr);
+  ::LocalFree(descriptor);
+  return code == ERROR_NOT_SUPPORTED || code == ERROR_CALL_NOT_IMPLEMENTED ? ERROR_SUCCESS : code;
 }
 
-// After a failed ReplaceFileW: the program, should it have been moved
-// aside to `backup`, goes back to its name. A backup that is not the
-// program (a copy the system made) is removed.
-bool Recover(const std::string& target, const std::wstring& replacement, const std::string& backup,
-             const FileIdentity& expected, DWORD code, FileError* error) {
-  const std::wstring wideBackup = Widen(backup);
-  if (!Exists(wideBackup)) return RemoveAndFail(replacement, error, target, code);
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool isProgram =
-      !OpenRegular(backup, {FILE_READ_ATTRIBUTES, kShareAll, false}, &info, nullptr).Valid() ||
-      IdentityOf(info) == expected;
-  if (!isProgram) {
-    ::DeleteFileW(wideBackup.c_str());
-  } else if (!::MoveFileExW(wideBackup.c_str(), Widen(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(replacement.c_str());
-    return FailWith(error, target, ErrorText(code) + "; the program is kept in " + backup);
+// Copies the content of the file open on `program` to a fresh file beside
+// it, flushed and noted in the ledger as its original.
+FileHandle KeepOriginalBeside(Ledger& ledger, const std::string& target, HANDLE program,
+                              const BY_HANDLE_FILE_INFORMATION& info, std::string* name,
+                              FileError* error) {
+  FileHandle copy =
+      CreateFreshFile(ledger, target, GENERIC_READ | GENERIC_WRITE | DELETE, name, error);
+  if (!copy.Valid()) return copy;
+  const DWORD code = CopyContent(program, copy.Get());
+  if (code == ERROR_SUCCESS && ledger.NoteOriginal(copy.Get(), *name, info, target, error)) {
+    return copy;
   }
-  return RemoveAndFail(replacement, error, target, code);
-}
-
-// Copies all of `from` into `into` from its start, cuts `into` there and
-// flushes it. ERROR_SUCCESS or the code of the failure.
-DWORD CopyContent(HANDLE from, HANDLE into) {
-  std::vector<unsigned char> block(1 << 20);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(from, block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
-      return ::GetLastError();
-    }
-    if (got == 0) break;
-    DWORD put = 0;
-    if (!::WriteFile(into, block.data(), got, &put, nullptr)) return ::GetLastError();
-    if (put != got) return ERROR_WRITE_FAULT;
-  }
-  if (!::SetEndOfFile(into) || !::FlushFileBuffers(into)) return ::GetLastError();
-  return ERROR_SUCCESS;
+  if (code != ERROR_SUCCESS) Fail(error, *name, code);
+  DeleteOpenFile(copy.Get(), Widen(*name));
+  return FileHandle();
 }
 
 }  // namespace
@@ -96,52 +94,55 @@ FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected
   return open;
 }
 
-bool PutInPlace(const std::string& target, const std::string& replacement,
-                const FileIdentity& expected, DWORD attributes, FileError* error) {
-  const std::wstring wideTarget = Widen(target);
+bool PutInPlace(const std::string& target, const std::string& replacement, DWORD attributes,
+                FileError* error) {
   const std::wstring wideReplacement = Widen(replacement);
-  // ReplaceFileW gives these to the replacement itself; set here as well
-  // for the systems whose ReplaceFileW does not.
+  const DWORD code = CopySecurity(Widen(target), wideReplacement);
+  if (code != ERROR_SUCCESS) return RemoveAndFail(wideReplacement, error, target, code);
   const DWORD kept = attributes & kKeptAttributes;
   ::SetFileAttributesW(wideReplacement.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
-  // The program is moved aside, not deleted, until the replacement has its
-  // name, so that it can come back should that fail.
-  const std::string backup = UnusedFreshName(target);
-  const std::wstring wideBackup = Widen(backup);
-  if (::ReplaceFileW(wideTarget.c_str(), wideReplacement.c_str(), wideBackup.c_str(),
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    ::DeleteFileW(wideBackup.c_str());
-    return true;
+  if (!::MoveFileExW(wideReplacement.c_str(), Widen(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return RemoveAndFail(wideReplacement, error, target, ::GetLastError());
   }
-  const DWORD code = ::GetLastError();
-  if (Unsupported(code) && !Exists(wideBackup) && Exists(wideTarget)) {
-    return MoveOver(target, wideReplacement, error);
-  }
-  return Recover(target, wideReplacement, backup, expected, code, error);
+  return true;
 }
 
-bool CopyBack(const std::string& target, const std::string& replacement,
+bool CopyBack(Ledger& ledger, const std::string& target, const std::string& replacement,
               const FileIdentity& expected, FileError* error) {
   const std::wstring wideReplacement = Widen(replacement);
   BY_HANDLE_FILE_INFORMATION info{};
   // Nobody else may have the program open while it is rewritten.
-  FileHandle into = OpenRegular(target, {GENERIC_WRITE, 0, true}, &info, error);
+  FileHandle into = OpenRegular(target, {GENERIC_READ | GENERIC_WRITE, 0, true}, &info, error);
   const bool same = into.Valid() && IdentityOf(info) == expected;
   if (into.Valid() && !same) FailChanged(error, target);
   FileHandle from;
-  if (same) from = OpenRegular(replacement, {GENERIC_READ, FILE_SHARE_READ, false}, &info, error);
-  if (!from.Valid()) {
+  BY_HANDLE_FILE_INFORMATION made{};
+  if (same) {
+    from = OpenRegular(replacement, {GENERIC_READ, FILE_SHARE_READ, false}, &made, error);
+  }
+  std::string originalName;
+  FileHandle original;
+  if (from.Valid()) {
+    original = KeepOriginalBeside(ledger, target, into.Get(), info, &originalName, error);
+  }
+  if (!original.Valid()) {
+    from.Reset();
     ::DeleteFileW(wideReplacement.c_str());
     return false;
   }
   const DWORD code = CopyContent(from.Get(), into.Get());
-  if (code != ERROR_SUCCESS) {
-    return FailWith(error, target,
-                    ErrorText(code) + "; the converted program is kept in " + replacement);
-  }
   from.Reset();
   ::DeleteFileW(wideReplacement.c_str());
-  return true;
+  if (code == ERROR_SUCCESS) {
+    DeleteOpenFile(original.Get(), Widen(originalName));
+    return true;
+  }
+  if (CopyContent(original.Get(), into.Get()) == ERROR_SUCCESS) {
+    DeleteOpenFile(original.Get(), Widen(originalName));
+    return Fail(error, target, code);
+  }
+  return FailWith(error, target, ErrorText(code) + "; the original is kept in " + originalName);
 }
 
 }  // namespace zarvel::win32

@@ -6,6 +6,10 @@
 
 #include "handle.h"
 
+namespace zarvel {
+struct Ledger;
+}
+
 namespace zarvel::win32 {
 
 // The checks of CheckReplaceable: `path` is still the version `expected`,
@@ -16,18 +20,22 @@ namespace zarvel::win32 {
 FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected,
                            BY_HANDLE_FILE_INFORMATION* info, FileError* error);
 
-// Puts the complete file `replacement` in the place of `target` (the
-// version `expected`, with the attributes `attributes`) by ReplaceFileW,
-// which gives it the target's attributes, ACLs and creation time. On
-// failure `target` is as it was and `replacement` is gone, but where the
-// cause names the file the program was kept in.
-bool PutInPlace(const std::string& target, const std::string& replacement,
-                const FileIdentity& expected, DWORD attributes, FileError* error);
+// Puts the complete file `replacement` in the place of `target` (with the
+// attributes `attributes`): the
+// replacement first takes the program's security descriptor (owner, group,
+// ACL) and attributes, then one rename replaces the program, written through
+// to the disk. A kill at any moment leaves the program or its new version
+// under its name, never neither. On failure `target` is as it was and
+// `replacement` is gone.
+bool PutInPlace(const std::string& target, const std::string& replacement, DWORD attributes,
+                FileError* error);
 
 // Writes the content of `replacement` into the file `target` itself, which
-// keeps every name it has. Should the copy fail midway, `replacement` holds
-// the one complete result, is kept and named in the cause; else it is gone.
-bool CopyBack(const std::string& target, const std::string& replacement,
+// keeps every name it has. The original is kept, flushed and noted in
+// `ledger`, beside it until the new content is on the disk: should the copy
+// fail midway, it goes back in (or is kept and named in the cause); should
+// the run be killed, the next one puts it back. `replacement` is gone.
+bool CopyBack(Ledger& ledger, const std::string& target, const std::string& replacement,
               const FileIdentity& expected, FileError* error);
 
 }  // namespace zarvel::win32

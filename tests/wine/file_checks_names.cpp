@@ -1,6 +1,8 @@
 // Fresh files, leftovers, removal, name lengths, folders and moves.
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "file_checks.h"
 #include "win32_text.h"
@@ -24,44 +26,58 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 void CheckFreshFilesAndLeftovers(FileCheckContext& ctx) {
-  ctx.log.Step("fresh files and the leftovers of ended runs");
+  ctx.log.Step("fresh files and what ended runs left");
   const std::string folder = ctx.Folder("fresh");
+  std::string ledger = ctx.Folder("ledger");
+  ledger.pop_back();  // the ledger folder is named without its last backslash
   const std::string base = folder + "part.nc";
   std::string name;
   FileError error;
-  auto out = ctx.fs.CreateFresh(base, Durability::kDurable, &name, &error);
+  // A run that ends with a file it made still there: its ledger stays,
+  // held by nobody, as a killed run's does.
+  auto ended = std::make_unique<LocalFileSystem>(ledger);
+  auto out = ended->CreateFresh(base, Durability::kDurable, &name, &error);
   if (!ctx.log.Expect(out != nullptr, "CreateFresh makes a file " + error.Describe())) return;
   ctx.log.Expect(IsFreshNameOf(name, base), "  named " + name);
-  ctx.fs.RemoveLeftovers(base);
-  ctx.log.Expect(Exists(name), "  a sweep leaves it while it is written");
+  LocalFileSystem live(ledger);
+  std::string liveName;
+  auto liveOut = live.CreateFresh(base, Durability::kScratch, &liveName, &error);
+  {
+    LocalFileSystem early(ledger);
+    early.RemoveLeftovers(base);
+  }
+  ctx.log.Expect(Exists(name), "  a sweep leaves it while its run lives");
   const unsigned char bytes[] = "G00Z50.\r\n";
   FileIdentity committed;
   ctx.log.Expect(out->Write(bytes, sizeof bytes - 1, &error) && out->Commit(&committed, &error),
                  "  written and committed");
   FileIdentity now;
-  ctx.log.Expect(ctx.fs.Identify(name, &now, &error) && now == committed && now.size == 9,
+  ctx.log.Expect(ended->Identify(name, &now, &error) && now == committed && now.size == 9,
                  "  its identity is the one Commit gave, after closing too");
+  out.reset();
+  ended.reset();
 
-  // Only the exact names of files nobody has open go.
-  const std::vector<std::string> kept = {"other.nc.zarvel-AbCdEf", "part.nc.zarvel-AbCdE",
-                                         "part.nc.zarvel-AbCdEfG", "part.nc.zarvel-Ab_dEf",
-                                         "part.nc.zarvel-Fold3r",  "part.nc.zarvel-Held01",
-                                         "part.nc.zarvel.AbCdEf"};
-  for (const std::string& k : kept) {
+  // Files named like ours are the user's: a name proves nothing.
+  const std::vector<std::string> theirs = {"PART.NC.zarvel-Upper1", "other.nc.zarvel-AbCdEf",
+                                           "part.nc.zarvel-AbCdEf", "part.nc.zarvel-Fold3r",
+                                           "part.nc.zarvel-before"};
+  for (const std::string& k : theirs) {
     if (k == "part.nc.zarvel-Fold3r") {
       ::CreateDirectoryW(win32::Widen(folder + k).c_str(), nullptr);
     } else {
       WriteAll(folder + k, "x");
     }
   }
-  WriteAll(folder + "PART.NC.zarvel-Upper1", "x");
-  HANDLE held = OpenAs(folder + "part.nc.zarvel-Held01", GENERIC_READ, FILE_SHARE_READ);
-  ctx.fs.RemoveLeftovers(base);
-  ::CloseHandle(held);
+  LocalFileSystem next(ledger);
+  next.RemoveLeftovers(base);
+  std::vector<std::string> expected = theirs;
+  expected.push_back(liveName.substr(folder.size()));
+  std::sort(expected.begin(), expected.end());
   auto listing = Listing(folder);
-  ctx.log.Expect(
-      listing == kept,
-      "  a sweep removes the committed one and PART.NC.zarvel-Upper1 alone: " + Names(listing));
+  ctx.log.Expect(listing == expected,
+                 "  a sweep removes the ended run's file alone: " + Names(listing));
+  const auto ledgers = Listing(ledger + "\\");
+  ctx.log.Expect(ledgers.size() == 1, "  and its ledger; the live run's stays: " + Names(ledgers));
 }
 
 void CheckRemoveIfSame(FileCheckContext& ctx) {

@@ -1,0 +1,268 @@
+#include "ledger.h"
+
+#include <cstring>
+#include <vector>
+
+#include "win32_text.h"
+
+namespace zarvel {
+
+using win32::FileHandle;
+using win32::Narrow;
+using win32::Widen;
+
+namespace {
+
+bool IsLedgerName(const std::string& name) {
+  const std::size_t prefix = std::strlen(kLedgerPrefix);
+  const std::size_t extension = std::strlen(kLedgerExtension);
+  return name.size() > prefix + extension && name.compare(0, prefix, kLedgerPrefix) == 0 &&
+         name.compare(name.size() - extension, extension, kLedgerExtension) == 0;
+}
+
+std::string FullPathOf(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return Narrow(full);
+}
+
+bool IsNoted(const LedgerEntry& file, const LedgerEntry& entry) {
+  return file.device == entry.device && file.index == entry.index && file.born == entry.born;
+}
+
+// Opens `path` (not through a link) as `how` says while it is still the
+// file `entry` noted.
+FileHandle OpenNoted(const std::string& path, const LedgerEntry& entry, const win32::OpenHow& how) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle file = win32::OpenRegular(path, how, &info, nullptr);
+  if (file.Valid() && IsNoted(win32::LedgerFileOf(info), entry)) return file;
+  return FileHandle();
+}
+
+// Removes the fresh file of an ended run while it is still that file and
+// nobody has it open.
+void RemoveFresh(const LedgerEntry& entry) {
+  FileHandle file = OpenNoted(entry.path, entry, {DELETE | FILE_READ_ATTRIBUTES, 0, false});
+  if (file.Valid()) win32::DeleteOpenFile(file.Get(), Widen(entry.path));
+}
+
+// Puts the original `entry` names back into its program; see the POSIX
+// ledger.
+bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
+  FileHandle original =
+      OpenNoted(entry.path, entry, {GENERIC_READ | DELETE, FILE_SHARE_READ, false});
+  if (!original.Valid()) return true;  // gone: the run got to its end
+  recovery->program = entry.program;
+  FileError error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle program = win32::OpenRegular(entry.program, {GENERIC_WRITE, 0, true}, &info, &error);
+  const LedgerEntry programFile = win32::LedgerFileOf(info);
+  DWORD code = ERROR_SUCCESS;
+  if (program.Valid() && programFile.device == entry.programDevice &&
+      programFile.index == entry.programIndex) {
+    code = win32::CopyContent(original.Get(), program.Get());
+    if (code == ERROR_SUCCESS) {
+      win32::DeleteOpenFile(original.Get(), Widen(entry.path));
+      return true;
+    }
+  } else if (program.Valid()) {
+    FailChanged(&error, entry.program);
+  }
+  recovery->keptAs = entry.path;
+  recovery->cause = code != ERROR_SUCCESS ? win32::ErrorText(code) : error.cause;
+  return recovery->cause != kFileInUseCause;
+}
+
+std::string ReadAll(HANDLE file) {
+  std::string text;
+  char block[8192];
+  DWORD got = 0;
+  while (::ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
+  return text;
+}
+
+void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle ledger = win32::OpenRegular(path, {GENERIC_READ | DELETE, 0, false}, &info, nullptr);
+  if (!ledger.Valid()) return;  // its run lives, or another sweep has it
+  const std::vector<LedgerEntry> entries = ParseLedger(ReadAll(ledger.Get()));
+  bool done = true;
+  for (const LedgerEntry& entry : entries) {
+    if (entry.kind != LedgerEntry::Kind::kOriginal) continue;
+    Recovery recovery;
+    done = PutOriginalBack(entry, &recovery) && done;
+    if (!recovery.program.empty()) recoveries->push_back(recovery);
+  }
+  for (const LedgerEntry& entry : entries) {
+    if (entry.kind == LedgerEntry::Kind::kFresh) RemoveFresh(entry);
+  }
+  if (done) win32::DeleteOpenFile(ledger.Get(), Widen(path));
+}
+
+}  // namespace
+
+namespace win32 {
+
+std::string DefaultLedgerFolder() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::string();
+  return Narrow(std::wstring(buffer, n)) + "\\Zarvel";
+}
+
+// No birth time: NTFS file indexes carry a sequence number that changes
+// when an index is used again, and the creation time is not stable
+// everywhere (Wine gives the change time).
+LedgerEntry LedgerFileOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  LedgerEntry file;
+  file.device = info.dwVolumeSerialNumber;
+  file.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return file;
+}
+
+DWORD CopyContent(HANDLE from, HANDLE into) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
+      !::SetFilePointerEx(into, start, nullptr, FILE_BEGIN)) {
+    return ::GetLastError();
+  }
+  std::vector<unsigned char> block(1 << 20);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(from, block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
+      return ::GetLastError();
+    }
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!::WriteFile(into, block.data(), got, &put, nullptr)) return ::GetLastError();
+    if (put != got) return ERROR_WRITE_FAULT;
+  }
+  if (!::SetEndOfFile(into) || !::FlushFileBuffers(into)) return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+FileHandle CreateFreshFile(Ledger& ledger, const std::string& base, DWORD access, std::string* name,
+                           FileError* error) {
+  std::string candidate;
+  DWORD code = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 0;
+       attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
+    candidate = base + kFreshSuffix + UniqueSuffix(attempt);
+    FileHandle file(::CreateFileW(Widen(candidate).c_str(), access, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) {
+      ledger.NoteFresh(file.Get(), candidate);
+      *name = candidate;
+      return file;
+    }
+    code = ::GetLastError();
+  }
+  Fail(error, candidate, code);
+  return FileHandle();
+}
+
+}  // namespace win32
+
+Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
+
+Ledger::~Ledger() {
+  if (!m_file.Valid() || Pending()) return;
+  m_file.Reset();
+  ::DeleteFileW(Widen(m_name).c_str());
+}
+
+bool Ledger::Pending() const {
+  for (const LedgerEntry& entry : m_noted) {
+    if (OpenNoted(entry.path, entry, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}).Valid()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Ledger::Ready(FileError* error) {
+  if (m_file.Valid()) return true;
+  if (m_folder.empty()) return win32::FailWith(error, "ledger", "no folder for it (LOCALAPPDATA)");
+  if (!::CreateDirectoryW(Widen(m_folder).c_str(), nullptr) &&
+      ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    return win32::Fail(error, m_folder, ::GetLastError());
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = m_folder + "\\" + kLedgerPrefix +
+                             std::to_string(::GetCurrentProcessId()) + "-" +
+                             win32::UniqueSuffix(attempt) + kLedgerExtension;
+    // Readers may look; nobody may delete it while this process lives.
+    FileHandle file(::CreateFileW(Widen(name).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (file.Valid()) {
+      m_file = std::move(file);
+      m_name = name;
+      return true;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS)
+      return win32::Fail(error, m_folder, ::GetLastError());
+  }
+  return win32::Fail(error, m_folder, ERROR_FILE_EXISTS);
+}
+
+bool Ledger::Append(const LedgerEntry& entry, bool flush, FileError* error) {
+  if (!Ready(error)) return false;
+  const std::string line = FormatLedgerEntry(entry);
+  DWORD put = 0;
+  if (!::WriteFile(m_file.Get(), line.data(), static_cast<DWORD>(line.size()), &put, nullptr) ||
+      put != line.size()) {
+    return win32::Fail(error, m_name, ::GetLastError());
+  }
+  if (flush && !::FlushFileBuffers(m_file.Get()))
+    return win32::Fail(error, m_name, ::GetLastError());
+  m_noted.push_back(entry);
+  return true;
+}
+
+void Ledger::NoteFresh(HANDLE file, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return;
+  LedgerEntry entry = win32::LedgerFileOf(info);
+  entry.path = FullPathOf(name);
+  Append(entry, false, nullptr);
+}
+
+bool Ledger::NoteOriginal(HANDLE file, const std::string& name,
+                          const BY_HANDLE_FILE_INFORMATION& info, const std::string& program,
+                          FileError* error) {
+  BY_HANDLE_FILE_INFORMATION original{};
+  if (!::GetFileInformationByHandle(file, &original)) {
+    return win32::Fail(error, name, ::GetLastError());
+  }
+  LedgerEntry entry = win32::LedgerFileOf(original);
+  entry.kind = LedgerEntry::Kind::kOriginal;
+  entry.path = FullPathOf(name);
+  const LedgerEntry programFile = win32::LedgerFileOf(info);
+  entry.programDevice = programFile.device;
+  entry.programIndex = programFile.index;
+  entry.program = FullPathOf(program);
+  return Append(entry, true, error);
+}
+
+std::vector<Recovery> Ledger::SweepEnded() {
+  std::vector<Recovery> recoveries;
+  if (m_folder.empty()) return recoveries;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW((Widen(m_folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return recoveries;
+  do {
+    const std::string name = Narrow(found.cFileName);
+    const std::string path = m_folder + "\\" + name;
+    if (IsLedgerName(name) && path != m_name) SweepOne(path, &recoveries);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return recoveries;
+}
+
+}  // namespace zarvel

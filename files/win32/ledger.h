@@ -1,0 +1,56 @@
+#pragma once
+
+// The ledger of one process on Windows: a file in the ledger folder that the
+// process keeps open without sharing deletion while it lives, and in which
+// it notes each fresh file it makes. A ledger that opens for deletion
+// belongs to a run that ended; a sweep removes what it names and then the
+// ledger.
+
+#include <string>
+#include <vector>
+
+#include "handle.h"
+#include "ledger_entry.h"
+
+namespace zarvel {
+
+struct Ledger {
+  explicit Ledger(std::string folder);
+  ~Ledger();
+
+  // Notes the fresh file open on `file` as `name`.
+  void NoteFresh(HANDLE file, const std::string& name);
+  // Notes, flushed, that the complete and flushed file open on `file`,
+  // named `name`, is the original of the program `program` (`info`).
+  bool NoteOriginal(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,
+                    const std::string& program, FileError* error);
+  // Removes what the ledgers of ended runs name, then those ledgers.
+  std::vector<Recovery> SweepEnded();
+
+ private:
+  bool Ready(FileError* error);
+  bool Append(const LedgerEntry& entry, bool flush, FileError* error);
+  bool Pending() const;
+
+  std::string m_folder;
+  std::string m_name;
+  win32::FileHandle m_file;
+  std::vector<LedgerEntry> m_noted;
+};
+
+namespace win32 {
+// %LOCALAPPDATA%\Zarvel; empty where that is not set.
+std::string DefaultLedgerFolder();
+// What the ledger knows of a file: its volume and index.
+LedgerEntry LedgerFileOf(const BY_HANDLE_FILE_INFORMATION& info);
+// Writes the whole content of `from` into `into` from its start, cuts it
+// there and flushes it. ERROR_SUCCESS or the code of the failure.
+DWORD CopyContent(HANDLE from, HANDLE into);
+// Makes a new file named `base`, kFreshSuffix and six characters, open as
+// `access` and shared with nobody (it shows as in use until it is closed),
+// and notes it in `ledger`.
+FileHandle CreateFreshFile(Ledger& ledger, const std::string& base, DWORD access, std::string* name,
+                           FileError* error);
+}  // namespace win32
+
+}  // namespace zarvel
