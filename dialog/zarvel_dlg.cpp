@@ -142,7 +142,7 @@ void CZarvelDlg::OnBnClickedConvert() {
       m_view.ReportFileException(outcome.error);
       return;
   }
-  if (!outcome.keepError.cause.empty()) m_view.ReportFileException(outcome.keepError);
+  if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
   ResetFields();
 }
 

@@ -1,7 +1,5 @@
 #include "nc_pipeline.h"
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "file_operations.h"
@@ -37,13 +35,11 @@ bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* rea
 }
 
 // The cause of a mapping that failed, where the system gave one (a refused
-// size gives none: its note says it).
-void NoteMappingCause(const std::string& shownName, FileError* error) {
-  if (errno == EWOULDBLOCK) {
-    *error = FileError{shownName, kFileInUseCause};
-  } else if (errno != 0) {
-    *error = FileError{shownName, std::strerror(errno)};
-  }
+// size gives none: its note says it), naming the file the user knows.
+void NoteMappingCause(const CMappedFile& file, const std::string& shownName, FileError* error) {
+  if (!file.OpenError().Failed()) return;
+  *error = file.OpenError();
+  error->path = shownName;
 }
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
@@ -52,13 +48,12 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
              BrowseOutcome* result) {
   CMappedFile file(NoteTo(&result->notes));
   file.SetFileName(name);
-  errno = 0;
   if (!file.Open()) {
-    NoteMappingCause(request.tempPath, &result->error);
+    NoteMappingCause(file, request.tempPath, &result->error);
     return false;
   }
   if (file.Length() != expectedSize) {
-    return FailChanged(&result->error, request.tempPath, "cut by another program");
+    return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
@@ -87,14 +82,12 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
   FreshCopy copy;
   if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, Durability::kScratch,
                    &copy, &result->error)) {
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kCopyFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
   if (!Analyse(copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kOpenFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
   if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
@@ -126,8 +119,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
 namespace {
 
 ConvertStatus FailureStatus(const FileError& error) {
-  return error.kind == FileError::Kind::kChanged ? ConvertStatus::kChanged
-                                                 : ConvertStatus::kWriteFailed;
+  return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
 }
 
 // Whether the program and the working copy are still what browse found.
@@ -323,18 +315,16 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
-    result.status = result.error.kind == FileError::Kind::kChanged || ownFailure
-                        ? FailureStatus(result.error)
-                        : ConvertStatus::kNoWorkingCopy;
+    result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
+                                                          : ConvertStatus::kNoWorkingCopy;
     if (request.markInPlace) fs.Remove(request.program.workingCopy);
     return result;
   }
   CMappedFile file(NoteTo(&result.notes));
   file.SetFileName(marked);
-  errno = 0;
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;
-    NoteMappingCause(request.program.tempPath, &result.error);
+    NoteMappingCause(file, request.program.tempPath, &result.error);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

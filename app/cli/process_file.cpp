@@ -1,4 +1,5 @@
 #include "diff_pipeline.h"
+#include "file_error_text.h"
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -18,7 +19,7 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.cause.empty() ? message : error.Describe();
+  report.error = error.Failed() ? DescribeFileError(error) : message;
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -146,8 +147,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   if (report.converted) report.messages.push_back(ConvertedMessage(file));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
-  } else if (!converted.keepError.cause.empty()) {
-    report.error = converted.keepError.Describe();
+  } else if (converted.keepError.Failed()) {
+    report.error = DescribeFileError(converted.keepError);
   }
   return report;
 }

@@ -72,9 +72,11 @@ void CheckFilter(CCheckLog& log) {
 
 void CheckFileErrorText(CCheckLog& log) {
   log.Step("the text of a file exception");
-  const std::string text = FileErrorText({"D:\\jobs\\零件.nc", "Access denied."});
-  const std::string want =
-      std::string(texts::kFileErrorHeading) + "\nD:\\jobs\\零件.nc\nAccess denied.";
+  FileError error;
+  FailWith(&error, "D:\\jobs\\零件.nc", FileError::Code::kSystem, ERROR_ACCESS_DENIED);
+  const std::string text = FileErrorText(error);
+  const std::string want = std::string(texts::kFileErrorHeading) + "\nD:\\jobs\\零件.nc\n" +
+                           win32::ErrorText(ERROR_ACCESS_DENIED);
   log.ExpectEq(win32::Widen(text), win32::Widen(want), "heading, full path, cause");
 }
 
