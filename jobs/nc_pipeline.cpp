@@ -64,18 +64,13 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
 bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshCopy& copy,
                       BrowsedProgram* program, FileError* error) {
   program->workingCopyVersion = copy.identity;
-  switch (request.place) {
-    case WorkingCopyPlace::kAtTempPath:
-      program->workingCopy = request.tempPath;
-      return fs.MoveInto(copy.name, request.tempPath, error);
-    case WorkingCopyPlace::kPrivate:
-      program->workingCopy = copy.name;
-      return true;
-    case WorkingCopyPlace::kNone:
-      fs.Remove(copy.name);
-      return true;
+  program->privateCopy = IsPrivate(request.workingCopy);
+  if (program->privateCopy) {
+    program->workingCopy = copy.name;
+    return true;
   }
-  return true;
+  program->workingCopy = request.tempPath;
+  return fs.MoveInto(copy.name, request.tempPath, error);
 }
 
 BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
@@ -118,6 +113,11 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
 
 namespace {
 
+// A shown working copy the user wants gone: read, never marked, then deleted.
+bool DeletesWorkingCopy(const ConvertRequest& request) {
+  return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
+}
+
 ConvertStatus FailureStatus(const FileError& error) {
   return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
 }
@@ -130,7 +130,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
   if (!fs.Identify(program.path, &now, error) || now != program.programVersion) {
     return FailChanged(error, program.path);
   }
-  if (request.markInPlace) return true;
+  if (request.program.privateCopy) return true;
   if (!fs.Identify(program.workingCopy, &now, error) || now != program.workingCopyVersion) {
     return FailChanged(error, program.tempPath);
   }
@@ -143,7 +143,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
                        FileError* error) {
   const BrowsedProgram& program = request.program;
-  if (request.markInPlace) {
+  if (request.program.privateCopy) {
     FileIdentity now;
     if (!fs.Identify(program.workingCopy, &now, error)) return false;
     if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
@@ -220,11 +220,11 @@ bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
                        bool succeeded, FileError* keepError) {
   const BrowsedProgram& program = request.program;
-  if (request.deleteWorkingCopy) {
+  if (DeletesWorkingCopy(request)) {
     fs.Remove(marked);
     return;
   }
-  if (!succeeded && !request.markInPlace) {
+  if (!succeeded && !request.program.privateCopy) {
     fs.Remove(marked);
     return;
   }
@@ -310,14 +310,15 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
 }  // namespace
 
 ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
-  if (request.deleteWorkingCopy && !request.markInPlace) return ConvertWithoutMarking(fs, request);
+  if (DeletesWorkingCopy(request) && !request.program.privateCopy)
+    return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
     result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
                                                           : ConvertStatus::kNoWorkingCopy;
-    if (request.markInPlace) fs.Remove(request.program.workingCopy);
+    if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
   CMappedFile file(NoteTo(&result.notes));

@@ -124,7 +124,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   BrowseRequest browse;
   browse.path = file;
   browse.tempPath = file + kWorkingCopySuffix;
-  browse.place = WorkingCopyPlace::kPrivate;
+  browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
@@ -137,8 +137,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
-  convert.deleteWorkingCopy = false;
-  convert.markInPlace = true;
+  convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
