@@ -1,4 +1,5 @@
 #include "diff_pipeline.h"
+#include "file_error_text.h"
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -18,7 +19,7 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.cause.empty() ? message : error.Describe();
+  report.error = error.Failed() ? DescribeFileError(error) : message;
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -123,7 +124,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   BrowseRequest browse;
   browse.path = file;
   browse.tempPath = file + kWorkingCopySuffix;
-  browse.place = WorkingCopyPlace::kPrivate;
+  browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
@@ -136,8 +137,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
-  convert.deleteWorkingCopy = false;
-  convert.markInPlace = true;
+  convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
@@ -146,8 +146,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   if (report.converted) report.messages.push_back(ConvertedMessage(file));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
-  } else if (!converted.keepError.cause.empty()) {
-    report.error = converted.keepError.Describe();
+  } else if (converted.keepError.Failed()) {
+    report.error = DescribeFileError(converted.keepError);
   }
   return report;
 }

@@ -18,7 +18,6 @@ namespace zarvel {
 
 using posix::Descriptor;
 using posix::Fail;
-using posix::FailWith;
 using posix::RetryInterrupted;
 
 namespace {
@@ -128,17 +127,16 @@ bool CopyBack(Ledger& ledger, const std::string& target, Descriptor held,
     ::unlink(originalName.c_str());
     return Fail(error, target, code);
   }
-  return FailWith(error, target,
-                  std::string(std::strerror(code)) + "; the original is kept in " + originalName);
+  Fail(error, target, code);
+  return KeptAs(error, FileError::Kept::kOriginal, originalName);
 }
 
 // A new name for a file that could not be made: kExists for a name that is
 // taken, kNoLinks where the file system gives no second names.
 bool FailNaming(FileError* error, const std::string& name, int code) {
-  Fail(error, name, code);
-  if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
-  if (error && posix::MeansNoLinks(code)) error->kind = FileError::Kind::kNoLinks;
-  return false;
+  if (code == EEXIST) return FailWith(error, name, FileError::Code::kTaken);
+  if (posix::MeansNoLinks(code)) return FailWith(error, name, FileError::Code::kNoLinks, code);
+  return Fail(error, name, code);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ Descriptor OpenInPlace(const std::string& path, std::uint64_t device, std::uint6
     return Descriptor();
   }
   if (!HoldAlone(fd.Get())) {
-    FailWith(error, path, kFileInUseCause);
+    FailWith(error, path, FileError::Code::kInUse);
     return Descriptor();
   }
   return fd;

@@ -17,8 +17,7 @@ bool CopyContentInto(int source, int target);
 
 // Opens the program `path` for reading and writing in place, while it is still the file
 // `device`/`index` and no other program holds it; the lock goes with the
-// descriptor. Fails with kChanged for another file, kFileInUseCause for one
-// held.
+// descriptor. Fails with kChanged for another file, kInUse for one held.
 Descriptor OpenInPlace(const std::string& path, std::uint64_t device, std::uint64_t index,
                        struct stat* st, FileError* error);
 

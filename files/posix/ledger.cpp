@@ -112,9 +112,10 @@ bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
     ::unlink(entry.path.c_str());
     return true;
   }
-  recovery->keptAs = entry.path;
-  recovery->cause = program.Valid() ? std::strerror(errno) : error.cause;
-  return recovery->cause != kFileInUseCause;  // a program in use is tried again
+  if (program.Valid()) posix::Fail(&error, entry.program, errno);
+  recovery->failure = error;
+  KeptAs(&recovery->failure, FileError::Kept::kOriginal, entry.path);
+  return error.code != FileError::Code::kInUse;  // a program in use is tried again
 }
 
 std::string ReadAll(int fd) {
@@ -178,8 +179,7 @@ bool Ledger::Pending() const {
 
 bool Ledger::Ready(FileError* error) {
   if (m_fd.Valid()) return true;
-  if (m_folder.empty())
-    return posix::FailWith(error, "ledger", "no folder for it (HOME is not set)");
+  if (m_folder.empty()) return posix::Fail(error, "$HOME", ENOENT);  // nowhere for a ledger
   if (!MakeFolders(m_folder)) return posix::Fail(error, m_folder, errno);
   // Locked from the start: a sweep that opens it first finds it empty and
   // removes it, and then another is made.

@@ -73,9 +73,10 @@ bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
   } else if (program.Valid()) {
     FailChanged(&error, entry.program);
   }
-  recovery->keptAs = entry.path;
-  recovery->cause = code != ERROR_SUCCESS ? win32::ErrorText(code) : error.cause;
-  return recovery->cause != kFileInUseCause;
+  if (code != ERROR_SUCCESS) win32::Fail(&error, entry.program, code);
+  recovery->failure = error;
+  KeptAs(&recovery->failure, FileError::Kept::kOriginal, entry.path);
+  return error.code != FileError::Code::kInUse;  // a program in use is tried again
 }
 
 std::string ReadAll(HANDLE file) {
@@ -187,7 +188,7 @@ bool Ledger::Pending() const {
 
 bool Ledger::Ready(FileError* error) {
   if (m_file.Valid()) return true;
-  if (m_folder.empty()) return win32::FailWith(error, "ledger", "no folder for it (LOCALAPPDATA)");
+  if (m_folder.empty()) return win32::Fail(error, "%LOCALAPPDATA%", ERROR_ENVVAR_NOT_FOUND);
   if (!::CreateDirectoryW(Widen(m_folder).c_str(), nullptr) &&
       ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return win32::Fail(error, m_folder, ::GetLastError());

@@ -142,7 +142,8 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
     DeleteOpenFile(original.Get(), Widen(originalName));
     return Fail(error, target, code);
   }
-  return FailWith(error, target, ErrorText(code) + "; the original is kept in " + originalName);
+  Fail(error, target, code);
+  return KeptAs(error, FileError::Kept::kOriginal, originalName);
 }
 
 }  // namespace zarvel::win32

@@ -169,7 +169,7 @@ TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
   const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
   ASSERT_EQ(recoveries.size(), 1u);
   EXPECT_EQ(recoveries[0].program, path);
-  EXPECT_EQ(recoveries[0].keptAs, "");
+  EXPECT_FALSE(recoveries[0].failure.Failed());
   EXPECT_EQ(test::ReadFile(path), kProgram);
   EXPECT_EQ(test::ReadFile(other), kProgram);
   EXPECT_FALSE(test::Exists(original));
