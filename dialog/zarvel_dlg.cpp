@@ -1,5 +1,6 @@
 #include "zarvel_dlg.h"
 
+#include "file_error_text.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "resource.h"
@@ -72,6 +73,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   m_strTempPath = m_strPath + kWorkingCopySuffix;
 
   BrowseOutcome outcome = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath});
+  for (const Recovery& recovery : outcome.recoveries) m_view.ShowMessage(RecoveryText(recovery));
   const bool passedGate = outcome.status != BrowseStatus::kSizeUnreadable &&
                           outcome.status != BrowseStatus::kSizeRefused;
   if (passedGate) {

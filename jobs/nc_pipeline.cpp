@@ -103,8 +103,11 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
     result.status = BrowseStatus::kCopyFailed;
     return result;
   }
-  fs.RemoveLeftovers(result.program.realPath);
-  fs.RemoveLeftovers(request.tempPath);
+  for (const std::string& base : {result.program.realPath, request.tempPath}) {
+    for (Recovery& recovery : fs.RemoveLeftovers(base)) {
+      result.recoveries.push_back(std::move(recovery));
+    }
+  }
   result.status = MakeAndAnalyse(fs, request, &result);
   return result;
 }

@@ -65,6 +65,7 @@ struct BrowseOutcome {
   BrowsedProgram program;                // complete when kAnalysed
   std::vector<std::uint32_t> liftLines;  // filled on request only
   FileError error;                       // why the size, the copy or the mapping failed
+  std::vector<Recovery> recoveries;      // what this run put right after a stopped one
 };
 
 // Size gate, working copy, mapping and analysis of one NC program.

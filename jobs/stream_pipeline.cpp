@@ -76,8 +76,11 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
       !fs.CheckNameFits(FreshNameOf(realPath), &error)) {
     return StreamStatus::kFailed;
   }
-  fs.RemoveLeftovers(realPath);
-  fs.RemoveLeftovers(request.tempPath);
+  for (const std::string& base : {realPath, request.tempPath}) {
+    for (Recovery& recovery : fs.RemoveLeftovers(base)) {
+      result->recoveries.push_back(std::move(recovery));
+    }
+  }
   // Checked before the program is opened for reading: on Windows that
   // open admits no writer, the check's own open included.
   FileIdentity version;

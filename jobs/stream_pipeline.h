@@ -54,6 +54,7 @@ struct StreamOutcome {
   std::string backup;                    // where the original was kept, when it was
   std::vector<LiftCheck> checks;         // filled with wantChecks or refuseRisky
   FileError error;
+  std::vector<Recovery> recoveries;  // what this run put right after a stopped one
 };
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request);

@@ -14,6 +14,11 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
   for (const Note& note : notes) report.messages.push_back(NoteText(note));
 }
 
+// What this run put right after an earlier one was stopped midway.
+void AddRecoveries(const std::vector<Recovery>& recoveries, FileReport& report) {
+  for (const Recovery& recovery : recoveries) report.messages.push_back(DescribeRecovery(recovery));
+}
+
 // The report of a failed command: its message, as the dialog says it, and
 // the error line: the file and the cause where a file failed, else that
 // message.
@@ -94,6 +99,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   FileReport report;
   report.file = file;
   StreamOutcome outcome = StreamNcProgram(fs, RequestFor(file, options));
+  AddRecoveries(outcome.recoveries, report);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
   if (options.check || options.refuseRisky) report.checks = std::move(outcome.checks);
@@ -127,6 +133,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
+  AddRecoveries(browsed.recoveries, report);
   TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
   AddNotes(browsed.notes, report);
   if (browsed.status != BrowseStatus::kAnalysed) {
@@ -163,6 +170,7 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
     return static_cast<bool>(diff);
   };
   StreamOutcome outcome = DiffNcProgram(fs, RequestFor(file, options), write);
+  AddRecoveries(outcome.recoveries, report);
   TakeAnalysis(outcome.analysis, {}, report);
   AddNotes(outcome.notes, report);
   if (outcome.status != StreamStatus::kDiffed &&

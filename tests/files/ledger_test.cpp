@@ -68,6 +68,7 @@ class LedgerTest : public ::testing::Test {
   }
   std::vector<std::string> Listing() const { return test::ListDir(m_dir.Path()); }
   std::string Ledger() const { return m_state / "ledger"; }
+  LedgerEntry StoppedCopyBack(const std::string& path);
 
   test::TempDir m_dir;
   test::TempDir m_state;
@@ -134,12 +135,12 @@ TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
   EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
 }
 
-// A program with two names whose run was killed during the copy-back: the
-// original noted in the ledger goes back into it, and the run says so.
-TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
-  const std::string path = Program();
+// What a run killed during the copy-back into `path`, a program with a
+// second name other.nc, leaves: the program half converted, its original
+// beside it, and the ledger that names both. The original's entry.
+LedgerEntry LedgerTest::StoppedCopyBack(const std::string& path) {
   const std::string other = m_dir / "other.nc";
-  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
   const std::string original = m_dir / "p.nc.zarvel-Orig01";
   test::WriteFile(original, kProgram);
   // What the killed run had written in place: the conversion's head, the
@@ -147,10 +148,10 @@ TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
   test::WriteFile(path, kConverted.substr(0, 20) + kProgram.substr(20));
   struct stat kept {};
   struct stat program {};
-  ASSERT_EQ(::stat(original.c_str(), &kept), 0);
-  ASSERT_EQ(::stat(path.c_str(), &program), 0);
+  EXPECT_EQ(::stat(original.c_str(), &kept), 0);
+  EXPECT_EQ(::stat(path.c_str(), &program), 0);
   struct statx born {};
-  ASSERT_EQ(::statx(AT_FDCWD, original.c_str(), 0, STATX_BTIME, &born), 0);
+  EXPECT_EQ(::statx(AT_FDCWD, original.c_str(), 0, STATX_BTIME, &born), 0);
   LedgerEntry entry;
   entry.kind = LedgerEntry::Kind::kOriginal;
   entry.device = kept.st_dev;
@@ -165,15 +166,54 @@ TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
   ::mkdir(Ledger().c_str(), 0700);
   test::WriteFile(Ledger() + "/zarvel-1-dead01.ledger", FormatLedgerEntry(entry));
 
+  return entry;
+}
+
+TEST_F(LedgerTest, AProgramCutByAKilledCopyBackGetsItsOriginalBack) {
+  const std::string path = Program();
+  const LedgerEntry entry = StoppedCopyBack(path);
   LocalFileSystem fs(Ledger());
   const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
   ASSERT_EQ(recoveries.size(), 1u);
   EXPECT_EQ(recoveries[0].program, path);
   EXPECT_FALSE(recoveries[0].failure.Failed());
   EXPECT_EQ(test::ReadFile(path), kProgram);
-  EXPECT_EQ(test::ReadFile(other), kProgram);
-  EXPECT_FALSE(test::Exists(original));
+  EXPECT_EQ(test::ReadFile(m_dir / "other.nc"), kProgram);
+  EXPECT_FALSE(test::Exists(entry.path));
   EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
+}
+
+// zarvel-cli says so, and then converts the original it put back.
+TEST_F(LedgerTest, TheNextRunSaysItPutTheOriginalBackAndConvertsIt) {
+  const std::string path = Program();
+  StoppedCopyBack(path);
+  LocalFileSystem fs(Ledger());
+  const cli::FileReport report = Convert(fs, path);
+  EXPECT_TRUE(report.converted);
+  const std::string said = cli::ReportAsText(report);
+  EXPECT_NE(said.find(path + ": an earlier run was stopped while it rewrote the program in place; "
+                             "the original is back"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(test::ReadFile(path), kConverted);
+  EXPECT_EQ(test::ReadFile(m_dir / "other.nc"), kConverted);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc"}));
+}
+
+// A program another program has since replaced is not written: its
+// original stays where it is, and the run says where.
+TEST_F(LedgerTest, AnOriginalWhoseProgramWasReplacedIsKeptAndNamed) {
+  const std::string path = Program();
+  const LedgerEntry entry = StoppedCopyBack(path);
+  ::unlink(path.c_str());
+  test::WriteFile(path, "G00Z1.\r\n");
+  LocalFileSystem fs(Ledger());
+  const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_TRUE(recoveries[0].failure.Failed());
+  EXPECT_EQ(recoveries[0].failure.keptAs, entry.path);
+  EXPECT_EQ(test::ReadFile(entry.path), kProgram);
+  EXPECT_EQ(test::ReadFile(path), "G00Z1.\r\n");
 }
 
 TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
