@@ -43,16 +43,15 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
   if (text->empty()) return false;
   entry->kind = static_cast<LedgerEntry::Kind>((*text)[0]);
   text->remove_prefix(1);
-  if (entry->kind != LedgerEntry::Kind::kFresh && entry->kind != LedgerEntry::Kind::kOriginal) {
-    return false;
-  }
+  const bool twoFiles =
+      entry->kind == LedgerEntry::Kind::kOriginal || entry->kind == LedgerEntry::Kind::kSecondName;
+  if (entry->kind != LedgerEntry::Kind::kFresh && !twoFiles) return false;
   if (!TakeSpace(text) || !TakeNumber(text, &entry->born) ||
       !TakeFile(text, &entry->device, &entry->index, &entry->path)) {
     return false;
   }
-  if (entry->kind == LedgerEntry::Kind::kOriginal &&
-      (!TakeSpace(text) ||
-       !TakeFile(text, &entry->programDevice, &entry->programIndex, &entry->program))) {
+  if (twoFiles && (!TakeSpace(text) ||
+                   !TakeFile(text, &entry->programDevice, &entry->programIndex, &entry->program))) {
     return false;
   }
   if (text->empty() || (*text)[0] != '\n') return false;
@@ -66,7 +65,7 @@ std::string FormatLedgerEntry(const LedgerEntry& entry) {
   std::string line(1, static_cast<char>(entry.kind));
   line += ' ' + std::to_string(entry.born);
   AppendFile(&line, entry.device, entry.index, entry.path);
-  if (entry.kind == LedgerEntry::Kind::kOriginal) {
+  if (entry.kind != LedgerEntry::Kind::kFresh) {
     AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);
   }
   return line + '\n';

@@ -20,9 +20,11 @@ namespace zarvel {
 
 struct LedgerEntry {
   enum class Kind : char {
-    kFresh = 'F',     // a fresh file: removed once its run has ended
-    kOriginal = 'O',  // a flushed copy of a program rewritten in its own file:
-                      // put back into it should its run have ended midway
+    kFresh = 'F',       // a fresh file: removed once its run has ended
+    kOriginal = 'O',    // a flushed copy of a program rewritten in its own file:
+                        // put back into it should its run have ended midway
+    kSecondName = 'B',  // a second name about to be given to a program as its
+                        // backup: removed while the program still has it
   };
   Kind kind = Kind::kFresh;
   std::uint64_t device = 0;
@@ -32,7 +34,7 @@ struct LedgerEntry {
   // for it; 0 where the file system does not tell.
   std::uint64_t born = 0;
   std::string path;
-  // kOriginal: the program it was copied from.
+  // kOriginal: the program it was copied from; kSecondName: the program.
   std::uint64_t programDevice = 0;
   std::uint64_t programIndex = 0;
   std::string program;

@@ -80,6 +80,10 @@ bool MeansNoLinks(int code);
 // file system cannot rename without replacing.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// Whether the folder is marked append-only or immutable, where no name may
+// be removed or renamed.
+bool FolderForbidsRemoval(const std::string& folder);
+
 // Flushes the folder that holds `path`, so that a rename in it is durable.
 bool FlushFolderOf(const std::string& path, FileError* error);
 

@@ -36,6 +36,11 @@ Descriptor OpenReplaceable(const std::string& path, const FileIdentity& expected
     return Descriptor();
   }
   if (!posix::HoldFromWriters(fd.Get(), path, error)) return Descriptor();
+  // A folder where no name may be removed or renamed takes no new version.
+  if (posix::FolderForbidsRemoval(posix::FolderOf(path))) {
+    Fail(error, path, EPERM);
+    return Descriptor();
+  }
   // A program without any write bit is read-only, also for the superuser.
   if ((st->st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     Fail(error, path, EACCES);
@@ -129,6 +134,20 @@ bool CopyBack(Ledger& ledger, const std::string& target, Descriptor held,
   }
   Fail(error, target, code);
   return KeptAs(error, FileError::Kept::kOriginal, originalName);
+}
+
+// Whether this process may remove a name of the file `path` names, which
+// a sticky folder allows only the file's owner, the folder's and the
+// superuser, and an append-only or immutable folder nobody.
+bool MayRemoveNameOf(const std::string& path) {
+  struct stat folder {};
+  struct stat file {};
+  if (::stat(posix::FolderOf(path).c_str(), &folder) != 0 || ::stat(path.c_str(), &file) != 0) {
+    return false;
+  }
+  if (posix::FolderForbidsRemoval(posix::FolderOf(path))) return false;
+  const uid_t me = ::geteuid();
+  return !(folder.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || folder.st_uid == me;
 }
 
 // A new name for a file that could not be made: kExists for a name that is
@@ -227,6 +246,10 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
+  // A second name this process could not take away again would leave the
+  // backup a name of the program, written with it.
+  if (!MayRemoveNameOf(path)) return FailNaming(error, name, EPERM);
+  m_ledger->NoteSecondName(name, expected, path);
   if (::link(path.c_str(), name.c_str()) != 0) {
     return FailNaming(error, name, errno);
   }

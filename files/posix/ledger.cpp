@@ -118,6 +118,24 @@ bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
   return error.code != FileError::Code::kInUse;  // a program in use is tried again
 }
 
+// Removes the second name an ended run gave the program as its backup
+// while the program still has it: the replace never came, and a backup
+// must not be a name of a program that is written in place.
+bool SecondNameStands(const LedgerEntry& entry) {
+  struct stat name {};
+  struct stat program {};
+  if (::lstat(entry.path.c_str(), &name) != 0 || ::stat(entry.program.c_str(), &program) != 0) {
+    return false;
+  }
+  return S_ISREG(name.st_mode) && name.st_dev == program.st_dev && name.st_ino == program.st_ino &&
+         static_cast<std::uint64_t>(name.st_dev) == entry.programDevice &&
+         static_cast<std::uint64_t>(name.st_ino) == entry.programIndex;
+}
+
+void RemoveSecondName(const LedgerEntry& entry) {
+  if (SecondNameStands(entry)) ::unlink(entry.path.c_str());
+}
+
 std::string ReadAll(int fd) {
   std::string text;
   char block[8192];
@@ -146,6 +164,7 @@ void SweepOne(int folder, const std::string& name, std::vector<Recovery>* recove
   }
   for (const LedgerEntry& entry : entries) {
     if (entry.kind == LedgerEntry::Kind::kFresh) RemoveFresh(entry);
+    if (entry.kind == LedgerEntry::Kind::kSecondName) RemoveSecondName(entry);
   }
   if (done) ::unlinkat(folder, name.c_str(), 0);
 }
@@ -172,7 +191,9 @@ Ledger::~Ledger() {
 
 bool Ledger::Pending() const {
   for (const LedgerEntry& entry : m_noted) {
-    if (Names(entry.path, entry)) return true;
+    const bool stands = entry.kind == LedgerEntry::Kind::kSecondName ? SecondNameStands(entry)
+                                                                     : Names(entry.path, entry);
+    if (stands) return true;
   }
   return false;
 }
@@ -227,6 +248,17 @@ bool Ledger::NoteOriginal(int fd, const std::string& name, const struct stat& st
   entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
   entry.program = Absolute(program);
   return Append(entry, true, error);
+}
+
+void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expected,
+                            const std::string& program) {
+  LedgerEntry entry;
+  entry.kind = LedgerEntry::Kind::kSecondName;
+  entry.device = entry.programDevice = expected.device;
+  entry.index = entry.programIndex = expected.index;
+  entry.path = Absolute(name);
+  entry.program = Absolute(program);
+  Append(entry, false, nullptr);
 }
 
 std::vector<Recovery> Ledger::SweepEnded() {

@@ -26,6 +26,10 @@ struct Ledger {
   // `fd`, named `name`, is the original of the program `program` (`st`).
   bool NoteOriginal(int fd, const std::string& name, const struct stat& st,
                     const std::string& program, FileError* error);
+  // Notes that the program `program` (`expected`) is about to get the
+  // second name `name`.
+  void NoteSecondName(const std::string& name, const FileIdentity& expected,
+                      const std::string& program);
   // Removes what the ledgers of ended runs name, then those ledgers.
   std::vector<Recovery> SweepEnded();
 
