@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "file_system.h"
+#include "working_copy_name.h"
+
 #ifndef ZARVEL_VERSION
 #define ZARVEL_VERSION "2.0.0.1"
 #endif
@@ -61,6 +64,17 @@ std::string SuffixOnly(const std::string& suffix) {
   return {};
 }
 
+// A backup never takes a name Zarvel itself writes beside a program: the
+// working copy of --keep-temp and the fresh files.
+std::string NotOurOwnName(const std::string& suffix) {
+  const std::string freshBesideCopy = std::string(kWorkingCopySuffix) + kFreshSuffix;
+  if (suffix == kWorkingCopySuffix || suffix.rfind(kFreshSuffix, 0) == 0 ||
+      suffix.rfind(freshBesideCopy, 0) == 0) {
+    return "the backup suffix names files zarvel-cli makes itself: " + suffix;
+  }
+  return {};
+}
+
 void Describe(CLI::App& app, CliOptions* options) {
   app.footer(kFooter);
   app.formatter(std::make_shared<OptionalValueFormatter>());
@@ -94,13 +108,15 @@ void Describe(CLI::App& app, CliOptions* options) {
       ->excludes(check);
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
-               "and more); not with --keep-temp, whose working copy keeps the limit");
+               "and more); not with --keep-temp, whose working copy keeps the limit")
+      ->excludes(keepTemp);
   app.add_flag("--backup{.bak}", options->backupSuffix,
                "keep each original as FILE.bak, or FILE+SUFFIX with --backup=SUFFIX;\n"
                "a name that is taken is never written over: FILE.bak.1, FILE.bak.2, ...\n"
                "are used instead. Made without copying where the file system allows")
       ->expected(0, 1)
-      ->check(SuffixOnly);
+      ->check(SuffixOnly)
+      ->check(NotOurOwnName);
   app.add_option("FILE", options->files, "the NC programs, in order")->required();
 }
 

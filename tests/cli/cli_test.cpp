@@ -162,6 +162,14 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(Run({}).status, 2);
   EXPECT_EQ(Run({"--bogus", "x.nc"}).status, 2);
   EXPECT_EQ(Run({"--backup=../old/", "x.nc"}).status, 2);  // a backup goes beside its program
+  // Names zarvel-cli writes itself are never a backup's.
+  for (const char* suffix : {".temp", ".zarvel-Ab12Cd", ".zarvel-", ".temp.zarvel-x"}) {
+    const std::string option = std::string("--backup=") + suffix;
+    EXPECT_EQ(Run({"--keep-temp", option, "x.nc"}).status, 2) << suffix;
+    EXPECT_EQ(Run({option, "x.nc"}).status, 2) << suffix;
+  }
+  // What --help says is "not with" is refused.
+  EXPECT_EQ(Run({"--keep-temp", "--no-size-limit", "x.nc"}).status, 2);
   test::CliRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
