@@ -174,6 +174,10 @@ class FileSystem {
   // Renames the committed file `from` to `to` unless `to` exists (kExists),
   // and flushes the folder.
   virtual bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) = 0;
+  // Gives the committed file `to` what the program `from` is: its owner and
+  // group (as far as this process may), mode, extended attributes and ACLs;
+  // on Windows its security descriptor and attributes.
+  virtual bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) = 0;
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
@@ -234,6 +238,7 @@ class LocalFileSystem final : public FileSystem {
   bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
                FileError* error) override;
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
+  bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;

@@ -52,6 +52,9 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);
   }
+  bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override {
+    return m_inner.TakeMetadata(from, to, error);
+  }
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override {
     return m_inner.RemoveLeftovers(base);
   }

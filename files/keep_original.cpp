@@ -59,6 +59,13 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
   FreshCopy copy;
   const std::string first = CandidateName(path, keep->suffix, 0);
   if (!CopyToFresh(fs, path, path, first, Durability::kDurable, &copy, error)) return false;
+  // A copy is what the program is, as the rewritten program will be, so
+  // that putting it back restores the owner, the mode and the ACLs too.
+  if (!fs.TakeMetadata(path, copy.name, error) || !fs.Identify(copy.name, &copy.identity, error)) {
+    if (error) error->path = first;
+    fs.Remove(copy.name);
+    return false;
+  }
   const auto moveTo = [&](const std::string& name, FileError* e) {
     return fs.MoveToFreeName(copy.name, name, e);
   };

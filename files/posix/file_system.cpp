@@ -268,6 +268,16 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
   return posix::FlushFolderOf(to, error);
 }
 
+bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,
+                                   FileError* error) {
+  struct stat st {};
+  struct stat made {};
+  Descriptor source = posix::OpenRegular(from, O_RDONLY, true, &st, error);
+  Descriptor target;
+  if (source.Valid()) target = posix::OpenRegular(to, O_RDONLY, false, &made, error);
+  return target.Valid() && posix::CopyMetadata(source.Get(), st, from, target.Get(), to, error);
+}
+
 bool LocalFileSystem::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }

@@ -37,6 +37,11 @@ bool CopyMetadata(int from, const struct stat& fromStatus, const std::string& fr
   if (perm_copy_fd(fromPath.c_str(), from, toPath.c_str(), to, nullptr) != 0) {
     return Fail(error, fromPath, errno);
   }
+  // The ACL carries the permission bits alone: the set-user, set-group and
+  // sticky bits come here (the group bits are the ACL's mask, as set).
+  if ((fromStatus.st_mode & 07000) != 0 && ::fchmod(to, fromStatus.st_mode & 07777) != 0) {
+    return Fail(error, toPath, errno);
+  }
   return true;
 }
 

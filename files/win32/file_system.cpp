@@ -195,6 +195,11 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
   return true;
 }
 
+bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,
+                                   FileError* error) {
+  return win32::TakeSecurityAndAttributes(from, to, error);
+}
+
 bool LocalFileSystem::Remove(const std::string& path) {
   return ::DeleteFileW(Widen(path).c_str()) != 0;
 }

@@ -94,6 +94,15 @@ FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected
   return open;
 }
 
+bool TakeSecurityAndAttributes(const std::string& from, const std::string& to, FileError* error) {
+  const DWORD code = CopySecurity(Widen(from), Widen(to));
+  if (code != ERROR_SUCCESS) return Fail(error, to, code);
+  const DWORD attributes = ::GetFileAttributesW(Widen(from).c_str());
+  const DWORD kept = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKeptAttributes;
+  ::SetFileAttributesW(Widen(to).c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+  return true;
+}
+
 bool PutInPlace(const std::string& target, const std::string& replacement, DWORD attributes,
                 FileError* error) {
   const std::wstring wideReplacement = Widen(replacement);

@@ -20,6 +20,10 @@ namespace zarvel::win32 {
 FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected,
                            BY_HANDLE_FILE_INFORMATION* info, FileError* error);
 
+// Gives the file `to` the security descriptor (owner, group, ACL, as far
+// as this process may) and the attributes of the file `from`.
+bool TakeSecurityAndAttributes(const std::string& from, const std::string& to, FileError* error);
+
 // Puts the complete file `replacement` in the place of `target` (with the
 // attributes `attributes`): the
 // replacement first takes the program's security descriptor (owner, group,
