@@ -95,8 +95,10 @@ bool WriteFileAtomically(FileSystem& fs, const std::string& path, const FileIden
   const bool kept =
       written && (!keep || keep->suffix.empty() || KeepOriginalOf(fs, path, expected, keep, error));
   if (!kept) fs.Remove(name);
-  if (kept && fs.Replace(path, name, expected, error)) return true;
-  if (keep && !keep->keptAs.empty()) KeepOnlyIfNeeded(fs, path, expected, *keep, error);
+  // A second name given as the backup changed the program's change time.
+  const FileIdentity version = keep && !keep->keptAs.empty() ? keep->program : expected;
+  if (kept && fs.Replace(path, name, version, error)) return true;
+  if (keep && !keep->keptAs.empty()) KeepOnlyIfNeeded(fs, path, version, *keep, error);
   // The user knows the program, not the name of the file written beside it.
   if (error && error->path == name) error->path = path;
   return false;

@@ -66,9 +66,18 @@ struct FileIdentity {
   std::uint64_t index = 0;   // the inode; the file index on Windows
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // last modification, in nanoseconds (100 ns units on Windows)
-  std::uint32_t links = 1;    // how many names the file has; not part of the version
+  // The last change of the file or of what it is (ctime; the change time on
+  // Windows), which no other program can set back as it can the
+  // modification time.
+  std::int64_t changed = 0;
+  std::uint32_t links = 1;  // how many names the file has; not part of the version
 
   bool operator==(const FileIdentity& other) const {
+    return SameBytes(other) && changed == other.changed;
+  }
+  // The same file with the same size and modification time: what a second
+  // name given to it, which changes its change time alone, leaves it.
+  bool SameBytes(const FileIdentity& other) const {
     return device == other.device && index == other.index && size == other.size &&
            modified == other.modified;
   }

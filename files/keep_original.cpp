@@ -47,7 +47,14 @@ bool LinkUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
     return fs.AddName(path, expected, name, e);
   };
   if (!TakeFreeName(path, keep->suffix, addName, &keep->keptAs, error)) return false;
-  keep->identity = expected;
+  FileIdentity now;
+  if (!fs.Identify(keep->keptAs, &now, error) || !now.SameBytes(expected)) {
+    fs.Remove(keep->keptAs);
+    keep->keptAs.clear();
+    return FailChanged(error, path);
+  }
+  keep->identity = keep->program = now;
+  keep->program.links = expected.links;  // the names it had when it was read
   return true;
 }
 
@@ -76,7 +83,12 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
     fs.Remove(copy.name);
     return false;
   }
-  keep->identity = copy.identity;
+  // The rename changed the copy's change time.
+  if (!fs.Identify(keep->keptAs, &keep->identity, error)) {
+    fs.Remove(keep->keptAs);
+    keep->keptAs.clear();
+    return false;
+  }
   return true;
 }
 
@@ -84,6 +96,7 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
 
 bool KeepOriginalOf(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                     KeepOriginal* keep, FileError* error) {
+  keep->program = expected;
   // A program with other names is rewritten in its own file, which a second
   // name would follow: it is copied instead.
   if (expected.links <= 1) {

@@ -15,6 +15,9 @@ struct KeepOriginal {
   std::string suffix;     // FILE + suffix; empty keeps nothing
   std::string keptAs;     // filled: the name the original is kept under
   FileIdentity identity;  // filled: the file kept under it
+  // Filled: the program's version once kept; a second name changes its
+  // change time and nothing else.
+  FileIdentity program;
 };
 
 // Gives the version `expected` of the program `path` the first free name of

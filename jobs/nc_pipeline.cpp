@@ -70,7 +70,13 @@ bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshC
     return true;
   }
   program->workingCopy = request.tempPath;
-  return fs.MoveInto(copy.name, request.tempPath, error);
+  if (!fs.MoveInto(copy.name, request.tempPath, error)) return false;
+  // The rename changed its change time, and nothing else.
+  FileIdentity placed;
+  if (!fs.Identify(request.tempPath, &placed, error)) return false;
+  if (!placed.SameBytes(copy.identity)) return FailChanged(error, request.tempPath);
+  program->workingCopyVersion = placed;
+  return true;
 }
 
 BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
@@ -87,6 +93,13 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
   if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
     return BrowseStatus::kCopyFailed;
+  }
+  // A working copy put over a second name of the program changed the
+  // program's change time (it lost a name), and nothing else.
+  FileIdentity now;
+  if (fs.Identify(request.path, &now, nullptr) && now.SameBytes(copy.sourceVersion)) {
+    now.links = copy.sourceVersion.links;
+    result->program.programVersion = now;
   }
   return BrowseStatus::kAnalysed;
 }

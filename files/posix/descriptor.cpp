@@ -21,6 +21,7 @@ FileIdentity IdentityOf(const struct stat& st) {
   identity.size = static_cast<std::uint64_t>(st.st_size);
   identity.modified =
       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  identity.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   identity.links = static_cast<std::uint32_t>(st.st_nlink);
   return identity;
 }

@@ -255,7 +255,7 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
   }
   // The name was linked by path: it must have reached the version read.
   struct stat st {};
-  if (::lstat(name.c_str(), &st) == 0 && posix::IdentityOf(st) == expected) return true;
+  if (::lstat(name.c_str(), &st) == 0 && posix::IdentityOf(st).SameBytes(expected)) return true;
   ::unlink(name.c_str());
   return FailChanged(error, path);
 }

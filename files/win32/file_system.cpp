@@ -181,7 +181,7 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
   // The name was linked by path: it must have reached the version read.
   BY_HANDLE_FILE_INFORMATION info{};
   const bool same = win32::OpenRegular(name, kLook, &info, nullptr).Valid() &&
-                    win32::IdentityOf(info) == expected;
+                    win32::IdentityOf(info).SameBytes(expected);
   if (same) return true;
   ::DeleteFileW(Widen(name).c_str());
   return FailChanged(error, path);

@@ -5,11 +5,14 @@
 // modification time back.
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "file_report.h"
 #include "test_support.h"
@@ -83,6 +86,34 @@ TEST_F(MetadataTest, ABackupMadeByCopyingIsWhatTheProgramWas) {
     acl_free(text);
     acl_free(kept);
   }
+}
+
+// Rewritten in place with the same size and its modification time put
+// back, as another program may: the change time still tells.
+TEST_F(MetadataTest, ARewriteWithTheModificationTimePutBackIsAChange) {
+  const std::string path = m_dir / "p.nc";
+  test::WriteFile(path, kProgram);
+  FileIdentity read;
+  ASSERT_TRUE(m_fs.Identify(path, &read, nullptr));
+  const struct stat before = StatOf(path);
+  ::usleep(20000);
+  std::string other = kProgram;
+  other[0] = other[0] == 'X' ? 'Y' : 'X';
+  FILE* file = std::fopen(path.c_str(), "r+");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(other.data(), 1, other.size(), file);
+  std::fclose(file);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  FileError error;
+  EXPECT_FALSE(m_fs.CheckReplaceable(path, read, &error));
+  EXPECT_TRUE(error.IsChange());
+  std::string name;
+  auto out = m_fs.CreateFresh(path, Durability::kDurable, &name, nullptr);
+  ASSERT_TRUE(out && out->Commit(nullptr, nullptr));
+  EXPECT_FALSE(m_fs.Replace(path, name, read, &error));
+  EXPECT_EQ(test::ReadFile(path), other);
+  EXPECT_FALSE(test::Exists(name));
 }
 
 }  // namespace
