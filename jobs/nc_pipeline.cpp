@@ -44,9 +44,9 @@ void NoteMappingCause(const CMappedFile& file, const std::string& shownName, Fil
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRequest& request,
-             BrowseOutcome* result) {
-  CMappedFile file(NoteTo(&result->notes));
+bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize,
+             const BrowseRequest& request, BrowseOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes), &fs);
   file.SetFileName(name);
   if (!file.Open()) {
     NoteMappingCause(file, request.tempPath, &result->error);
@@ -80,7 +80,7 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, copy.identity.size, request, result)) {
+  if (!Analyse(fs, copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
@@ -321,7 +321,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoteTo(&result.notes));
+  CMappedFile file(NoteTo(&result.notes), &fs);
   file.SetFileName(marked);
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;
