@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "stream_convert.h"
@@ -18,20 +19,15 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 // --- Browse -----------------------------------------------------------------
 
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
-  if (!PassesSizeGate(size)) return BrowseStatus::kSizeRefused;
+  switch (CheckSize(fs, path, true, error)) {
+    case SizeVerdict::kUnreadable:
+      return BrowseStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return BrowseStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
   return BrowseStatus::kAnalysed;
-}
-
-// Finds the program's own file and makes sure that every file a browse and
-// a convert make beside it and beside its working copy can be named, before
-// anything is written.
-bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
-                  FileError* error) {
-  return fs.ResolveLinks(request.path, realPath, error) &&
-         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
-         fs.CheckNameFits(FreshNameOf(request.tempPath), error);
 }
 
 // The cause of a mapping that failed, where the system gave one (a refused
@@ -99,7 +95,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   result.program.tempPath = request.tempPath;
   result.status = CheckSizeGate(fs, request.path, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
-  if (!PrepareNames(fs, request, &result.program.realPath, &result.error)) {
+  if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
     return result;
   }
@@ -231,15 +227,6 @@ void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std:
   if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
 }
 
-// The notes of a convert that does not mark, from what the browse found:
-// no lifts, and no tool-parameter run where one was to be removed. They
-// come first, as a marking convert gives them before it writes.
-void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
-  const NcAnalysis& analysis = request.program.analysis;
-  if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
-}
-
 // Writes the compacted program from the working copy as it is read, marking
 // nothing: the working copy goes once the program is written. It is read,
 // not mapped: another program that cuts it meanwhile makes a short read,
@@ -289,7 +276,9 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     result.status = ConvertStatus::kChanged;
     return result;
   }
-  NoteWhatIsMissing(request, &result.notes);
+  // Known from the browse, and said first, as a marking convert says them.
+  const NcAnalysis& analysis = request.program.analysis;
+  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun);
   StreamConversion conversion;
   bool unchanged = false;
   KeepOriginal keep;
