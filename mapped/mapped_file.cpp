@@ -93,9 +93,4 @@ bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
       lastCheck, error, keep);
 }
 
-bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {
-  FileIdentity current;
-  return fs.Identify(path, &current, error) && SaveCompacted(fs, path, current, {}, error);
-}
-
 }  // namespace zarvel

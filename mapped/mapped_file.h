@@ -49,8 +49,6 @@ class CMappedFile {
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                      const LastCheck& lastCheck, FileError* error,
                      KeepOriginal* keep = nullptr) const;
-  // The same over `path` as it is now.
-  bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
 
   // Why the last Open failed, where the system said (a refused size, which
   // the size notice reports, leaves it empty).
