@@ -1,3 +1,4 @@
+#include "cli_words.h"
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -11,12 +12,17 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
   for (const Note& note : notes) report.messages.push_back(NoteText(note));
 }
 
+// The error line of a file that failed: the file and the cause.
+std::string ErrorLine(const FileError& error) {
+  return error.path + ": " + CauseWords(error.cause);
+}
+
 // The report of a failed command: its message, as the dialog says it, and
 // the error line: the file and the cause where a file failed, else that
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.cause.empty() ? message : error.Describe();
+  report.error = error.cause.empty() ? message : ErrorLine(error);
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -68,8 +74,8 @@ std::string StreamFailureMessage(StreamStatus status) {
 
 // The error line of a program refused for its risky lifts.
 std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  return file + ": " + std::to_string(CountRisky(checks)) + " of " + std::to_string(checks.size()) +
-         " lifts are risky to remove; not converted (--refuse-risky)";
+  return WordsWith("%s: %s of %s lifts are risky to remove; not converted (--refuse-risky)",
+                   {file, std::to_string(CountRisky(checks)), std::to_string(checks.size())});
 }
 
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
@@ -145,7 +151,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
   } else if (!converted.keepError.cause.empty()) {
-    report.error = converted.keepError.Describe();
+    report.error = ErrorLine(converted.keepError);
   }
   return report;
 }

@@ -48,7 +48,7 @@ $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 cp samples/part.nc "$work/installed.nc"
 cp samples/part.nc "$work/built.nc"
 [ "$(command -v zarvel-cli)" = /usr/bin/zarvel-cli ] || fail "zarvel-cli is not /usr/bin/zarvel-cli"
-/usr/bin/zarvel-cli --version | grep -qx "zarvel-cli $(dpkg-deb -f "$deb" Version)" ||
+/usr/bin/zarvel-cli --version | grep -qx "zarvel-cli (Zarvel) $(dpkg-deb -f "$deb" Version)" ||
   fail "zarvel-cli --version: $(/usr/bin/zarvel-cli --version)"
 /usr/bin/zarvel-cli "$work/installed.nc" >/dev/null
 build/dev/bin/zarvel-cli "$work/built.nc" >/dev/null

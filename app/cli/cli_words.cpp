@@ -1,0 +1,143 @@
+#include "cli_words.h"
+
+#include <clocale>
+#include <string_view>
+
+#include "file_system.h"
+
+#ifdef ZARVEL_NLS
+#include <libintl.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace zarvel::cli {
+namespace {
+
+constexpr char kDomain[] = "zarvel-cli";
+
+#ifdef ZARVEL_NLS
+// The folder of the running program, from /proc; empty when unknown.
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (size <= 0) return {};
+  const std::string_view whole(path, static_cast<std::size_t>(size));
+  const std::size_t slash = whole.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(whole.substr(0, slash));
+}
+
+// Where the catalogues are: <folder>/../share/locale when it holds ours.
+std::string LocaleFolder() {
+  const std::string folder = ProgramFolder();
+  if (!folder.empty()) {
+    const std::string beside = folder + "/../share/locale";
+    const std::string ours = beside + "/zh_CN/LC_MESSAGES/" + kDomain + ".mo";
+    if (::access(ours.c_str(), R_OK) == 0) return beside;
+  }
+  return ZARVEL_LOCALE_DIR;
+}
+#endif
+
+constexpr bool SameText(const char* a, const char* b) {
+  return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
+}
+
+// The file layer's own phrases. They are written in English by the layer
+// under the commands; the C library's causes need no lookup.
+constexpr const char* kCausePhrases[] = {
+    N_("changed by another program since it was read"),
+    N_("changed by another program while it was read"),
+    N_("changed by another program while it was written"),
+    N_("cut by another program"),
+    N_("every backup name up to this one is taken"),
+    N_("the diff could not be written"),
+    N_("two readings of the program differ"),
+};
+
+static_assert(SameText(kCausePhrases[0], kChangedSinceRead),
+              "the file layer's phrase is looked up");
+
+// Phrases that name a file after them.
+constexpr const char* kKeptInPhrases[] = {
+    N_("the original is kept in %s"),
+    N_("the converted program is kept in %s"),
+    N_("the program is kept in %s"),
+};
+
+std::string PhraseWords(std::string_view phrase) {
+  for (const char* known : kCausePhrases) {
+    if (phrase == known) return Words(known);
+  }
+  for (const char* known : kKeptInPhrases) {
+    const std::string_view lead(known, std::string_view(known).find("%s"));
+    if (phrase.substr(0, lead.size()) == lead && phrase.size() > lead.size()) {
+      return WordsWith(known, {std::string(phrase.substr(lead.size()))});
+    }
+  }
+  return std::string(phrase);
+}
+
+}  // namespace
+
+void StartWords() {
+#ifdef ZARVEL_NLS
+  std::setlocale(LC_ALL, "");
+  // Numbers keep the C form; NC data is bytes and never goes through the
+  // locale.
+  std::setlocale(LC_NUMERIC, "C");
+  ::bindtextdomain(kDomain, LocaleFolder().c_str());
+  ::bind_textdomain_codeset(kDomain, "UTF-8");
+#endif
+}
+
+const char* Words(const char* english) {
+#ifdef ZARVEL_NLS
+  return ::dgettext(kDomain, english);
+#else
+  return english;
+#endif
+}
+
+std::string WordsWith(const char* english, std::initializer_list<std::string> values) {
+  const std::string_view text = Words(english);
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    std::size_t index = next;
+    std::size_t end = i + 1;
+    if (text[end] >= '1' && text[end] <= '9' && text.substr(end + 1, 2) == "$s") {
+      index = static_cast<std::size_t>(text[end] - '1');
+      end += 3;
+    } else if (text[end] == 's') {
+      ++next;
+      end += 1;
+    } else {
+      out += text[i];
+      continue;
+    }
+    if (index < values.size()) out += values.begin()[index];
+    i = end - 1;
+  }
+  return out;
+}
+
+std::string CauseWords(const std::string& cause) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = cause.find("; ", start);
+    out += PhraseWords(std::string_view(cause).substr(start, end - start));
+    if (end == std::string::npos) return out;
+    // The separator between the parts of a cause.
+    out += Words("; ");
+    start = end + 2;
+  }
+}
+
+}  // namespace zarvel::cli
