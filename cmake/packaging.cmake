@@ -77,6 +77,14 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/res/example.zarvel.zarvel.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+  # The shipped programs resolve their symbols at start (lintian's
+  # hardening-no-bindnow).
+  foreach(program zarvel zarvel-cli)
+    if(TARGET ${program})
+      target_link_options(${program} PRIVATE -Wl,-z,relro,-z,now)
+    endif()
+  endforeach()
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -29,11 +29,11 @@ version=$(dpkg-deb -f "$deb" Version)
 echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # lintian: no error; its warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || {
-  cat "$work/lintian" >&2
-  fail "lintian found errors"
-}
-sed 's/^/lintian: /' "$work/lintian"
+status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
+grep -v "running with root privileges" "$work/lintian" | sed 's/^/lintian: /' || true
+[ "$status" -eq 0 ] || fail "lintian found errors"
+echo "lintian: no error"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/zarvel ./usr/bin/zarvel-cli ./usr/share/applications/zarvel.desktop \
