@@ -66,6 +66,24 @@ constexpr const char* kKeptInPhrases[] = {
     N_("the program is kept in %s"),
 };
 
+// The length of the placeholder at text[at] ("%s", or "%N$s" for the Nth
+// value), 0 when there is none; *index is the value it stands for, *next
+// the value the next "%s" takes.
+std::size_t Placeholder(std::string_view text, std::size_t at, std::size_t* next,
+                        std::size_t* index) {
+  const std::string_view rest = text.substr(at);
+  if (rest.substr(0, 2) == "%s") {
+    *index = (*next)++;
+    return 2;
+  }
+  if (rest.size() >= 4 && rest[0] == '%' && rest[1] >= '1' && rest[1] <= '9' &&
+      rest.substr(2, 2) == "$s") {
+    *index = static_cast<std::size_t>(rest[1] - '1');
+    return 4;
+  }
+  return 0;
+}
+
 std::string PhraseWords(std::string_view phrase) {
   for (const char* known : kCausePhrases) {
     if (phrase == known) return Words(known);
@@ -104,25 +122,16 @@ std::string WordsWith(const char* english, std::initializer_list<std::string> va
   const std::string_view text = Words(english);
   std::string out;
   std::size_t next = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    std::size_t index = next;
-    std::size_t end = i + 1;
-    if (text[end] >= '1' && text[end] <= '9' && text.substr(end + 1, 2) == "$s") {
-      index = static_cast<std::size_t>(text[end] - '1');
-      end += 3;
-    } else if (text[end] == 's') {
-      ++next;
-      end += 1;
-    } else {
-      out += text[i];
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t index = 0;
+    const std::size_t length = Placeholder(text, i, &next, &index);
+    if (length == 0) {
+      out += text[i++];
       continue;
     }
     if (index < values.size()) out += values.begin()[index];
-    i = end - 1;
+    i += length;
   }
   return out;
 }
