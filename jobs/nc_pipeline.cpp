@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "stream_convert.h"
@@ -18,20 +19,15 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 // --- Browse -----------------------------------------------------------------
 
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
-  if (!PassesSizeGate(size)) return BrowseStatus::kSizeRefused;
+  switch (CheckSize(fs, path, true, error)) {
+    case SizeVerdict::kUnreadable:
+      return BrowseStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return BrowseStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
   return BrowseStatus::kAnalysed;
-}
-
-// Finds the program's own file and makes sure that every file a browse and
-// a convert make beside it and beside its working copy can be named, before
-// anything is written.
-bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
-                  FileError* error) {
-  return fs.ResolveLinks(request.path, realPath, error) &&
-         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
-         fs.CheckNameFits(FreshNameOf(request.tempPath), error);
 }
 
 // The cause of a mapping that failed, where the system gave one (a refused
@@ -44,9 +40,9 @@ void NoteMappingCause(const CMappedFile& file, const std::string& shownName, Fil
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRequest& request,
-             BrowseOutcome* result) {
-  CMappedFile file(NoteTo(&result->notes));
+bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize,
+             const BrowseRequest& request, BrowseOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes), &fs);
   file.SetFileName(name);
   if (!file.Open()) {
     NoteMappingCause(file, request.tempPath, &result->error);
@@ -86,7 +82,7 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, copy.identity.size, request, result)) {
+  if (!Analyse(fs, copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
@@ -112,7 +108,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   result.program.tempPath = request.tempPath;
   result.status = CheckSizeGate(fs, request.path, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
-  if (!PrepareNames(fs, request, &result.program.realPath, &result.error)) {
+  if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
     return result;
   }
@@ -247,15 +243,6 @@ void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std:
   if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
 }
 
-// The notes of a convert that does not mark, from what the browse found:
-// no lifts, and no tool-parameter run where one was to be removed. They
-// come first, as a marking convert gives them before it writes.
-void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
-  const NcAnalysis& analysis = request.program.analysis;
-  if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
-}
-
 // Writes the compacted program from the working copy as it is read, marking
 // nothing: the working copy goes once the program is written. It is read,
 // not mapped: another program that cuts it meanwhile makes a short read,
@@ -305,7 +292,9 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     result.status = ConvertStatus::kChanged;
     return result;
   }
-  NoteWhatIsMissing(request, &result.notes);
+  // Known from the browse, and said first, as a marking convert says them.
+  const NcAnalysis& analysis = request.program.analysis;
+  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun);
   StreamConversion conversion;
   bool unchanged = false;
   KeepOriginal keep;
@@ -337,7 +326,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoteTo(&result.notes));
+  CMappedFile file(NoteTo(&result.notes), &fs);
   file.SetFileName(marked);
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;

@@ -1,6 +1,7 @@
 #include "stream_pipeline.h"
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 
@@ -72,10 +73,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
                      StreamOutcome* result) {
   FileError& error = result->error;
   std::string realPath;
-  if (!fs.ResolveLinks(request.path, &realPath, &error) ||
-      !fs.CheckNameFits(FreshNameOf(realPath), &error)) {
-    return StreamStatus::kFailed;
-  }
+  if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return StreamStatus::kFailed;
   for (const std::string& base : {realPath, request.tempPath}) {
     for (Recovery& recovery : fs.RemoveLeftovers(base)) {
       result->recoveries.push_back(std::move(recovery));
@@ -134,9 +132,14 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
 }  // namespace
 
 StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
-  if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
+  switch (CheckSize(fs, request.path, request.sizeGate, error)) {
+    case SizeVerdict::kUnreadable:
+      return StreamStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return StreamStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
   return StreamStatus::kAnalysed;
 }
 
@@ -153,10 +156,7 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
 
 std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
                                   bool toolParamRemoved) {
-  std::vector<Note> notes;
-  if (!liftsFound) notes.push_back({Note::kNoLifts});
-  if (request.removeToolParam && !toolParamRemoved) notes.push_back({Note::kNoToolParam});
-  return notes;
+  return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved);
 }
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {

@@ -1,3 +1,4 @@
+#include "cli_words.h"
 #include "diff_pipeline.h"
 #include "file_error_text.h"
 #include "file_report.h"
@@ -76,8 +77,8 @@ std::string StreamFailureMessage(StreamStatus status) {
 
 // The error line of a program refused for its risky lifts.
 std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  return file + ": " + std::to_string(CountRisky(checks)) + " of " + std::to_string(checks.size()) +
-         " lifts are risky to remove; not converted (--refuse-risky)";
+  return WordsWith("%s: %s of %s lifts are risky to remove; not converted (--refuse-risky)",
+                   {file, std::to_string(CountRisky(checks)), std::to_string(checks.size())});
 }
 
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {

@@ -9,6 +9,7 @@
 #include "mapped_file.h"
 #include "nc_analysis.h"
 #include "reference_model.h"
+#include "save_compacted.h"
 #include "test_support.h"
 #include "tool_param.h"
 
@@ -83,7 +84,7 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
 
   LocalFileSystem fs;
   FileError error;
-  if (!file.SaveCompacted(fs, path, &error))
+  if (!test::SaveCompacted(file, fs, path, &error))
     diff.Add("SaveCompacted failed: " + DescribeFileError(error));
   file.Close();
 
