@@ -169,6 +169,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateFresh(const std::string& bas
   *name = base + kFreshSuffix + unique;
   auto node = NewNode();
   m_files[*name] = node;
+  m_made[*name] = node;
   log.push_back("create " + *name);
   return std::make_unique<MemoryOutput>(
       node, [this](const Node& n) { return IdentityOf(n); }, &m_clock);
@@ -239,17 +240,23 @@ bool MemoryFileSystem::RemoveIfSame(const std::string& path, const FileIdentity&
   return Identify(path, &now, nullptr) && IsSameFile(now, expected) && Remove(path);
 }
 
-void MemoryFileSystem::RemoveLeftovers(const std::string& base) {
-  const std::string prefix = base + kFreshSuffix;
-  for (auto it = m_files.lower_bound(prefix);
-       it != m_files.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-    if (it->second->openers == 0) {
-      log.push_back("remove " + it->first);
-      it = m_files.erase(it);
-    } else {
-      ++it;
+bool MemoryFileSystem::TakeMetadata(const std::string& from, const std::string& to,
+                                    FileError* error) {
+  return Find(from, error) && Find(to, error);
+}
+
+// What this file system made and nobody holds, while the name is still
+// that very file: a name alone proves nothing.
+std::vector<Recovery> MemoryFileSystem::RemoveLeftovers(const std::string& /*base*/) {
+  for (const auto& [name, node] : m_made) {
+    const auto named = m_files.find(name);
+    if (named != m_files.end() && named->second == node && node->openers == 0) {
+      log.push_back("remove " + name);
+      m_files.erase(named);
     }
   }
+  m_made.clear();
+  return {};
 }
 
 }  // namespace zarvel::test

@@ -55,7 +55,8 @@ class MemoryFileSystem final : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
-  void RemoveLeftovers(const std::string& base) override;
+  bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
+  std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
  private:
   std::shared_ptr<Node> Find(const std::string& path, FileError* error) const;
@@ -67,6 +68,8 @@ class MemoryFileSystem final : public FileSystem {
   std::uint64_t m_nextIndex = 1;
   std::int64_t m_clock = 1;
   int m_fresh = 0;
+  // What CreateFresh made, as a ledger notes it: only these are swept.
+  std::map<std::string, std::shared_ptr<Node>> m_made;
 };
 
 }  // namespace zarvel::test
