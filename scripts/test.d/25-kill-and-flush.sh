@@ -2,8 +2,12 @@
 # zarvel-cli killed outright (SIGKILL, which nothing can catch) at 20 moments
 # spread over a conversion of a 100 MB program: after each, the program is
 # byte for byte the original or the correct conversion, and one more run
-# leaves nothing beside it but the program. Then, under strace, the rename
-# over the program is followed by a flush of its folder.
+# leaves nothing beside it but the program. A program with two names is
+# killed during its copy-back (as soon as its modification time changes, and
+# a little later): the next run puts the original back, says so, converts
+# it, and leaves both names showing the conversion and nothing else. Then,
+# under strace, the rename over the program is followed by a flush of its
+# folder.
 set -euo pipefail
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zarvel-gen-nc zarvel-cli >/dev/null
@@ -11,6 +15,8 @@ bin=$PWD/build/dev/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
+# The runs' ledgers, where a run finds what a killed one left.
+export XDG_STATE_HOME=$work/state
 
 "$bin/zarvel-gen-nc" --size 100M --seed 3 "$work/original.nc" >/dev/null
 cp "$work/original.nc" "$work/converted.nc"
@@ -32,7 +38,6 @@ for i in $(seq 1 20); do
   pid=$!
   sleep "$(printf '0.%03d' "$delay_ms")" 2>/dev/null || sleep "$((delay_ms / 1000))"
   kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
   if cmp -s "$work/run/p.nc" "$work/original.nc"; then
     state=original
   elif cmp -s "$work/run/p.nc" "$work/converted.nc"; then
@@ -56,6 +61,59 @@ for i in $(seq 1 20); do
   echo "killed after ${delay_ms} ms: ${state}, ${extra} file(s) of the killed run, removed by the next"
 done
 echo "files left by killed runs: ${left_behind}, all removed by the next run"
+
+# A program with two names, killed during the copy-back into its own file.
+mkdir "$work/names"
+for extra_ms in 0 0 0 5 10 20 50; do
+  rm -f "$work/names/"*
+  cp "$work/original.nc" "$work/names/p.nc"
+  ln "$work/names/p.nc" "$work/names/other.nc"
+  # Run and watched closely (a shell's stat takes too long): SIGKILL once
+  # the program's modification time moved and `extra_ms` more have passed.
+  python3 - "$bin/zarvel-cli" "$work/names/p.nc" "$extra_ms" <<'WATCH'
+import os, signal, subprocess, sys, time
+cli, path, extra = sys.argv[1], sys.argv[2], int(sys.argv[3])
+before = os.stat(path).st_mtime_ns
+run = subprocess.Popen([cli, path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+while os.stat(path).st_mtime_ns == before and run.poll() is None:
+    pass
+time.sleep(extra / 1000)
+if run.poll() is None:
+    run.send_signal(signal.SIGKILL)
+run.wait()
+WATCH
+  if cmp -s "$work/names/p.nc" "$work/original.nc"; then
+    state=original
+  elif cmp -s "$work/names/p.nc" "$work/converted.nc"; then
+    state=converted
+  else
+    state="half written, the original kept beside it"
+  fi
+  said=$("$bin/zarvel-cli" "$work/names/p.nc" 2>&1) || true
+  for name in p.nc other.nc; do
+    if ! cmp -s "$work/names/$name" "$work/converted.nc"; then
+      echo "FAIL: two names, killed ${extra_ms} ms into the copy-back: $name is not the conversion after the next run" >&2
+      failures=$((failures + 1))
+    fi
+  done
+  if [ "$(ls -A "$work/names" | tr '\n' ' ')" != "other.nc p.nc " ]; then
+    echo "FAIL: two names, killed ${extra_ms} ms into the copy-back: left $(ls -A "$work/names")" >&2
+    failures=$((failures + 1))
+  fi
+  case $state in
+    half*)
+      if ! grep -q "the original is back" <<<"$said"; then
+        echo "FAIL: the run after a half-written copy-back did not say it put the original back: $said" >&2
+        failures=$((failures + 1))
+      fi
+      ;;
+  esac
+  echo "two names, killed ${extra_ms} ms into the copy-back: ${state}; the next run converted both"
+done
+if [ -n "$(ls -A "$XDG_STATE_HOME/zarvel" 2>/dev/null)" ]; then
+  echo "FAIL: ledgers left: $(ls -A "$XDG_STATE_HOME/zarvel")" >&2
+  failures=$((failures + 1))
+fi
 
 # The folder is flushed after the rename that puts the new program in place.
 cp "$work/original.nc" "$work/run/p.nc"
