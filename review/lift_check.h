@@ -31,10 +31,42 @@
 
 namespace zarvel {
 
-enum class LiftRisk { kPlain, kRapidAtDepth, kTargetLost, kArcMode, kFeedAcross };
+// What removing a lift would leave the machine doing; every kind but kPlain
+// is risky: such a lift stays unless the user says otherwise.
+enum class LiftRisk {
+  kPlain,         // nothing happens below the height the program had there
+  kTargetLost,    // the Z line also names another axis
+  kWordsLost,     // the Z line holds another word that changes what is in force
+  kIncremental,   // G91 at the lift or on the Z move after it
+  kCycleActive,   // a canned cycle is active at the lift
+  kCompActive,    // cutter compensation or a modal macro call is in force
+  kSubprogram,    // a call, a return, a jump target, a block skip or an unreadable word
+  kToolChange,    // M06 next
+  kOffsetChange,  // a new frame, offset, tool length or unit taken at another height
+  kStopAtDepth,   // a stop, a spindle change or the end at depth
+  kRapidAtDepth,  // a rapid across (or a cycle start) at depth
+  kFeedAcross,    // a feed move across at depth
+  kArcMode,       // an arc next, at any height
+};
 
-// "plain", "rapid-at-depth", "target-lost", "arc-mode", "feed-across".
+// Every kind, plain first, then the risky ones in the order they are decided.
+constexpr LiftRisk kAllLiftRisks[] = {
+    LiftRisk::kPlain,       LiftRisk::kTargetLost,   LiftRisk::kWordsLost,
+    LiftRisk::kIncremental, LiftRisk::kCycleActive,  LiftRisk::kCompActive,
+    LiftRisk::kSubprogram,  LiftRisk::kToolChange,   LiftRisk::kOffsetChange,
+    LiftRisk::kStopAtDepth, LiftRisk::kRapidAtDepth, LiftRisk::kFeedAcross,
+    LiftRisk::kArcMode,
+};
+
+// "plain", "target-lost", "words-lost", "incremental", "cycle-active",
+// "comp-active", "subprogram", "tool-change", "offset-change",
+// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode".
 const char* LiftRiskName(LiftRisk risk);
+
+// Whether removing a lift of this kind is plain (safe).
+constexpr bool IsPlain(LiftRisk risk) {
+  return risk == LiftRisk::kPlain;
+}
 
 struct LiftCheck {
   std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
@@ -44,7 +76,7 @@ struct LiftCheck {
 // How many of the lifts are not plain.
 inline std::size_t CountRisky(const std::vector<LiftCheck>& checks) {
   return static_cast<std::size_t>(std::count_if(
-      checks.begin(), checks.end(), [](const LiftCheck& c) { return c.kind != LiftRisk::kPlain; }));
+      checks.begin(), checks.end(), [](const LiftCheck& c) { return !IsPlain(c.kind); }));
 }
 
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
