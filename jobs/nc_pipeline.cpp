@@ -1,5 +1,6 @@
 #include "nc_pipeline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -7,6 +8,7 @@
 #include "file_operations.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 #include "tool_param.h"
 
@@ -62,6 +64,13 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
+  if (request.wantChecks) {
+    StreamAnalyseOptions options;
+    options.wantChecks = true;
+    StreamAnalysis checked;
+    StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), options, &checked);
+    result->program.checks = std::move(checked.checks);
+  }
   return true;
 }
 
@@ -125,6 +134,14 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
 
 namespace {
 
+// How many of the program's lifts the request keeps.
+std::uint32_t KeptOf(const ConvertRequest& request) {
+  const std::uint32_t lifts = request.program.analysis.liftCount;
+  return static_cast<std::uint32_t>(
+      std::count_if(request.keptLifts.begin(), request.keptLifts.end(),
+                    [lifts](std::uint32_t ordinal) { return ordinal < lifts; }));
+}
+
 ConvertStatus FailureStatus(const FileError& error) {
   return error.kind == FileError::Kind::kChanged ? ConvertStatus::kChanged
                                                  : ConvertStatus::kWriteFailed;
@@ -180,16 +197,17 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* n
   bool marked = false;
   if (analysis.liftCount > 0) {
     file.SetPattern(BuildLiftPattern(analysis.safeHeight));
-    file.MarkLifts();
-    marked = true;
+    file.MarkLiftsExcept(request.keptLifts);
+    marked = KeptOf(request) < analysis.liftCount;
   } else {
     notes->push_back({Note::kNoLifts});
   }
   if (request.removeToolParam) {
-    if (MarkToolParam(file)) {
+    bool misplaced = false;
+    if (MarkToolParam(file, &misplaced)) {
       marked = true;
     } else {
-      notes->push_back({Note::kNoToolParam});
+      notes->push_back({misplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
     }
   }
   return marked;
@@ -245,7 +263,22 @@ void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std:
 void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
   const NcAnalysis& analysis = request.program.analysis;
   if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
+  if (request.removeToolParam && !analysis.hasToolRun) {
+    notes->push_back(
+        {analysis.toolRunMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
+  }
+}
+
+// The same from a conversion that read the whole working copy: with lifts
+// kept, a kept lift's bytes may hold what the tool-parameter run is sought by.
+void NoteWhatWasMissing(const ConvertRequest& request, const StreamConversion& conversion,
+                        std::vector<Note>* notes) {
+  notes->clear();
+  if (conversion.analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
+  if (request.removeToolParam && !conversion.toolParamRemoved) {
+    notes->push_back(
+        {conversion.toolParamMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
+  }
 }
 
 // Writes the compacted program from the working copy as it is read, marking
@@ -259,6 +292,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     StreamConvertOptions options;
     options.removeToolParam = request.removeToolParam;
+    options.keptLifts = request.keptLifts;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
     const WriteFn write = [&out, e](const unsigned char* data, std::size_t size) {
       return out.Write(data, size, e);
@@ -305,6 +339,11 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   const bool saved = SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged,
                                    &keep, &result.error);
   result.backup = keep.keptAs;
+  if (conversion.failure == StreamFailure::kNone &&
+      conversion.bytesRead == program.workingCopyVersion.size) {
+    NoteWhatWasMissing(request, conversion, &result.notes);
+    result.liftsKept = conversion.liftsKept;
+  }
   if (saved || unchanged) {
     result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
     result.error = FileError{};
@@ -339,6 +378,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     return result;
   }
   const bool anyMarked = Mark(file, request, &result.notes);
+  result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;

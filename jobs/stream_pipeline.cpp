@@ -17,10 +17,6 @@ ReadFn ReadFrom(InputFile& in, FileError* error) {
   };
 }
 
-bool WantsChecks(const StreamRequest& request) {
-  return request.wantChecks || request.refuseRisky;
-}
-
 // A pass of its own before the conversion: a dry run, the lines of the lifts
 // and their checks take one.
 bool WantsAnalysisPass(const StreamRequest& request) {
@@ -51,9 +47,11 @@ struct Conversion {
 // Streams the program into `out`; false, with the error, when it failed or
 // when nothing changed (conversion->unchanged).
 bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
-                 const FileIdentity& version, Conversion* conversion, FileError* error) {
+                 const std::vector<std::uint32_t>& keptLifts, const FileIdentity& version,
+                 Conversion* conversion, FileError* error) {
   StreamConvertOptions options;
   options.removeToolParam = request.removeToolParam;
+  options.keptLifts = keptLifts;
   options.holdLimit = kHoldLimit;
   options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
   const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
@@ -99,7 +97,8 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   }
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
-    const bool converted = ConvertInto(*in, out, request, version, &conversion, e);
+    const bool converted =
+        ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
     in.reset();  // read in full; the replace holds the program itself
     return converted;
   };
@@ -118,7 +117,8 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
                          conversion.stream.bytesRead == version.size;
   if (readWhole) {
     result->notes = ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
-                                    conversion.stream.toolParamRemoved);
+                                    conversion.stream.toolParamRemoved,
+                                    conversion.stream.toolParamMisplaced);
   }
   if (written) return StreamStatus::kConverted;
   if (conversion.unchanged) {
@@ -148,11 +148,27 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
+bool WantsChecks(const StreamRequest& request) {
+  return request.wantChecks || request.risky != RiskyLifts::kRemove;
+}
+
+StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome) {
+  outcome->keptLifts.clear();
+  if (request.risky == RiskyLifts::kRemove) return StreamStatus::kAnalysed;
+  if (request.risky == RiskyLifts::kRefuse) {
+    return CountRisky(outcome->checks) != 0 ? StreamStatus::kRefused : StreamStatus::kAnalysed;
+  }
+  outcome->keptLifts = RiskyOrdinals(outcome->checks);
+  return StreamStatus::kAnalysed;
+}
+
 std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
-                                  bool toolParamRemoved) {
+                                  bool toolParamRemoved, bool toolParamMisplaced) {
   std::vector<Note> notes;
   if (!liftsFound) notes.push_back({Note::kNoLifts});
-  if (request.removeToolParam && !toolParamRemoved) notes.push_back({Note::kNoToolParam});
+  if (request.removeToolParam && !toolParamRemoved) {
+    notes.push_back({toolParamMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
+  }
   return notes;
 }
 
@@ -169,8 +185,9 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
     result.status = StreamFailureStatus(result.error);
     return result;
   }
+  const StreamStatus risky = ApplyRiskyLifts(request, &result);
   if (request.dryRun) return result;
-  if (request.refuseRisky && CountRisky(result.checks) != 0) {
+  if (risky == StreamStatus::kRefused) {
     result.status = StreamStatus::kRefused;
     return result;
   }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #ifndef ZARVEL_VERSION
@@ -16,15 +17,17 @@ constexpr char kDescription[] =
     "rewriting it in place. A program that fails is left exactly as it was.";
 
 constexpr char kFooter[] =
-    "--check and --refuse-risky read each program as it runs once its lifts\n"
-    "are gone (a lift's Z line becomes a comment, its G00 is gone) and sort\n"
-    "each lift by what follows it: target-lost when its Z line also names X,\n"
-    "Y, A, B, C, U, V or W; otherwise by the next line that moves (X, Y or Z):\n"
-    "arc-mode under G2/G3, rapid-at-depth for X/Y under G0, feed-across for\n"
-    "X/Y under G1, plain for a Z move under G0/G1 or when no move follows.\n"
-    "Before the first motion code the mode is taken as G0 (the power-on\n"
-    "state). --check writes nothing, with --keep-temp neither. --refuse-risky\n"
-    "cannot be combined with --keep-temp, --dry-run or --check.\n"
+    "Every conversion first reads each program as it runs once its lifts are\n"
+    "gone (a lift's Z line becomes a comment, its G00 is gone) and sorts each\n"
+    "lift by what removing it leaves the machine doing: plain when nothing\n"
+    "happens below the height the program had there, else risky (target-lost,\n"
+    "words-lost, incremental, cycle-active, comp-active, subprogram,\n"
+    "tool-change, offset-change, stop-at-depth, rapid-at-depth, feed-across,\n"
+    "arc-mode). --risky=keep (the default) removes the plain lifts and keeps\n"
+    "the risky ones, naming each; --risky=remove removes every lift;\n"
+    "--risky=refuse (or --refuse-risky) converts nothing in a program with a\n"
+    "risky lift, names each on standard error and fails. --check writes\n"
+    "nothing, with --keep-temp neither, and says what --risky would do.\n"
     "\n"
     "With --diff nothing is written to any file: for each FILE that converting\n"
     "would change, standard output gets a unified diff (as diff -u writes it,\n"
@@ -36,21 +39,39 @@ constexpr char kFooter[] =
     "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
     "\n"
     "Exit status: 0 when every file was processed, 1 when any failed (or was\n"
-    "refused by --refuse-risky) or the report could not be written, 2 for a\n"
+    "refused by --risky=refuse) or the report could not be written, 2 for a\n"
     "usage error; 129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM\n"
     "(nothing of the run is left behind).";
 
-// Shows a flag that may take a value, "--backup{.bak}" to the parser, as
-// "--backup[=SUFFIX]".
+constexpr char kBackup[] = "--backup";
+constexpr char kDefaultSuffix[] = ".bak";
+
+// Shows --backup, which the parser only ever sees with a value, as the user
+// gives it: "--backup[=SUFFIX]".
 class OptionalValueFormatter : public CLI::Formatter {
  public:
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name = CLI::Formatter::make_option_name(option, positional);
-    const std::size_t brace = name.find('{');
-    if (brace != std::string::npos) name = name.substr(0, brace) + "[=SUFFIX]";
-    return name;
+    if (option->get_name() == kBackup) return std::string(kBackup) + "[=SUFFIX]";
+    return CLI::Formatter::make_option_name(option, positional);
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_name() == kBackup) return {};
+    return CLI::Formatter::make_option_opts(option);
   }
 };
+
+// --backup takes a suffix only after "=": a bare --backup means ".bak", and
+// the argument after it is a FILE, as GNU tools have it.
+std::vector<std::string> BackupWithItsValue(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (arg == "--") optionsEnded = true;
+    out.push_back(!optionsEnded && arg == kBackup ? std::string(kBackup) + "=" + kDefaultSuffix
+                                                  : arg);
+  }
+  return out;
+}
 
 // A backup's suffix names a file beside the program: no folder in it.
 std::string SuffixOnly(const std::string& suffix) {
@@ -70,36 +91,43 @@ void Describe(CLI::App& app, CliOptions* options) {
                "leave the tool-parameter line in the program");
   CLI::Option* keepTemp =
       app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
-  CLI::Option* dryRun = app.add_flag("--dry-run", options->dryRun,
+  app.add_flag("--dry-run", options->dryRun,
                                      "analyse only: read each FILE, write nothing at all");
   CLI::Option* check =
       app.add_flag("--check", options->check,
                    "sort each lift by what removing it leaves (see below); write nothing");
-  CLI::Option* refuseRisky =
-      app.add_flag("--refuse-risky", options->refuseRisky,
-                   "check first; convert only a program whose lifts are all plain,\n"
-                   "else leave it untouched and fail")
-          ->excludes(check)
-          ->excludes(dryRun)
-          ->excludes(keepTemp);
+  CLI::Option* risky =
+      app.add_option("--risky", options->risky,
+                     "what becomes of a lift whose removal is risky: keep (the default:\n"
+                     "it stays, the plain ones go), remove (every lift goes), refuse\n"
+                     "(a program with one is left untouched, and the run fails)")
+          ->transform(CLI::CheckedTransformer(
+              std::map<std::string, RiskyLifts>{{"keep", RiskyLifts::kKeep},
+                                                {"remove", RiskyLifts::kRemove},
+                                                {"refuse", RiskyLifts::kRefuse}},
+              CLI::ignore_case))
+          ->option_text("keep|remove|refuse");
+  app.add_flag_callback(
+         "--refuse-risky", [options] { options->risky = RiskyLifts::kRefuse; },
+         "the same as --risky=refuse")
+      ->excludes(risky);
   CLI::Option* json =
       app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
   app.add_flag("--diff", options->diff,
                "write nothing: print what converting each FILE would change, as a\n"
-               "unified diff on standard output (not with --json, --keep-temp,\n"
-               "--check or --refuse-risky)")
+               "unified diff on standard output, of the conversion --risky asks\n"
+               "for (not with --json, --keep-temp or --check)")
       ->excludes(json)
       ->excludes(keepTemp)
-      ->excludes(refuseRisky)
       ->excludes(check);
   app.add_flag("--no-size-limit", options->noSizeLimit,
                "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
                "and more); not with --keep-temp, whose working copy keeps the limit");
-  app.add_flag("--backup{.bak}", options->backupSuffix,
-               "keep each original as FILE.bak, or FILE+SUFFIX with --backup=SUFFIX;\n"
-               "a name that is taken is never written over: FILE.bak.1, FILE.bak.2, ...\n"
-               "are used instead. Made without copying where the file system allows")
-      ->expected(0, 1)
+  app.add_option(kBackup, options->backupSuffix,
+                 "keep each original as FILE.bak, or FILE+SUFFIX with --backup=SUFFIX\n"
+                 "(the suffix only ever after \"=\"); a name that is taken is never\n"
+                 "written over: FILE.bak.1, FILE.bak.2, ... are used instead. Made\n"
+                 "without copying where the file system allows")
       ->check(SuffixOnly);
   app.add_option("FILE", options->files, "the NC programs, in order")->required();
 }
@@ -111,7 +139,8 @@ CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* opt
   CLI::App app(kDescription, "zarvel-cli");
   Describe(app, options);
   // The parser takes its arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  const std::vector<std::string> given = BackupWithItsValue(args);
+  std::vector<std::string> reversed(given.rbegin(), given.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {

@@ -1,5 +1,6 @@
 #include "diff_pipeline.h"
 #include "file_report.h"
+#include "lift_risk_words.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "stream_pipeline.h"
@@ -68,10 +69,28 @@ std::string StreamFailureMessage(StreamStatus status) {
   }
 }
 
-// The error line of a program refused for its risky lifts.
-std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  return file + ": " + std::to_string(CountRisky(checks)) + " of " + std::to_string(checks.size()) +
-         " lifts are risky to remove; not converted (--refuse-risky)";
+// The error line of a program refused for its risky lifts, and a line for
+// each of them.
+void Refuse(const std::string& file, FileReport& report) {
+  report.refused = true;
+  report.error = file + ": " + std::to_string(CountRisky(report.checks)) + " of " +
+                 std::to_string(report.checks.size()) +
+                 " lifts are risky to remove; not converted (--risky=refuse)";
+  for (const LiftCheck& check : report.checks) {
+    if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
+  }
+}
+
+// The checks, and which lifts the conversion takes out: with `converting`
+// (the program is, or would be, converted) every lift but the kept ones.
+void TakeChecks(std::vector<LiftCheck> checks, const std::vector<std::uint32_t>& keptLifts,
+                bool converting, FileReport& report) {
+  report.checked = true;
+  report.checks = std::move(checks);
+  report.removed.assign(report.checks.size(), converting);
+  for (std::uint32_t ordinal : keptLifts) {
+    if (ordinal < report.removed.size()) report.removed[ordinal] = false;
+  }
 }
 
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
@@ -83,31 +102,49 @@ StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
   request.backupSuffix = options.backupSuffix;
-  request.wantChecks = options.check;
-  request.refuseRisky = options.refuseRisky;
+  request.wantChecks = options.check || options.json;
+  request.risky = options.risky;
   return request;
+}
+
+// The report's start: the file and how it is read.
+FileReport StartReport(const std::string& file, const CliOptions& options) {
+  FileReport report;
+  report.file = file;
+  report.risky = options.risky;
+  report.dryRun = options.dryRun || options.check || options.diff;
+  return report;
 }
 
 // Read once and written beside the program as it is read: no working copy.
 FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
-  StreamOutcome outcome = StreamNcProgram(fs, RequestFor(file, options));
+  FileReport report = StartReport(file, options);
+  const StreamRequest request = RequestFor(file, options);
+  StreamOutcome outcome = StreamNcProgram(fs, request);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
-  if (options.check || options.refuseRisky) report.checks = std::move(outcome.checks);
+  const bool wouldRefuse =
+      options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
+  const bool converting = outcome.status == StreamStatus::kConverted ||
+                          (outcome.status == StreamStatus::kAnalysed && !wouldRefuse);
+  if (WantsChecks(request)) {
+    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
+  }
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
     case StreamStatus::kConverted:
       report.converted = true;
-      report.messages.push_back(ConvertedMessage(file));
+      report.messages.push_back(
+          ConvertedMessage(file, static_cast<std::uint32_t>(outcome.keptLifts.size())));
+      break;
+    case StreamStatus::kAnalysed:
+      report.refused = wouldRefuse;
       break;
     case StreamStatus::kNothingToConvert:
-    case StreamStatus::kAnalysed:
     case StreamStatus::kDiffed:
       break;
     case StreamStatus::kRefused:
-      report.error = RefusalText(file, *report.checks);
+      Refuse(file, report);
       break;
     default:
       Fail(StreamFailureMessage(outcome.status), outcome.error, report);
@@ -117,8 +154,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
 
 // Browse and convert as the dialog has them, keeping the marked working copy.
 FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
+  FileReport report = StartReport(file, options);
 
   BrowseRequest browse;
   browse.path = file;
@@ -139,11 +175,19 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   convert.deleteWorkingCopy = false;
   convert.markInPlace = true;
   convert.backupSuffix = options.backupSuffix;
+  if (options.risky == RiskyLifts::kKeep) convert.keptLifts = RiskyOrdinals(browsed.program.checks);
+  if (options.risky == RiskyLifts::kRefuse && CountRisky(browsed.program.checks) != 0) {
+    TakeChecks(browsed.program.checks, {}, false, report);
+    fs.Remove(browsed.program.workingCopy);
+    Refuse(file, report);
+    return report;
+  }
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
   AddNotes(converted.notes, report);
   report.converted = converted.status == ConvertStatus::kConverted;
-  if (report.converted) report.messages.push_back(ConvertedMessage(file));
+  TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
+  if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
   } else if (!converted.keepError.cause.empty()) {
@@ -156,17 +200,24 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
 
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
                     std::ostream& diff) {
-  FileReport report;
-  report.file = file;
+  FileReport report = StartReport(file, options);
   const WriteFn write = [&diff](const unsigned char* data, std::size_t size) {
     diff.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(diff);
   };
-  StreamOutcome outcome = DiffNcProgram(fs, RequestFor(file, options), write);
+  const StreamRequest request = RequestFor(file, options);
+  StreamOutcome outcome = DiffNcProgram(fs, request, write);
   TakeAnalysis(outcome.analysis, {}, report);
+  if (WantsChecks(request)) {
+    const bool converting = outcome.status == StreamStatus::kDiffed ||
+                            outcome.status == StreamStatus::kNothingToConvert;
+    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
+  }
   AddNotes(outcome.notes, report);
-  if (outcome.status != StreamStatus::kDiffed &&
-      outcome.status != StreamStatus::kNothingToConvert) {
+  if (outcome.status == StreamStatus::kRefused) {
+    Refuse(file, report);
+  } else if (outcome.status != StreamStatus::kDiffed &&
+             outcome.status != StreamStatus::kNothingToConvert) {
     Fail(StreamFailureMessage(outcome.status), outcome.error, report);
   }
   return report;
