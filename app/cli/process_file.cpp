@@ -5,6 +5,7 @@
 #include "outcome_words.h"
 #include "stream_pipeline.h"
 #include "working_copy_name.h"
+#include "zero_lift_hint.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
@@ -196,6 +197,18 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   return report;
 }
 
+// Why no lift was found, when the program seems to have some: read again,
+// as converting it changed no lift.
+std::string HintFor(FileSystem& fs, const std::string& file) {
+  FileError error;
+  auto in = fs.OpenForReading(file, &error);
+  if (!in) return {};
+  return ZeroLiftHint([&in, &error](unsigned char* buffer, std::size_t capacity,
+                                    std::size_t* got) {
+    return in->Read(buffer, capacity, got, &error);
+  });
+}
+
 }  // namespace
 
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
@@ -220,15 +233,17 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
              outcome.status != StreamStatus::kNothingToConvert) {
     Fail(StreamFailureMessage(outcome.status), outcome.error, report);
   }
+  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
   return report;
 }
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
   // What writes nothing goes the one-pass way, --keep-temp or not.
-  if (options.keepTemp && !options.dryRun && !options.check) {
-    return BrowseAndConvert(fs, file, options);
-  }
-  return Stream(fs, file, options);
+  FileReport report = options.keepTemp && !options.dryRun && !options.check
+                          ? BrowseAndConvert(fs, file, options)
+                          : Stream(fs, file, options);
+  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
+  return report;
 }
 
 }  // namespace zarvel::cli
