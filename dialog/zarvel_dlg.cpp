@@ -139,7 +139,8 @@ void CZarvelDlg::OnBnClickedConvert() {
   ConvertRequest request;
   request.program = m_browsed;
   request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
-  request.deleteWorkingCopy = m_view.IsChecked(IDC_DELETE_TEMP);
+  request.workingCopy = m_view.IsChecked(IDC_DELETE_TEMP) ? WorkingCopy::kShownThenDeleted
+                                                          : WorkingCopy::kShownThenMarked;
   if (!ChooseKeptLifts(&request.keptLifts)) return;
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
@@ -161,7 +162,7 @@ void CZarvelDlg::OnBnClickedConvert() {
       m_view.ReportFileException(outcome.error);
       return;
   }
-  if (!outcome.keepError.cause.empty()) m_view.ReportFileException(outcome.keepError);
+  if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
   ResetFields();
 }
 

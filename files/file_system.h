@@ -17,20 +17,46 @@
 
 namespace zarvel {
 
-// Why a file operation failed: the file and the cause, in words.
+// Why a file operation failed, as facts: the file, what happened, and where
+// a complete result or the original was kept. Front ends word it.
 struct FileError {
-  enum class Kind {
-    kFailed,   // the system refused or the disk failed: `cause` says why
-    kChanged,  // another program changed the file since it was read
-    kExists,   // the name asked for is taken: nothing was done
-    kNoLinks,  // the file system cannot give a file a second name
+  enum class Code {
+    kNone,                 // nothing failed
+    kSystem,               // the system refused or the disk failed: see `system`
+    kInUse,                // another program holds the file locked
+    kChanged,              // another program changed it since it was read
+    kChangedWhileRead,     // another program changed it while it was read
+    kChangedWhileWritten,  // another program changed it while it was written
+    kCut,                  // another program cut it short
+    kReadingsDiffer,       // two readings of the program differ
+    kTaken,                // the name asked for is taken: nothing was done
+    kAllNamesTaken,        // every numbered name up to this one is taken
+    kNoLinks,              // the file system cannot give a file a second name
+    kOutputFailed,         // what was written for the caller could not be written
   };
-  std::string path;
-  std::string cause;
-  Kind kind = Kind::kFailed;
+  // What a failure left complete beside the file, at `keptAs`.
+  enum class Kept { kNothing, kConverted, kProgram, kOriginal };
 
-  std::string Describe() const { return path + ": " + cause; }
+  std::string path;
+  Code code = Code::kNone;
+  int system = 0;  // errno; the Win32 error code on Windows
+  Kept kept = Kept::kNothing;
+  std::string keptAs;
+
+  bool Failed() const { return code != Code::kNone; }
+  // Another program changed the file under us.
+  bool IsChange() const {
+    return code == Code::kChanged || code == Code::kChangedWhileRead ||
+           code == Code::kChangedWhileWritten || code == Code::kCut;
+  }
 };
+
+// Fills *error (when given) and returns false, for `return Fail(...)`.
+inline bool FailWith(FileError* error, const std::string& path, FileError::Code code,
+                     int system = 0) {
+  if (error) *error = FileError{path, code, system, FileError::Kept::kNothing, {}};
+  return false;
+}
 
 // One version of one file: which file it is and what it held when it was
 // looked at. Two looks at an unchanged file give the same identity.
@@ -149,16 +175,20 @@ class FileSystem {
 inline constexpr char kFreshSuffix[] = ".zarvel-";
 inline constexpr std::size_t kFreshUniqueLength = 6;
 
-// The cause given for a file another program holds locked.
-inline constexpr char kFileInUseCause[] = "文件正在被其他程序使用";
-
-inline constexpr char kChangedSinceRead[] = "changed by another program since it was read";
-
-// Fills *error (when given) for `path`, which another program changed, with
-// `cause`; returns false, for `return FailChanged(...)`.
+// Fills *error (when given) for `path`, which another program changed;
+// returns false, for `return FailChanged(...)`.
 inline bool FailChanged(FileError* error, const std::string& path,
-                        const char* cause = kChangedSinceRead) {
-  if (error) *error = FileError{path, cause, FileError::Kind::kChanged};
+                        FileError::Code code = FileError::Code::kChanged) {
+  return FailWith(error, path, code);
+}
+
+// Records in *error (when given) that the failure left `name` complete as
+// `kept`; returns false.
+inline bool KeptAs(FileError* error, FileError::Kept kept, const std::string& name) {
+  if (error) {
+    error->kept = kept;
+    error->keptAs = name;
+  }
   return false;
 }
 

@@ -1,8 +1,6 @@
 #include "nc_pipeline.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "file_operations.h"
@@ -39,13 +37,11 @@ bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* rea
 }
 
 // The cause of a mapping that failed, where the system gave one (a refused
-// size gives none: its note says it).
-void NoteMappingCause(const std::string& shownName, FileError* error) {
-  if (errno == EWOULDBLOCK) {
-    *error = FileError{shownName, kFileInUseCause};
-  } else if (errno != 0) {
-    *error = FileError{shownName, std::strerror(errno)};
-  }
+// size gives none: its note says it), naming the file the user knows.
+void NoteMappingCause(const CMappedFile& file, const std::string& shownName, FileError* error) {
+  if (!file.OpenError().Failed()) return;
+  *error = file.OpenError();
+  error->path = shownName;
 }
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
@@ -54,13 +50,12 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
              BrowseOutcome* result) {
   CMappedFile file(NoteTo(&result->notes));
   file.SetFileName(name);
-  errno = 0;
   if (!file.Open()) {
-    NoteMappingCause(request.tempPath, &result->error);
+    NoteMappingCause(file, request.tempPath, &result->error);
     return false;
   }
   if (file.Length() != expectedSize) {
-    return FailChanged(&result->error, request.tempPath, "cut by another program");
+    return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
@@ -78,32 +73,25 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
 bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshCopy& copy,
                       BrowsedProgram* program, FileError* error) {
   program->workingCopyVersion = copy.identity;
-  switch (request.place) {
-    case WorkingCopyPlace::kAtTempPath:
-      program->workingCopy = request.tempPath;
-      return fs.MoveInto(copy.name, request.tempPath, error);
-    case WorkingCopyPlace::kPrivate:
-      program->workingCopy = copy.name;
-      return true;
-    case WorkingCopyPlace::kNone:
-      fs.Remove(copy.name);
-      return true;
+  program->privateCopy = IsPrivate(request.workingCopy);
+  if (program->privateCopy) {
+    program->workingCopy = copy.name;
+    return true;
   }
-  return true;
+  program->workingCopy = request.tempPath;
+  return fs.MoveInto(copy.name, request.tempPath, error);
 }
 
 BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
   FreshCopy copy;
   if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, Durability::kScratch,
                    &copy, &result->error)) {
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kCopyFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
   if (!Analyse(copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kOpenFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
   if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
@@ -142,9 +130,13 @@ std::uint32_t KeptOf(const ConvertRequest& request) {
                     [lifts](std::uint32_t ordinal) { return ordinal < lifts; }));
 }
 
+// A shown working copy the user wants gone: read, never marked, then deleted.
+bool DeletesWorkingCopy(const ConvertRequest& request) {
+  return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
+}
+
 ConvertStatus FailureStatus(const FileError& error) {
-  return error.kind == FileError::Kind::kChanged ? ConvertStatus::kChanged
-                                                 : ConvertStatus::kWriteFailed;
+  return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
 }
 
 // Whether the program and the working copy are still what browse found.
@@ -155,7 +147,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
   if (!fs.Identify(program.path, &now, error) || now != program.programVersion) {
     return FailChanged(error, program.path);
   }
-  if (request.markInPlace) return true;
+  if (request.program.privateCopy) return true;
   if (!fs.Identify(program.workingCopy, &now, error) || now != program.workingCopyVersion) {
     return FailChanged(error, program.tempPath);
   }
@@ -168,7 +160,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
                        FileError* error) {
   const BrowsedProgram& program = request.program;
-  if (request.markInPlace) {
+  if (request.program.privateCopy) {
     FileIdentity now;
     if (!fs.Identify(program.workingCopy, &now, error)) return false;
     if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
@@ -246,11 +238,11 @@ bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
                        bool succeeded, FileError* keepError) {
   const BrowsedProgram& program = request.program;
-  if (request.deleteWorkingCopy) {
+  if (DeletesWorkingCopy(request)) {
     fs.Remove(marked);
     return;
   }
-  if (!succeeded && !request.markInPlace) {
+  if (!succeeded && !request.program.privateCopy) {
     fs.Remove(marked);
     return;
   }
@@ -357,23 +349,22 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
 }  // namespace
 
 ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
-  if (request.deleteWorkingCopy && !request.markInPlace) return ConvertWithoutMarking(fs, request);
+  if (DeletesWorkingCopy(request) && !request.program.privateCopy)
+    return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
-    result.status = result.error.kind == FileError::Kind::kChanged || ownFailure
-                        ? FailureStatus(result.error)
-                        : ConvertStatus::kNoWorkingCopy;
-    if (request.markInPlace) fs.Remove(request.program.workingCopy);
+    result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
+                                                          : ConvertStatus::kNoWorkingCopy;
+    if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
   CMappedFile file(NoteTo(&result.notes));
   file.SetFileName(marked);
-  errno = 0;
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;
-    NoteMappingCause(request.program.tempPath, &result.error);
+    NoteMappingCause(file, request.program.tempPath, &result.error);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

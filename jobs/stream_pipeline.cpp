@@ -138,7 +138,7 @@ StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileE
 }
 
 StreamStatus StreamFailureStatus(const FileError& error) {
-  return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+  return error.IsChange() ? StreamStatus::kChanged : StreamStatus::kFailed;
 }
 
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,

@@ -33,11 +33,16 @@ bool CMappedFile::PatternUsable() const {
 }
 
 bool CMappedFile::Open() {
+  m_openError = FileError{};
   if (m_strFileName.empty() || IsOpen()) return false;
-  if (!native::OpenExclusive(m_strFileName, &m_hFile)) return false;
+  if (!native::OpenExclusive(m_strFileName, &m_hFile)) return FailOpen();
   // A mapping object that could not be made is only acted on after the size
   // test, so that an empty file is reported by its size.
-  if (!native::CreateMapping(m_hFile, &m_hMapping)) m_hMapping = native::InvalidHandle();
+  int mappingError = 0;
+  if (!native::CreateMapping(m_hFile, &m_hMapping)) {
+    mappingError = native::LastError();
+    m_hMapping = native::InvalidHandle();
+  }
 
   std::uint64_t size = 0;
   bool sized = native::FileSize(m_hFile, &size);
@@ -48,14 +53,24 @@ bool CMappedFile::Open() {
     return false;
   }
   m_nLength = static_cast<std::uint32_t>(size);
-  if (m_hMapping != native::InvalidHandle()) {
-    m_pView = native::MapView(m_hFile, m_hMapping, m_nLength);
+  if (m_hMapping == native::InvalidHandle()) {
+    FailWith(&m_openError, m_strFileName, FileError::Code::kSystem, mappingError);
+    Close();
+    return false;
   }
+  m_pView = native::MapView(m_hFile, m_hMapping, m_nLength);
   if (!m_pView) {
+    FailOpen();
     Close();
     return false;
   }
   return true;
+}
+
+bool CMappedFile::FailOpen() {
+  const int code = native::LastError();
+  const auto what = native::MeansInUse(code) ? FileError::Code::kInUse : FileError::Code::kSystem;
+  return FailWith(&m_openError, m_strFileName, what, code);
 }
 
 void CMappedFile::RefuseSize(std::uint32_t limit) {

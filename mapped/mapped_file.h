@@ -54,6 +54,10 @@ class CMappedFile {
   // The same over `path` as it is now.
   bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
 
+  // Why the last Open failed, where the system said (a refused size, which
+  // the size notice reports, leaves it empty).
+  const FileError& OpenError() const { return m_openError; }
+
   bool IsOpen() const { return m_pView != nullptr; }
   std::uint32_t Length() const { return m_nLength; }
   const unsigned char* Data() const { return m_pView; }
@@ -63,6 +67,7 @@ class CMappedFile {
  private:
   bool PatternUsable() const;
   void RefuseSize(std::uint32_t limit);
+  bool FailOpen();
 
   native::Handle m_hFile;
   native::Handle m_hMapping;
@@ -72,6 +77,7 @@ class CMappedFile {
   std::array<unsigned char, kMaxPattern> m_abPattern{};
   std::uint32_t m_nLength = 0;
   SizeNoticeFn m_sizeNotice;
+  FileError m_openError;
 };
 
 }  // namespace zarvel

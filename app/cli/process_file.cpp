@@ -1,4 +1,5 @@
 #include "diff_pipeline.h"
+#include "file_error_text.h"
 #include "file_report.h"
 #include "lift_risk_words.h"
 #include "nc_pipeline.h"
@@ -20,7 +21,7 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.cause.empty() ? message : error.Describe();
+  report.error = error.Failed() ? DescribeFileError(error) : message;
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -160,7 +161,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   BrowseRequest browse;
   browse.path = file;
   browse.tempPath = file + kWorkingCopySuffix;
-  browse.place = WorkingCopyPlace::kPrivate;
+  browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
@@ -173,8 +174,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
-  convert.deleteWorkingCopy = false;
-  convert.markInPlace = true;
+  convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
   if (options.risky == RiskyLifts::kKeep) convert.keptLifts = RiskyOrdinals(browsed.program.checks);
   if (options.risky == RiskyLifts::kRefuse && CountRisky(browsed.program.checks) != 0) {
@@ -191,8 +191,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
-  } else if (!converted.keepError.cause.empty()) {
-    report.error = converted.keepError.Describe();
+  } else if (converted.keepError.Failed()) {
+    report.error = DescribeFileError(converted.keepError);
   }
   return report;
 }

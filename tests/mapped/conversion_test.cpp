@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "file_error_text.h"
 #include "mapped_analysis.h"
 #include "nc_analysis.h"
 #include "test_support.h"
@@ -35,7 +36,7 @@ std::string Convert(const std::string& program, bool removeToolParam, bool* tool
   file.MarkLifts();
   *toolParamFound = removeToolParam && MarkToolParam(file);
   FileError error;
-  EXPECT_TRUE(file.SaveCompacted(fs, out, &error)) << error.Describe();
+  EXPECT_TRUE(file.SaveCompacted(fs, out, &error)) << DescribeFileError(error);
   file.Close();
   if (workingCopyAfter) *workingCopyAfter = test::ReadFile(temp);
   EXPECT_EQ(test::ListDir(dir.Path()), (std::vector<std::string>{"p.nc", "p.nc.temp"}));

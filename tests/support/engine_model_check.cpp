@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "file_error_text.h"
 #include "file_system.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
@@ -95,7 +96,8 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
 
   LocalFileSystem fs;
   FileError error;
-  if (!file.SaveCompacted(fs, path, &error)) diff.Add("SaveCompacted failed: " + error.Describe());
+  if (!file.SaveCompacted(fs, path, &error))
+    diff.Add("SaveCompacted failed: " + DescribeFileError(error));
   file.Close();
 
   diff.CheckBytes("written program", ReadFile(path), model::Compact(marked));
