@@ -95,8 +95,9 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
   Readings readings(fs, request.path, version, &error);
   if (WantsChecks(request)) {
     if (!CheckLifts(readings.Open(), &result)) {
-      if (error.cause.empty()) readings.AllOneVersion();
-      if (error.cause.empty()) error = FileError{request.path, "the program could not be read"};
+      // A read that failed names its cause itself.
+      if (!error.Failed()) readings.AllOneVersion();
+      if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
       result.status = StreamFailureStatus(error);
       return result;
     }
