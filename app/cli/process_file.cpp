@@ -115,6 +115,7 @@ FileReport StartReport(const std::string& file, const CliOptions& options) {
   report.file = file;
   report.risky = options.risky;
   report.dryRun = options.dryRun || options.check || options.diff;
+  report.countKinds = options.check;
   return report;
 }
 

@@ -104,7 +104,7 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
-  if (report.checked && report.dryRun) line("checks:", CheckCounts(report.checks));
+  if (report.checked && report.countKinds) line("checks:", CheckCounts(report.checks));
   if (report.checked && !report.refused) out += KeptLifts(report);
   if (report.checked) out += RiskyPolicyLine(report);
   if (!report.hint.empty()) out += "  " + report.hint + "\n";
