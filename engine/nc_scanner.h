@@ -161,7 +161,7 @@ class NcScanner {
   std::size_t m_liftLength = 0;
   std::uint32_t m_liftCount = 0;
   std::uint32_t m_keptCount = 0;
-  std::size_t m_nextKept = 0;  // in m_options.keptLifts
+  std::size_t m_nextKept = 0;      // in m_options.keptLifts
   std::deque<Lift> m_recentLifts;  // those the run search has still to pass
 
   // The tool-parameter searches run behind the lifts, over bytes whose lifts

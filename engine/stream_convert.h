@@ -19,7 +19,7 @@ namespace zarvel {
 enum class StreamFailure { kNone, kRead, kWrite };
 
 struct StreamConvertOptions {
-  bool removeToolParam = true;           // leave out the tool-parameter run
+  bool removeToolParam = true;  // leave out the tool-parameter run
   // The lifts left in the program, by their 0-based ordinal, ascending.
   std::vector<std::uint32_t> keptLifts;
   std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes

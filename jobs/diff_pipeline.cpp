@@ -102,7 +102,8 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
       return result;
     }
     if (ApplyRiskyLifts(request, &result) == StreamStatus::kRefused) {
-      result.status = readings.AllOneVersion() ? StreamStatus::kRefused : StreamFailureStatus(error);
+      result.status =
+          readings.AllOneVersion() ? StreamStatus::kRefused : StreamFailureStatus(error);
       return result;
     }
     options.keptLifts = result.keptLifts;

@@ -13,8 +13,8 @@ namespace zarvel {
 // program with a risky lift under RiskyLifts::kRefuse. Unless the risky
 // lifts are removed, the lifts are checked first (outcome.checks) and the
 // diff is that of the conversion that request.risky asks for.
-// request.dryRun, tempPath and wantLiftLines are not used. A `write` that fails gives kFailed with an
-// empty error.
+// request.dryRun, tempPath and wantLiftLines are not used. A `write` that fails gives kFailed with
+// an empty error.
 StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
 
 }  // namespace zarvel

@@ -256,8 +256,7 @@ void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) 
   const NcAnalysis& analysis = request.program.analysis;
   if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
   if (request.removeToolParam && !analysis.hasToolRun) {
-    notes->push_back(
-        {analysis.toolRunMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
+    notes->push_back({analysis.toolRunMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
   }
 }
 

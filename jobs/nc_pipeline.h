@@ -98,9 +98,9 @@ struct ConvertRequest {
 struct ConvertOutcome {
   ConvertStatus status = ConvertStatus::kNoWorkingCopy;
   std::vector<Note> notes;
-  FileError error;      // why the program was not rewritten
-  FileError keepError;  // why a working copy to be kept could not be put in place
-  std::string backup;   // where the original was kept, when it was
+  FileError error;              // why the program was not rewritten
+  FileError keepError;          // why a working copy to be kept could not be put in place
+  std::string backup;           // where the original was kept, when it was
   std::uint32_t liftsKept = 0;  // the lifts the program kept (ConvertRequest::keptLifts)
 };
 

@@ -116,9 +116,9 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
   if (readWhole) {
-    result->notes = ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
-                                    conversion.stream.toolParamRemoved,
-                                    conversion.stream.toolParamMisplaced);
+    result->notes =
+        ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
+                        conversion.stream.toolParamRemoved, conversion.stream.toolParamMisplaced);
   }
   if (written) return StreamStatus::kConverted;
   if (conversion.unchanged) {

@@ -35,7 +35,7 @@ struct ProgramDiff {
   bool toolParamRemoved = false;
   bool toolParamMisplaced = false;  // as StreamConversion::toolParamMisplaced
   std::uint32_t liftsKept = 0;      // as StreamConversion::liftsKept
-  std::uint64_t bytesRead = 0;  // by the first reading, which reads it whole
+  std::uint64_t bytesRead = 0;      // by the first reading, which reads it whole
   // kRead: a reading could not be opened or failed, or two readings of the
   // program did not agree.
   StreamFailure failure = StreamFailure::kNone;

@@ -13,12 +13,12 @@ constexpr std::size_t kLineLimit = 256;
 struct Signs {
   bool anyCrLf = false;
   bool anyLoneLf = false;
-  bool g00zThenZ = false;     // "G00Z..." then a line starting with "Z", any line end
-  bool g0zThenZ = false;      // "G0Z..." then "Z"
-  bool spacedThenZ = false;   // "G00 Z..." or "G0 Z..." then "Z"
-  std::string firstHeight;    // after the first "G00Z", up to its line end
+  bool g00zThenZ = false;    // "G00Z..." then a line starting with "Z", any line end
+  bool g0zThenZ = false;     // "G0Z..." then "Z"
+  bool spacedThenZ = false;  // "G00 Z..." or "G0 Z..." then "Z"
+  std::string firstHeight;   // after the first "G00Z", up to its line end
   bool haveFirst = false;
-  std::string otherHeight;    // of a "G00Z" line followed by "Z", not the first's
+  std::string otherHeight;  // of a "G00Z" line followed by "Z", not the first's
 };
 
 // The text after `word` in `line`, when the line holds it.
@@ -87,9 +87,8 @@ std::string Explain(const Signs& signs) {
     return "no lift found: the lines end in LF alone, and a lift is G00Z<height> CR LF Z...";
   }
   if (signs.g00zThenZ && !signs.otherHeight.empty()) {
-    return "no lift found: the first G00Z goes to " + signs.firstHeight +
-           " but the lifts go to " + signs.otherHeight +
-           "; a lift must go to the first G00Z's height";
+    return "no lift found: the first G00Z goes to " + signs.firstHeight + " but the lifts go to " +
+           signs.otherHeight + "; a lift must go to the first G00Z's height";
   }
   if (signs.g0zThenZ) {
     return "no lift found: the program writes its lifts as G0Z...; a lift is written G00Z...";

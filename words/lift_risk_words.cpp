@@ -52,7 +52,8 @@ std::string RiskyLiftsQuestion(const std::vector<LiftCheck>& checks, std::size_t
     ++listed;
   }
   if (risky > listed) {
-    text += texts::kRiskyMoreBefore + std::to_string(risky - listed) + texts::kRiskyMoreAfter + "\n";
+    text +=
+        texts::kRiskyMoreBefore + std::to_string(risky - listed) + texts::kRiskyMoreAfter + "\n";
   }
   return text + "\n" + texts::kRiskyAnswers;
 }

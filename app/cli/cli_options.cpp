@@ -45,6 +45,7 @@ constexpr char kFooter[] =
 
 constexpr char kBackup[] = "--backup";
 constexpr char kDefaultSuffix[] = ".bak";
+constexpr char kRisky[] = "--risky";
 
 // Shows --backup, which the parser only ever sees with a value, as the user
 // gives it: "--backup[=SUFFIX]".
@@ -52,10 +53,11 @@ class OptionalValueFormatter : public CLI::Formatter {
  public:
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     if (option->get_name() == kBackup) return std::string(kBackup) + "[=SUFFIX]";
+    if (option->get_name() == kRisky) return std::string(kRisky) + "=keep|remove|refuse";
     return CLI::Formatter::make_option_name(option, positional);
   }
   std::string make_option_opts(const CLI::Option* option) const override {
-    if (option->get_name() == kBackup) return {};
+    if (option->get_name() == kBackup || option->get_name() == kRisky) return {};
     return CLI::Formatter::make_option_opts(option);
   }
 };
@@ -91,13 +93,12 @@ void Describe(CLI::App& app, CliOptions* options) {
                "leave the tool-parameter line in the program");
   CLI::Option* keepTemp =
       app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
-  app.add_flag("--dry-run", options->dryRun,
-                                     "analyse only: read each FILE, write nothing at all");
+  app.add_flag("--dry-run", options->dryRun, "analyse only: read each FILE, write nothing at all");
   CLI::Option* check =
       app.add_flag("--check", options->check,
                    "sort each lift by what removing it leaves (see below); write nothing");
   CLI::Option* risky =
-      app.add_option("--risky", options->risky,
+      app.add_option(kRisky, options->risky,
                      "what becomes of a lift whose removal is risky: keep (the default:\n"
                      "it stays, the plain ones go), remove (every lift goes), refuse\n"
                      "(a program with one is left untouched, and the run fails)")
@@ -105,8 +106,7 @@ void Describe(CLI::App& app, CliOptions* options) {
               std::map<std::string, RiskyLifts>{{"keep", RiskyLifts::kKeep},
                                                 {"remove", RiskyLifts::kRemove},
                                                 {"refuse", RiskyLifts::kRefuse}},
-              CLI::ignore_case))
-          ->option_text("keep|remove|refuse");
+              CLI::ignore_case));
   app.add_flag_callback(
          "--refuse-risky", [options] { options->risky = RiskyLifts::kRefuse; },
          "the same as --risky=refuse")

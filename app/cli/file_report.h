@@ -27,7 +27,7 @@ struct FileReport {
   RiskyLifts risky = RiskyLifts::kKeep;
   bool dryRun = false;      // nothing is written: the report says what would be
   bool countKinds = false;  // --check: the text report counts every kind
-  bool refused = false;  // --risky=refuse and a lift is risky
+  bool refused = false;     // --risky=refuse and a lift is risky
   // Why no lift was found where the program seems to have some; empty else.
   std::string hint;
   bool converted = false;

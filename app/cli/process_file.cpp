@@ -6,8 +6,8 @@
 #include "outcome_words.h"
 #include "stream_pipeline.h"
 #include "working_copy_name.h"
-#include "zero_lift_hint.h"
 #include "zarvel_texts.h"
+#include "zero_lift_hint.h"
 
 namespace zarvel::cli {
 namespace {
@@ -126,8 +126,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   StreamOutcome outcome = StreamNcProgram(fs, request);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
-  const bool wouldRefuse =
-      options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
+  const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
   const bool converting = outcome.status == StreamStatus::kConverted ||
                           (outcome.status == StreamStatus::kAnalysed && !wouldRefuse);
   if (WantsChecks(request)) {
@@ -204,8 +203,7 @@ std::string HintFor(FileSystem& fs, const std::string& file) {
   FileError error;
   auto in = fs.OpenForReading(file, &error);
   if (!in) return {};
-  return ZeroLiftHint([&in, &error](unsigned char* buffer, std::size_t capacity,
-                                    std::size_t* got) {
+  return ZeroLiftHint([&in, &error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
     return in->Read(buffer, capacity, got, &error);
   });
 }

@@ -41,13 +41,19 @@ TEST_F(BackupOptionTest, TheNamesAfterABareBackupAreAllConverted) {
     std::string suffix;
   } cases[] = {
       {"two relative", {"--backup", "jobs/a.nc", "jobs/b.nc"}, {"a.nc", "b.nc"}, ".bak"},
-      {"three absolute", {"--backup", abs + "a.nc", abs + "b.nc", abs + "c.nc"},
-       {"a.nc", "b.nc", "c.nc"}, ".bak"},
-      {"three, suffix given", {"--backup=.orig", "jobs/a.nc", abs + "b.nc", "jobs/c.nc"},
-       {"a.nc", "b.nc", "c.nc"}, ".orig"},
+      {"three absolute",
+       {"--backup", abs + "a.nc", abs + "b.nc", abs + "c.nc"},
+       {"a.nc", "b.nc", "c.nc"},
+       ".bak"},
+      {"three, suffix given",
+       {"--backup=.orig", "jobs/a.nc", abs + "b.nc", "jobs/c.nc"},
+       {"a.nc", "b.nc", "c.nc"},
+       ".orig"},
       {"suffix last", {"jobs/a.nc", "jobs/b.nc", "--backup"}, {"a.nc", "b.nc"}, ".bak"},
-      {"with --refuse-risky", {"--refuse-risky", "--backup", "jobs/a.nc", "jobs/b.nc"},
-       {"a.nc", "b.nc"}, ".bak"},
+      {"with --refuse-risky",
+       {"--refuse-risky", "--backup", "jobs/a.nc", "jobs/b.nc"},
+       {"a.nc", "b.nc"},
+       ".bak"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

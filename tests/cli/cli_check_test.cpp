@@ -98,11 +98,12 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
   const std::string path = Program("part.nc", kRisky);
   const test::CliRun run = Run({"--check", "--json", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "{\"file\":\"" + path +
-                         "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
-                         "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
-                         "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
-                         "\"converted\":false,\"messages\":[],\"error\":null}\n");
+  EXPECT_EQ(run.out,
+            "{\"file\":\"" + path +
+                "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
+                "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
+                "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
+                "\"converted\":false,\"messages\":[],\"error\":null}\n");
   // --risky=remove would take both.
   EXPECT_NE(Run({"--check", "--json", "--risky=remove", path})
                 .out.find("\"checks\":[{\"line\":4,\"kind\":\"feed-across\",\"removed\":true},"
@@ -113,8 +114,8 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
 // The three ways with one program: byte for byte what the model writes with
 // the risky lifts kept, with none kept, and nothing at all.
 TEST_F(CliCheckTest, KeepRemoveAndRefuseWriteWhatTheyPromise) {
-  const std::string mixed = Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "X5.",
-                                  "G00Z50.", "Z2.", "Z-1.", "M30"});  // risky, then plain
+  const std::string mixed = Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "X5.", "G00Z50.",
+                                  "Z2.", "Z-1.", "M30"});  // risky, then plain
   const test::model::Analysis analysis = test::model::Analyse(mixed);
   const struct {
     std::vector<std::string> args;
@@ -167,8 +168,11 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
   EXPECT_EQ(run.err, "zarvel-cli: " + path +
                          ": 2 of 2 lifts are risky to remove; not converted (--risky=refuse)\n"
-                         "zarvel-cli: " + path + ": line 4: feed-across (刀具在切削深度进给横移)\n"
-                         "zarvel-cli: " + path + ": line 7: target-lost (抬刀行上的坐标会一同被删除)\n");
+                         "zarvel-cli: " +
+                         path +
+                         ": line 4: feed-across (刀具在切削深度进给横移)\n"
+                         "zarvel-cli: " +
+                         path + ": line 7: target-lost (抬刀行上的坐标会一同被删除)\n");
   EXPECT_NE(run.out.find("\"converted\":false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}"),
             std::string::npos)

@@ -52,7 +52,8 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
                 "\"converted\":true,\"messages\":[\"文件" +
                 a + "已转换，保留了 1 处有风险的抬刀\"],\"error\":null}\n" + "{\"file\":\"" + b +
                 "\",\"tool_param\":\"\",\"safe_height\":\"\",\"lift_count\":0,\"lift_lines\":[],"
-                "\"checks\":[],\"converted\":false,\"messages\":[\"此文件没有抬刀!\",\"此文件没有刀具参数!\"],"
+                "\"checks\":[],\"converted\":false,\"messages\":[\"此文件没有抬刀!\","
+                "\"此文件没有刀具参数!\"],"
                 "\"error\":null}\n");
   EXPECT_EQ(test::ReadFile(b), Crlf({"X1."}));
 }

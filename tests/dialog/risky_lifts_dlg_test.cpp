@@ -18,8 +18,8 @@ using test::Crlf;
 using test::Shown;
 
 // Lift 0 (line 4) feeds across at depth; lift 1 (line 7) plunges: plain.
-const std::string kRisky = Crlf(
-    {"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "X5.", "G00Z50.", "Z2.", "Z-1.", "M30"});
+const std::string kRisky =
+    Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "X5.", "G00Z50.", "Z2.", "Z-1.", "M30"});
 // Its one lift is followed by a plunge.
 const std::string kPlain =
     Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "Z-1.", "X5.", "M30"});
@@ -62,7 +62,8 @@ TEST_F(RiskyLiftsDlgTest, TheQuestionNamesEachRiskyLiftBeforeAnythingIsWritten) 
   const std::vector<Shown> asked = Questions();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].owned);
-  EXPECT_NE(asked[0].text.find("此文件有 1 处抬刀删除后有风险"), std::string::npos) << asked[0].text;
+  EXPECT_NE(asked[0].text.find("此文件有 1 处抬刀删除后有风险"), std::string::npos)
+      << asked[0].text;
   EXPECT_NE(asked[0].text.find("第 4 行：刀具在切削深度进给横移"), std::string::npos);
   EXPECT_EQ(asked[0].text.find("第 7 行"), std::string::npos);  // the plain lift is not named
   EXPECT_NE(asked[0].text.find(texts::kRiskyAnswers), std::string::npos);
@@ -73,9 +74,11 @@ TEST_F(RiskyLiftsDlgTest, YesKeepsTheRiskyLiftsAndSaysHowMany) {
   m_view.answers.push_back(Answer::kYes);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {0}));
-  EXPECT_EQ(test::ReadFile(m_path).find("G00Z50.\r\nZ2.\r\nX5."), std::string("%\r\nG01X0.F300\r\n").size());
-  EXPECT_EQ(m_view.shown.back(),
-            (Shown{Shown::kMessage, "文件" + m_path + "已转换，保留了 1 处有风险的抬刀", "", true}));
+  EXPECT_EQ(test::ReadFile(m_path).find("G00Z50.\r\nZ2.\r\nX5."),
+            std::string("%\r\nG01X0.F300\r\n").size());
+  EXPECT_EQ(
+      m_view.shown.back(),
+      (Shown{Shown::kMessage, "文件" + m_path + "已转换，保留了 1 处有风险的抬刀", "", true}));
   EXPECT_EQ(m_dlg.Path(), "");  // converted: the dialog starts over
 }
 
@@ -146,8 +149,8 @@ TEST_F(RiskyLiftsDlgTest, AToolParameterInsideALineStaysAndTheDialogSaysSo) {
   const std::string written = test::ReadFile(m_path);
   EXPECT_NE(written.find("M6 T0 (torch tool)\r\nG43 (apply tool offsets)\r\n"), std::string::npos);
   EXPECT_EQ(written, Expected(program, {}));
-  EXPECT_EQ(m_view.Messages(), (std::vector<std::string>{texts::kToolParamNotOwnLine,
-                                                         "文件" + m_path + "已转换"}));
+  EXPECT_EQ(m_view.Messages(),
+            (std::vector<std::string>{texts::kToolParamNotOwnLine, "文件" + m_path + "已转换"}));
 }
 
 }  // namespace

@@ -94,8 +94,7 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
         return true;
       },
       options, &result);
-  const model::Conversion expected =
-      model::Convert(program, analysis, removeToolParam, "P", kept);
+  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P", kept);
   const auto said = [&expected](const char* message) {
     return std::find(expected.messages.begin(), expected.messages.end(), std::string(message)) !=
            expected.messages.end();
@@ -107,8 +106,7 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
               removeToolParam && toolRunRemoved);
   report.Same(what + ": tool-parameter run misplaced", result.toolParamMisplaced,
               removeToolParam && said(texts::kToolParamNotOwnLine));
-  report.Same(what + ": lifts kept", result.liftsKept,
-              static_cast<std::uint32_t>(kept.size()));
+  report.Same(what + ": lifts kept", result.liftsKept, static_cast<std::uint32_t>(kept.size()));
   report.Same(what + ": changed", result.Changed(), expected.written);
   report.Bytes(what + ": output", output, model::Compact(expected.workingCopy));
   report.Same(what + ": bytes read", result.bytesRead, std::uint64_t{program.size()});

@@ -256,7 +256,15 @@ class Zarvel:
         icons = [i for i in find_all(box, pyatspi.ROLE_ICON)
                  if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
         check(icons, "the question shows its warning icon")
-        return "\n".join(labels), buttons
+        return "\n".join(labels), buttons, window
+
+    def wait_window_gone(self, window):
+        """Waits until the window manager no longer holds the X window."""
+        def gone():
+            managed = x_property(None, "_NET_CLIENT_LIST").replace(",", " ").split()
+            return int(window, 16) not in [int(w, 16) for w in managed if w.startswith("0x")]
+
+        wait_for("the X window %s to go" % window, gone, show=x_windows)
 
     def box_window(self):
         """The X window of the message box: the one window of the program
@@ -696,15 +704,18 @@ def run_risky(exe, log, cli, folder):
                  show=z.field_texts)
         before = z.field_texts()
         click(z.buttons[T["kConvert"]])
-        text, buttons = z.question()
+        text, buttons, window = z.question()
         check("第 4 行：刀具在切削深度进给横移" in text, "the question names the lift: %r" % text)
         check("第 7 行" not in text, "the plain lift is not named: %r" % text)
         if answer == "yes":
             press("Return")
         else:
             click(buttons[T["kNo"] if answer == "no" else T["kCancel"]])
-        z.wait_closed(pyatspi.ROLE_ALERT)
+        # A converted message may follow at once: the question's own window
+        # must go.
+        z.wait_window_gone(window)
         if answer == "cancel":
+            z.wait_closed(pyatspi.ROLE_ALERT)
             check(open(program, "rb").read() == RISKY, "取消 writes nothing")
             check(z.field_texts() == before, "取消 leaves the dialog as it was")
             check(os.path.exists(program + ".temp"), "取消 keeps the working copy")
