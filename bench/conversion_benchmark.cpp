@@ -96,7 +96,9 @@ void BM_SaveCompacted(benchmark::State& state) {
   program.CopyTo(program.Beside("out.nc"));
   for (auto _ : state) {
     FileError error;
-    if (!file.SaveCompacted(fs, program.Beside("out.nc"), &error)) {
+    FileIdentity current;
+    const std::string out = program.Beside("out.nc");
+    if (!fs.Identify(out, &current, &error) || !file.SaveCompacted(fs, out, current, {}, &error)) {
       state.SkipWithError(DescribeFileError(error).c_str());
     }
   }

@@ -102,6 +102,20 @@ class OutputFile {
   virtual bool Commit(FileIdentity* identity, FileError* error) = 0;
 };
 
+// A file opened to be mapped whole, read-write and shared with the file, as
+// a working copy is: no other opener is admitted while it is open. Closing
+// it (destroying it) unmaps the view and closes the file.
+class MappableFile {
+ public:
+  virtual ~MappableFile() = default;
+  virtual bool Size(std::uint64_t* size, FileError* error) = 0;
+  // The granularity of mapped views (65,536 where the platform has none).
+  virtual std::uint32_t Granularity() const = 0;
+  // Maps the first `length` bytes; every byte changed through the view is a
+  // change of the file. Null, with the error filled, when that failed.
+  virtual unsigned char* Map(std::uint32_t length, FileError* error) = 0;
+};
+
 // How a fresh file is kept.
 enum class Durability {
   kScratch,  // a working copy: closed, not flushed
@@ -131,6 +145,10 @@ class FileSystem {
   // Opens a regular file for reading and holds it from writers that lock:
   // a file another program holds locked for writing is refused.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) = 0;
+  // Opens an existing regular file to be mapped (MappableFile); a file that
+  // another program has open is refused as in use.
+  virtual std::unique_ptr<MappableFile> OpenForMapping(const std::string& path,
+                                                       FileError* error) = 0;
   // Makes a new file that did not exist, named `base` followed by
   // FreshSuffix and six characters; its name goes to *name. The file stays
   // marked as in use by this process until it is committed.
@@ -199,6 +217,7 @@ class LocalFileSystem final : public FileSystem {
   bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
   bool CheckNameFits(const std::string& path, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
+  std::unique_ptr<MappableFile> OpenForMapping(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
   bool CheckReplaceable(const std::string& path, const FileIdentity& expected,

@@ -1,9 +1,11 @@
 #include "nc_pipeline.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "stream_analyse.h"
@@ -19,21 +21,28 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 
 // --- Browse -----------------------------------------------------------------
 
-BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
-  if (!PassesSizeGate(size)) return BrowseStatus::kSizeRefused;
-  return BrowseStatus::kAnalysed;
+// The mapped working copy as a stream, for the lift check.
+ReadFn ReadMapped(const CMappedFile& file) {
+  return [&file, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
+                                      std::size_t* got) mutable {
+    const std::size_t n = std::min<std::size_t>(capacity, file.Length() - pos);
+    if (n > 0) std::memcpy(buffer, file.Data() + pos, n);
+    pos += n;
+    *got = n;
+    return true;
+  };
 }
 
-// Finds the program's own file and makes sure that every file a browse and
-// a convert make beside it and beside its working copy can be named, before
-// anything is written.
-bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
-                  FileError* error) {
-  return fs.ResolveLinks(request.path, realPath, error) &&
-         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
-         fs.CheckNameFits(FreshNameOf(request.tempPath), error);
+BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
+  switch (CheckSize(fs, path, true, error)) {
+    case SizeVerdict::kUnreadable:
+      return BrowseStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return BrowseStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
+  return BrowseStatus::kAnalysed;
 }
 
 // The cause of a mapping that failed, where the system gave one (a refused
@@ -46,9 +55,9 @@ void NoteMappingCause(const CMappedFile& file, const std::string& shownName, Fil
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRequest& request,
-             BrowseOutcome* result) {
-  CMappedFile file(NoteTo(&result->notes));
+bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize,
+             const BrowseRequest& request, BrowseOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes), &fs);
   file.SetFileName(name);
   if (!file.Open()) {
     NoteMappingCause(file, request.tempPath, &result->error);
@@ -63,7 +72,7 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
     StreamAnalyseOptions options;
     options.wantChecks = true;
     StreamAnalysis checked;
-    StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), options, &checked);
+    StreamAnalyse(ReadMapped(file), options, &checked);
     result->program.checks = std::move(checked.checks);
   }
   return true;
@@ -89,7 +98,7 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, copy.identity.size, request, result)) {
+  if (!Analyse(fs, copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
     return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
@@ -108,7 +117,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   result.program.tempPath = request.tempPath;
   result.status = CheckSizeGate(fs, request.path, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
-  if (!PrepareNames(fs, request, &result.program.realPath, &result.error)) {
+  if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
     return result;
   }
@@ -249,29 +258,6 @@ void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std:
   if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
 }
 
-// The notes of a convert that does not mark, from what the browse found:
-// no lifts, and no tool-parameter run where one was to be removed. They
-// come first, as a marking convert gives them before it writes.
-void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
-  const NcAnalysis& analysis = request.program.analysis;
-  if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !analysis.hasToolRun) {
-    notes->push_back({analysis.toolRunMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
-  }
-}
-
-// The same from a conversion that read the whole working copy: with lifts
-// kept, a kept lift's bytes may hold what the tool-parameter run is sought by.
-void NoteWhatWasMissing(const ConvertRequest& request, const StreamConversion& conversion,
-                        std::vector<Note>* notes) {
-  notes->clear();
-  if (conversion.analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !conversion.toolParamRemoved) {
-    notes->push_back(
-        {conversion.toolParamMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
-  }
-}
-
 // Writes the compacted program from the working copy as it is read, marking
 // nothing: the working copy goes once the program is written. It is read,
 // not mapped: another program that cuts it meanwhile makes a short read,
@@ -322,7 +308,10 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     result.status = ConvertStatus::kChanged;
     return result;
   }
-  NoteWhatIsMissing(request, &result.notes);
+  // Known from the browse, and said first, as a marking convert says them.
+  const NcAnalysis& analysis = request.program.analysis;
+  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun,
+                              analysis.toolRunMisplaced);
   StreamConversion conversion;
   bool unchanged = false;
   KeepOriginal keep;
@@ -330,9 +319,13 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   const bool saved = SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged,
                                    &keep, &result.error);
   result.backup = keep.keptAs;
+  // Read whole, the conversion itself knows what was missing: with lifts
+  // kept, a kept lift's bytes may hold what the tool-parameter run is
+  // sought by.
   if (conversion.failure == StreamFailure::kNone &&
       conversion.bytesRead == program.workingCopyVersion.size) {
-    NoteWhatWasMissing(request, conversion, &result.notes);
+    result.notes = MissingNotes(conversion.analysis.liftCount > 0, request.removeToolParam,
+                                conversion.toolParamRemoved, conversion.toolParamMisplaced);
     result.liftsKept = conversion.liftsKept;
   }
   if (saved || unchanged) {
@@ -359,7 +352,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoteTo(&result.notes));
+  CMappedFile file(NoteTo(&result.notes), &fs);
   file.SetFileName(marked);
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;

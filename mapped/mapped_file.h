@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "byte_position.h"
 #include "file_operations.h"
 #include "file_system.h"
-#include "native_mapping.h"
 
 namespace zarvel {
 
@@ -25,7 +25,9 @@ class CMappedFile {
  public:
   static constexpr std::size_t kMaxPattern = 260;
 
-  explicit CMappedFile(SizeNoticeFn sizeNotice = {});
+  // The file is opened and mapped through `fs`, the machine's own when none
+  // is given.
+  explicit CMappedFile(SizeNoticeFn sizeNotice = {}, FileSystem* fs = nullptr);
   ~CMappedFile();
   CMappedFile(const CMappedFile&) = delete;
   CMappedFile& operator=(const CMappedFile&) = delete;
@@ -51,8 +53,6 @@ class CMappedFile {
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                      const LastCheck& lastCheck, FileError* error,
                      KeepOriginal* keep = nullptr) const;
-  // The same over `path` as it is now.
-  bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
 
   // Why the last Open failed, where the system said (a refused size, which
   // the size notice reports, leaves it empty).
@@ -67,10 +67,10 @@ class CMappedFile {
  private:
   bool PatternUsable() const;
   void RefuseSize(std::uint32_t limit);
-  bool FailOpen();
 
-  native::Handle m_hFile;
-  native::Handle m_hMapping;
+  LocalFileSystem m_localFs;
+  FileSystem& m_fs;
+  std::unique_ptr<MappableFile> m_pFile;  // the open file with its mapping
   unsigned char* m_pView = nullptr;
   std::string m_strFileName;
   std::string m_strPattern;

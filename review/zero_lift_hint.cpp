@@ -82,32 +82,31 @@ class LineSigns {
   bool m_previousCrLf = false;
 };
 
-std::string Explain(const Signs& signs) {
+ZeroLiftHint Explain(const Signs& signs) {
+  ZeroLiftHint hint;
   if (signs.g00zThenZ && signs.anyLoneLf && !signs.anyCrLf) {
-    return "no lift found: the lines end in LF alone, and a lift is G00Z<height> CR LF Z...";
+    hint.kind = ZeroLiftHint::kLoneLf;
+  } else if (signs.g00zThenZ && !signs.otherHeight.empty()) {
+    hint.kind = ZeroLiftHint::kOtherHeight;
+    hint.firstHeight = signs.firstHeight;
+    hint.liftHeight = signs.otherHeight;
+  } else if (signs.g0zThenZ) {
+    hint.kind = ZeroLiftHint::kG0Z;
+  } else if (signs.spacedThenZ) {
+    hint.kind = ZeroLiftHint::kBlank;
   }
-  if (signs.g00zThenZ && !signs.otherHeight.empty()) {
-    return "no lift found: the first G00Z goes to " + signs.firstHeight + " but the lifts go to " +
-           signs.otherHeight + "; a lift must go to the first G00Z's height";
-  }
-  if (signs.g0zThenZ) {
-    return "no lift found: the program writes its lifts as G0Z...; a lift is written G00Z...";
-  }
-  if (signs.spacedThenZ) {
-    return "no lift found: the program writes G00 Z with a blank; a lift is written G00Z...";
-  }
-  return {};
+  return hint;
 }
 
 }  // namespace
 
-std::string ZeroLiftHint(const ReadFn& read) {
+ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
   LineSigns signs;
   std::vector<unsigned char> buffer(kStreamBlock);
   std::string line;
   for (;;) {
     std::size_t got = 0;
-    if (!read(buffer.data(), buffer.size(), &got)) return {};
+    if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
     if (got == 0) break;
     for (std::size_t i = 0; i < got; ++i) {
       const char c = static_cast<char>(buffer[i]);

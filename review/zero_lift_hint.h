@@ -11,11 +11,22 @@
 
 namespace zarvel {
 
+// Why no lift matched what looks like one.
+struct ZeroLiftHint {
+  enum Kind {
+    kNone,         // nothing looks like a lift (or the read failed)
+    kLoneLf,       // the lines end in LF alone
+    kOtherHeight,  // the first "G00Z" goes to firstHeight, the lifts to liftHeight
+    kG0Z,          // the lifts are written "G0Z"
+    kBlank,        // the lifts are written "G00 Z"
+  };
+  Kind kind = kNone;
+  std::string firstHeight;
+  std::string liftHeight;
+};
+
 // Reads the program through `read` a line at a time, in constant memory,
-// and says in one line why no lift matched what looks like one: lines that
-// end in LF alone, "G0Z", a blank in "G00 Z", or a first "G00Z" that is not
-// the height the lifts go to. Empty when nothing looks like a lift, or the
-// read failed.
-std::string ZeroLiftHint(const ReadFn& read);
+// and says why no lift matched what looks like one.
+ZeroLiftHint FindZeroLiftHint(const ReadFn& read);
 
 }  // namespace zarvel

@@ -1,5 +1,6 @@
 #include "file_error_text.h"
 
+#include "cli_words.h"
 #include "zarvel_texts.h"
 
 namespace zarvel {
@@ -49,28 +50,29 @@ const char* DialogKept(Kept kept) {
   return "";
 }
 
+// zarvel-cli's words, looked up in the user's language where they are said.
 const char* CliCause(Code code) {
   switch (code) {
     case Code::kInUse:
-      return "in use by another program";
+      return N_("in use by another program");
     case Code::kChanged:
-      return "changed by another program since it was read";
+      return N_("changed by another program since it was read");
     case Code::kChangedWhileRead:
-      return "changed by another program while it was read";
+      return N_("changed by another program while it was read");
     case Code::kChangedWhileWritten:
-      return "changed by another program while it was written";
+      return N_("changed by another program while it was written");
     case Code::kCut:
-      return "cut by another program";
+      return N_("cut by another program");
     case Code::kReadingsDiffer:
-      return "two readings of the program differ";
+      return N_("two readings of the program differ");
     case Code::kTaken:
-      return "the name is taken";
+      return N_("the name is taken");
     case Code::kAllNamesTaken:
-      return "every backup name up to this one is taken";
+      return N_("every backup name up to this one is taken");
     case Code::kNoLinks:
-      return "the file system cannot give a file a second name";
+      return N_("the file system cannot give a file a second name");
     case Code::kOutputFailed:
-      return "the diff could not be written";
+      return N_("the diff could not be written");
     case Code::kNone:
     case Code::kSystem:
       break;
@@ -81,11 +83,11 @@ const char* CliCause(Code code) {
 const char* CliKept(Kept kept) {
   switch (kept) {
     case Kept::kConverted:
-      return "; the converted program is kept in ";
+      return N_("the converted program is kept in %s");
     case Kept::kProgram:
-      return "; the program is kept in ";
+      return N_("the program is kept in %s");
     case Kept::kOriginal:
-      return "; the original is kept in ";
+      return N_("the original is kept in %s");
     case Kept::kNothing:
       break;
   }
@@ -112,8 +114,12 @@ std::string FileErrorText(const FileError& error) {
 }
 
 std::string FileErrorCause(const FileError& error) {
-  std::string cause = CauseOf(error, CliCause(error.code));
-  if (error.kept != Kept::kNothing) cause += CliKept(error.kept) + error.keptAs;
+  std::string cause = CauseOf(error, cli::Words(CliCause(error.code)));
+  if (error.kept != Kept::kNothing) {
+    // The separator between the parts of a cause.
+    cause += cli::Words("; ");
+    cause += cli::WordsWith(CliKept(error.kept), {error.keptAs});
+  }
   return cause;
 }
 

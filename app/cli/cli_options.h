@@ -17,6 +17,7 @@ struct CliOptions {
   // --risky=keep|remove|refuse (--refuse-risky: refuse): what becomes of
   // the lifts whose removal is risky.
   RiskyLifts risky = RiskyLifts::kKeep;
+  bool riskyGiven = false;
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix

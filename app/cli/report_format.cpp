@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli_words.h"
 #include "file_report.h"
 #include "lift_risk_words.h"
 #include "text_decode.h"
@@ -39,10 +40,16 @@ std::string KeptLifts(const FileReport& report) {
     if (++kept <= kNamedKept) lines += "    " + LiftLine(report.checks[i]) + "\n";
   }
   if (kept == 0) return {};
-  if (kept > kNamedKept) lines += "    ... and " + std::to_string(kept - kNamedKept) + " more\n";
-  const std::string verb = report.dryRun ? "would keep " : "kept ";
-  return "  " + verb + std::to_string(kept) + " risky lift" + (kept == 1 ? "" : "s") + ":\n" +
-         lines;
+  if (kept > kNamedKept) {
+    lines += "    " + WordsWith("... and %s more", {std::to_string(kept - kNamedKept)}) + "\n";
+  }
+  const std::string count = std::to_string(kept);
+  const std::string heading =
+      report.dryRun ? (kept == 1 ? WordsWith("would keep %s risky lift:", {count})
+                                 : WordsWith("would keep %s risky lifts:", {count}))
+                    : (kept == 1 ? WordsWith("kept %s risky lift:", {count})
+                                 : WordsWith("kept %s risky lifts:", {count}));
+  return "  " + heading + "\n" + lines;
 }
 
 // What the chosen --risky does with this program, when it is not what the
@@ -50,12 +57,15 @@ std::string KeptLifts(const FileReport& report) {
 std::string RiskyPolicyLine(const FileReport& report) {
   const std::size_t risky = CountRisky(report.checks);
   if (risky == 0) return {};
+  const std::string count = std::to_string(risky);
   if (report.refused && report.dryRun) {
-    return "  would refuse: " + std::to_string(risky) + " risky lifts (--risky=refuse)\n";
+    return "  " + WordsWith("would refuse: %s risky lifts (--risky=refuse)", {count}) + "\n";
   }
   if (report.risky == RiskyLifts::kRemove) {
-    return std::string("  ") + (report.dryRun ? "would remove" : "removed") + " every lift, " +
-           std::to_string(risky) + " risky (--risky=remove)\n";
+    return "  " +
+           (report.dryRun ? WordsWith("would remove every lift, %s risky (--risky=remove)", {count})
+                          : WordsWith("removed every lift, %s risky (--risky=remove)", {count})) +
+           "\n";
   }
   return {};
 }
@@ -63,8 +73,8 @@ std::string RiskyPolicyLine(const FileReport& report) {
 }  // namespace
 
 std::string LiftLine(const LiftCheck& check) {
-  return "line " + std::to_string(check.line) + ": " + LiftRiskName(check.kind) + " (" +
-         LiftRiskPhrase(check.kind) + ")";
+  return WordsWith("line %s: %s (%s)", {std::to_string(check.line), LiftRiskName(check.kind),
+                                         LiftRiskPhrase(check.kind)});
 }
 
 std::string ReportAsJson(const FileReport& report) {
@@ -104,11 +114,11 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
-  if (report.checked && report.countKinds) line("checks:", CheckCounts(report.checks));
+  if (report.checked && report.countKinds) line(Words("checks:"), CheckCounts(report.checks));
   if (report.checked && !report.refused) out += KeptLifts(report);
   if (report.checked) out += RiskyPolicyLine(report);
   if (!report.hint.empty()) out += "  " + report.hint + "\n";
-  if (!report.backup.empty()) out += "  backup: " + EscapeInvalidUtf8(report.backup) + "\n";
+  if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";
   }

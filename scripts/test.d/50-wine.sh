@@ -30,7 +30,8 @@ cmake --preset win64 -B "$win64" >/dev/null
 cmake --build "$win64"
 cmake --preset dev -B "$linux" >/dev/null
 cmake --build "$linux" --target zarvel-cli
-linux_cli=$linux/bin/zarvel-cli
+# The Linux zarvel-cli speaks English under C, as zarvel-cli.exe always does.
+linux_cli() { LC_ALL=C LANGUAGE= "$linux/bin/zarvel-cli" "$@"; }
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -69,7 +70,7 @@ run_both() {  # name, options...
     if declare -F "prepare_$name" >/dev/null; then (cd "$tmp/cli/$side/$name" && "prepare_$name"); fi
   done
   local rc=0
-  (cd "$tmp/cli/linux/$name" && "$linux_cli" "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
+  (cd "$tmp/cli/linux/$name" && linux_cli "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
   echo "$rc" >"$tmp/cli/linux/$name.rc"
   rc=0
   (cd "$tmp/cli/wine/$name" && "$wine" "$win64/bin/zarvel-cli.exe" "$@" -- *.nc \
@@ -97,7 +98,7 @@ run_plain() {  # name, arguments: no files involved
   local name=$1
   shift
   local rc=0
-  "$linux_cli" "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
+  linux_cli "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
   echo "$rc" >"$tmp/cli/$name.linux.rc"
   rc=0
   "$wine" "$win64/bin/zarvel-cli.exe" "$@" >"$tmp/cli/$name.wine.raw" 2>&1 || rc=$?

@@ -7,10 +7,12 @@
 #include "file_system.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
+#include "memory_reader.h"
 #include "nc_analysis.h"
 #include "reference_model.h"
 #include "risky_lifts.h"
 #include "stream_analyse.h"
+#include "save_compacted.h"
 #include "test_support.h"
 #include "tool_param.h"
 
@@ -96,7 +98,7 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
 
   LocalFileSystem fs;
   FileError error;
-  if (!file.SaveCompacted(fs, path, &error))
+  if (!test::SaveCompacted(file, fs, path, &error))
     diff.Add("SaveCompacted failed: " + DescribeFileError(error));
   file.Close();
 

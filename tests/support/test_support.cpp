@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "memory_reader.h"
 #include "risky_lifts.h"
 #include "stream_analyse.h"
 
