@@ -40,19 +40,22 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-constexpr int kMaxDecimals = 6;
-constexpr int kMaxDigits = 15;
+constexpr unsigned kMaxDecimals = 6;
+constexpr unsigned kMaxDigits = 18;       // all of them held in a 64-bit value
+constexpr unsigned kMaxWholeDigits = 12;  // and then as millionths
 
 GcodeNumber MakeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
                        bool negative) {
+  static constexpr std::uint64_t kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
   GcodeNumber number;
   number.point = point;
+  if (digits == 0 || digits > kMaxDigits || digits - decimals > kMaxWholeDigits) return number;
   while (decimals > kMaxDecimals && value % 10 == 0) {
     value /= 10;
     --decimals;
   }
-  if (digits == 0 || digits > kMaxDigits || decimals > kMaxDecimals) return number;
-  for (unsigned i = decimals; i < kMaxDecimals; ++i) value *= 10;
+  if (decimals > kMaxDecimals) return number;
+  value *= kScale[decimals];
   number.micro = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
   number.ok = true;
   return number;
@@ -163,7 +166,7 @@ void GcodeLineReader::Read(const unsigned char* p, const unsigned char* end) {
           break;
         }
         for (unsigned char d = c;;) {
-          if (m_digits < kMaxDigits + 3) m_value = m_value * 10 + (d - '0');
+          if (m_digits < kMaxDigits) m_value = m_value * 10 + (d - '0');
           if (m_digits < 255) ++m_digits;
           if (m_point && m_decimals < 255) ++m_decimals;
           if (p == end || kClasses[*p] != kDigit) break;
@@ -253,12 +256,12 @@ const unsigned char* GcodeLineReader::ReadWord(unsigned char c, const unsigned c
   unsigned digits = 0;
   unsigned decimals = 0;
   for (; p < end && kClasses[*p] == kDigit; ++p, ++digits) {
-    if (digits < kMaxDigits + 3) value = value * 10 + (*p - '0');
+    if (digits < kMaxDigits) value = value * 10 + (*p - '0');
   }
   if (p < end && *p == '.') {
     m_point = true;
     for (++p; p < end && kClasses[*p] == kDigit; ++p, ++digits, ++decimals) {
-      if (digits < kMaxDigits + 3) value = value * 10 + (*p - '0');
+      if (digits < kMaxDigits) value = value * 10 + (*p - '0');
     }
   }
   m_value = value;
@@ -353,12 +356,12 @@ const unsigned char* ReadValue(const unsigned char* q, const unsigned char* end,
   unsigned digits = 0;
   unsigned decimals = 0;
   for (; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
-    if (digits < kMaxDigits + 3) value = value * 10 + (*q - '0');
+    if (digits < kMaxDigits) value = value * 10 + (*q - '0');
   }
   const bool point = q < end && *q == '.';
   if (point) {
     for (++q; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits, ++decimals) {
-      if (digits < kMaxDigits + 3) value = value * 10 + (*q - '0');
+      if (digits < kMaxDigits) value = value * 10 + (*q - '0');
     }
   }
   if (digits == 0) return nullptr;
@@ -451,7 +454,10 @@ template <int kChunks>
 bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine* line,
                      const unsigned char** lineEnd) {
   const Masks m = Classify<kChunks>(p);
-  if (m.lf == 0) return ReadCompactNarrow(p, end, line, lineEnd);  // a long line
+  if (m.lf == 0) {  // a longer line
+    if (kChunks == 2 && end - p >= 64) return ReadCompactWide<4>(p, end, line, lineEnd);
+    return ReadCompactNarrow(p, end, line, lineEnd);
+  }
   const int length = __builtin_ctzll(m.lf);
   std::uint64_t body = (std::uint64_t{1} << length) - 1;
   if (length > 0 && ((m.cr >> (length - 1)) & 1u) != 0) body &= ~(std::uint64_t{1} << (length - 1));
@@ -495,7 +501,6 @@ bool ReadCompactLine(const unsigned char* p, const unsigned char* end, GcodeLine
                      const unsigned char** lineEnd) {
   line->Clear();
 #if defined(__SSE2__)
-  if (end - p >= 64) return ReadCompactWide<4>(p, end, line, lineEnd);
   if (end - p >= 32) return ReadCompactWide<2>(p, end, line, lineEnd);
 #endif
   return ReadCompactNarrow(p, end, line, lineEnd);

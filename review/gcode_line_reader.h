@@ -23,7 +23,8 @@
 namespace zarvel {
 
 // A number as millionths; ok is false when it has more than six decimals
-// (other than trailing zeros) or more than fifteen digits.
+// (other than trailing zeros), more than twelve digits before its point or
+// more than eighteen in all.
 struct GcodeNumber {
   std::int64_t micro = 0;
   bool ok = false;
@@ -102,7 +103,7 @@ class GcodeLineReader {
   bool m_point = false;
   std::uint8_t m_digits = 0;    // held at 255
   std::uint8_t m_decimals = 0;  // digits after the point, held at 255
-  std::uint64_t m_value = 0;    // the digits, point left out (first 18)
+  std::uint64_t m_value = 0;    // the digits, point left out (the first 18)
 };
 
 // Reads a line written the compact way most programs are (words of letters

@@ -102,7 +102,7 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
         if (upTo > m_walked) m_safeReader.Read(p, p + (upTo - m_walked));
         if (m_walked + skip == m_zAt) {
           m_safeLine = m_safeReader.Finish();
-          m_safeCodes = SortCodes(m_safeLine);
+          SortCodes(m_safeLine, &m_safeCodes);
           m_safeLineRead = true;
         }
       }
@@ -112,8 +112,10 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    // A compact line may be read past the next lift's start, if it ends before.
     const unsigned char* compactEnd = nullptr;
-    if (!m_lineOpen && ReadCompactLine(p, p + span, &m_compactLine, &compactEnd)) {
+    if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
+        static_cast<std::size_t>(compactEnd - p) < span) {
       m_walked += static_cast<StreamPos>(compactEnd + 1 - p);
       p = compactEnd + 1;
       EndText(m_compactLine);
@@ -173,7 +175,8 @@ void LiftChecker::StartLift() {
 
 void LiftChecker::RunProgramLine(const GcodeLine& line) {
   if (line.Empty()) return;
-  const LineCodes codes = SortCodes(line);
+  LineCodes codes;
+  SortCodes(line, &codes);
   NoteJumps(line, codes);
   if (m_waiting) {
     std::optional<Verdict> verdict = Judge(line, codes);
@@ -188,7 +191,8 @@ void LiftChecker::RunProgramLine(const GcodeLine& line) {
 }
 
 void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
-  const LineCodes zCodes = SortCodes(zLine);
+  LineCodes zCodes;
+  SortCodes(zLine, &zCodes);
   NoteJumps(zLine, zCodes);
   const std::size_t index = m_checks->size() - 1;
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {

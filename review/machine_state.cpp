@@ -266,20 +266,19 @@ void RunModes(MachineState* state, const GcodeLine& line) {
   }
 }
 
-LineCodes SortCodes(const GcodeLine& line) {
-  LineCodes codes;
+void SortCodes(const GcodeLine& line, LineCodes* codes) {
+  *codes = LineCodes();
   if (line.gCount == 0 && line.mCount == 0 && !line.unreadable && !line.percent && !line.gotoWord &&
       !line.loopWord) {
-    return codes;  // words only: most lines
+    return;  // words only: most lines
   }
   const bool hasZ = line.Has('Z');
-  for (int i = 0; i < line.gCount; ++i) SortG(line.g[i], hasZ, &codes);
-  for (int i = 0; i < line.mCount; ++i) SortM(line.m[i], line, &codes);
-  if (line.percent) codes.stop = codes.end = true;
-  if (line.unreadable) codes.call = true;
-  if (line.codeUnreadable) codes.unknownModes = true;
-  if (line.gotoWord || line.loopWord) codes.jump = true;
-  return codes;
+  for (int i = 0; i < line.gCount; ++i) SortG(line.g[i], hasZ, codes);
+  for (int i = 0; i < line.mCount; ++i) SortM(line.m[i], line, codes);
+  if (line.percent) codes->stop = codes->end = true;
+  if (line.unreadable) codes->call = true;
+  if (line.codeUnreadable) codes->unknownModes = true;
+  if (line.gotoWord || line.loopWord) codes->jump = true;
 }
 
 void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes) {

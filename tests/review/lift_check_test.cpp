@@ -214,6 +214,9 @@ TEST(GcodeLineReader, KeepsTheValuesTheCheckNeeds) {
   EXPECT_EQ(std::vector<int>(line.m, line.m + line.mCount), (std::vector<int>{98, 8}));
   EXPECT_TRUE(ReadLine("Z1.0000000", 1).z.ok);   // trailing zeros
   EXPECT_FALSE(ReadLine("Z1.0000001", 1).z.ok);  // more decimals than kept
+  EXPECT_EQ(ReadLine("Z-123456789012.5", 1).z.micro, -123456789012500000);
+  EXPECT_FALSE(ReadLine("Z1234567890123.", 1).z.ok);  // more than millionths can hold
+  EXPECT_FALSE(ReadLine("Z1.2345678901234567890", 1).z.ok);
   const GcodeLine jump = ReadLine("IF[#1GT0]GOTO 25", 2);
   EXPECT_TRUE(jump.gotoWord);
   EXPECT_EQ(jump.gotoTarget.micro, 25000000);
