@@ -9,18 +9,27 @@ namespace zarvel::cli {
 namespace {
 
 // "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
-// every kind, in this order, the risky ones first.
+// these kinds always, in this order, and before plain every other kind that
+// some lift has.
 std::string CheckCounts(const std::vector<LiftCheck>& checks) {
-  static constexpr LiftRisk kOrder[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
-                                        LiftRisk::kArcMode, LiftRisk::kFeedAcross,
-                                        LiftRisk::kPlain};
+  static constexpr LiftRisk kAlways[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
+                                         LiftRisk::kArcMode, LiftRisk::kFeedAcross};
+  const auto countOf = [&checks](LiftRisk kind) {
+    return std::count_if(checks.begin(), checks.end(),
+                         [kind](const LiftCheck& check) { return check.kind == kind; });
+  };
   std::string counts;
-  for (LiftRisk kind : kOrder) {
-    const auto count = std::count_if(checks.begin(), checks.end(),
-                                     [kind](const LiftCheck& check) { return check.kind == kind; });
+  const auto add = [&counts](LiftRisk kind, long count) {
     if (!counts.empty()) counts += ", ";
     counts += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
+  };
+  for (LiftRisk kind : kAlways) add(kind, countOf(kind));
+  for (LiftRisk kind : kAllLiftRisks) {
+    const bool listed = IsPlain(kind) || std::find(std::begin(kAlways), std::end(kAlways), kind) !=
+                                             std::end(kAlways);
+    if (!listed && countOf(kind) != 0) add(kind, countOf(kind));
   }
+  add(LiftRisk::kPlain, countOf(LiftRisk::kPlain));
   return counts;
 }
 
