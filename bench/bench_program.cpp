@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_error_text.h"
 #include "file_operations.h"
 #include "nc_generator.h"
 
@@ -63,7 +64,7 @@ void BenchProgram::CopyTo(const std::string& path) const {
   FreshCopy copy;
   if (!CopyToFresh(fs, m_path, path, path, Durability::kScratch, &copy, &error) ||
       !fs.MoveInto(copy.name, path, &error)) {
-    Abort(error.Describe());
+    Abort(DescribeFileError(error));
   }
 }
 

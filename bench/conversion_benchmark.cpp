@@ -7,6 +7,7 @@
 
 #include "bench_program.h"
 #include "compaction.h"
+#include "file_error_text.h"
 #include "file_operations.h"
 #include "nc_analysis.h"
 #include "tool_param.h"
@@ -37,7 +38,7 @@ void BM_CopyToFresh(benchmark::State& state) {
     FreshCopy copy;
     if (!CopyToFresh(fs, program.Path(), program.Beside("copy.nc"), "copy", Durability::kScratch,
                      &copy, &error)) {
-      state.SkipWithError(error.Describe().c_str());
+      state.SkipWithError(DescribeFileError(error).c_str());
     }
     fs.Remove(copy.name);
   }
@@ -77,7 +78,7 @@ void BM_WriteCompacted(benchmark::State& state) {
         fs.CreateFresh(program.Beside("out.nc"), Durability::kScratch, &name, &error);
     if (!out || !WriteCompacted(file.Data(), file.Length(), *out, &error) ||
         !out->Commit(nullptr, &error)) {
-      state.SkipWithError(error.Describe().c_str());
+      state.SkipWithError(DescribeFileError(error).c_str());
     }
     fs.Remove(name);
   }
@@ -95,8 +96,10 @@ void BM_SaveCompacted(benchmark::State& state) {
   program.CopyTo(program.Beside("out.nc"));
   for (auto _ : state) {
     FileError error;
-    if (!file.SaveCompacted(fs, program.Beside("out.nc"), &error)) {
-      state.SkipWithError(error.Describe().c_str());
+    FileIdentity current;
+    const std::string out = program.Beside("out.nc");
+    if (!fs.Identify(out, &current, &error) || !file.SaveCompacted(fs, out, current, {}, &error)) {
+      state.SkipWithError(DescribeFileError(error).c_str());
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Length()));

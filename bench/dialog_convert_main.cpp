@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "file_error_text.h"
 #include "nc_pipeline.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (converted.status != zarvel::ConvertStatus::kConverted) {
     std::fprintf(stderr, "zarvel-bench-dialog: %s: %s\n", argv[1],
-                 converted.error.Describe().c_str());
+                 DescribeFileError(converted.error).c_str());
     return 1;
   }
   std::printf("%.6f\n", took.count());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_program.h"
+#include "memory_reader.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 

@@ -7,6 +7,7 @@ include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS Zarvel zarvel-cli RUNTIME DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/res/README-windows.txt DESTINATION . RENAME README.txt)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(ZARVEL_WINDOWS_ARCH win32)
   else()
@@ -17,35 +18,86 @@ if(WIN32)
 else()
   install(TARGETS zarvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # zarvel-cli.1, made from its --help and --version by help2man.
-  find_program(HELP2MAN help2man)
-  if(HELP2MAN)
-    set(ZARVEL_MAN_PAGE ${CMAKE_BINARY_DIR}/man/zarvel-cli.1)
-    add_custom_command(
-      OUTPUT ${ZARVEL_MAN_PAGE}.gz
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND ${HELP2MAN} --no-info --section=1
-              "--name=remove the tool lifts from CNC programs"
-              --output=${ZARVEL_MAN_PAGE} $<TARGET_FILE:zarvel-cli>
-      COMMAND gzip -9 -n -f ${ZARVEL_MAN_PAGE}
-      DEPENDS zarvel-cli
-      COMMENT "Writing the man page zarvel-cli.1 with help2man")
-    add_custom_target(zarvel_man_page ALL DEPENDS ${ZARVEL_MAN_PAGE}.gz)
-    install(FILES ${ZARVEL_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The man pages, each made from one Markdown source by go-md2man: the
+  # source with its title line (name, section, date, version) put first.
+  find_program(GO_MD2MAN go-md2man)
+  if(GO_MD2MAN)
+    string(TIMESTAMP ZARVEL_MAN_DATE "%Y-%m-%d" UTC)
+    set(ZARVEL_MAN_PAGES)
+    foreach(page zarvel-cli:cli zarvel:zarvel)
+      string(REPLACE ":" ";" parts ${page})
+      list(GET parts 0 name)
+      list(GET parts 1 source)
+      set(source ${CMAKE_SOURCE_DIR}/docs/${source}.md)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+      string(TOUPPER ${name} title)
+      file(READ ${source} body)
+      set(markdown ${CMAKE_BINARY_DIR}/man/${name}.1.md)
+      set(text "% ${title} 1 \"${ZARVEL_MAN_DATE}\" \"Zarvel ${PROJECT_VERSION}\" \"User Commands\"\n\n${body}")
+      if(EXISTS ${markdown})
+        file(READ ${markdown} before)
+      endif()
+      if(NOT "${before}" STREQUAL "${text}")
+        file(WRITE ${markdown} "${text}")
+      endif()
+      set(page_file ${CMAKE_BINARY_DIR}/man/${name}.1)
+      add_custom_command(
+        OUTPUT ${page_file}.gz
+        COMMAND ${GO_MD2MAN} -in ${markdown} -out ${page_file}
+        COMMAND gzip -9 -n -k -f ${page_file}
+        DEPENDS ${markdown}
+        COMMENT "Writing the man page ${name}.1 from docs")
+      list(APPEND ZARVEL_MAN_PAGES ${page_file}.gz)
+    endforeach()
+    add_custom_target(zarvel_man_pages ALL DEPENDS ${ZARVEL_MAN_PAGES})
+    install(FILES ${ZARVEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   else()
-    message(WARNING "help2man not found: no man page for zarvel-cli")
+    message(STATUS "go-md2man not found: no man pages (scripts/install-deps installs it)")
   endif()
+
+  # zarvel-cli's catalogues (app/cli), where it looks for them.
+  if(TARGET zarvel_cli_catalogues)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/share/locale/ DESTINATION ${CMAKE_INSTALL_LOCALEDIR})
+  endif()
+
+  # What a Debian package carries besides the programs: the licence in
+  # machine-readable form, the changelog, the AppStream metadata and the
+  # operator's guide.
+  set(ZARVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zarvel)
+  set(ZARVEL_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(
+    OUTPUT ${ZARVEL_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/res/changelog > ${ZARVEL_CHANGELOG}
+    DEPENDS ${CMAKE_SOURCE_DIR}/res/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(zarvel_changelog ALL DEPENDS ${ZARVEL_CHANGELOG})
+  install(FILES ${CMAKE_SOURCE_DIR}/res/copyright ${ZARVEL_CHANGELOG}
+          "${CMAKE_SOURCE_DIR}/docs/zh_CN/使用说明.md" DESTINATION ${ZARVEL_DOC_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/res/example.zarvel.zarvel.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # The shipped programs resolve their symbols at start (lintian's
+  # hardening-no-bindnow).
+  foreach(program zarvel zarvel-cli)
+    if(TARGET ${program})
+      target_link_options(${program} PRIVATE -Wl,-z,relro,-z,now)
+    endif()
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Besides the libraries: the stop icon of the error box, a font for the
   # Chinese texts, the MIME database for *.nc, and wxWidgets' translations
   # of the stock buttons.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "adwaita-icon-theme, fonts-wqy-zenhei | fonts-noto-cjk, shared-mime-info, wx3.2-i18n")
+  # The C library's Chinese causes of file errors, for zarvel-cli under zh_CN.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n")
   set(CPACK_PACKAGE_DESCRIPTION "Zarvel rewrites CNC programs (G-code, .nc) without their tool
 lifts: a rapid Z move to the safe height whose next line begins with Z. It
 can also drop the tool-parameter comment line. The package holds the dialog

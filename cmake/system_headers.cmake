@@ -1,9 +1,9 @@
-# Header-only libraries that Debian installs in /usr/include (CLI11 and
-# nlohmann-json), for every build, the mingw-w64 ones too. A cross build
-# must not search /usr/include as a whole, so each library's own folder is
+# The header-only library that Debian installs in /usr/include
+# (nlohmann-json), for every build, the mingw-w64 ones too. A cross build
+# must not search /usr/include as a whole, so the library's own folder is
 # linked into a folder of the build tree, which is searched instead.
 set(ZARVEL_SYSTEM_HEADERS ${CMAKE_BINARY_DIR}/system-headers)
-foreach(library CLI nlohmann)
+foreach(library nlohmann)
   if(NOT EXISTS /usr/include/${library})
     message(FATAL_ERROR "/usr/include/${library} is missing: run scripts/install-deps")
   endif()

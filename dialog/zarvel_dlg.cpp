@@ -122,7 +122,8 @@ void CZarvelDlg::OnBnClickedConvert() {
   ConvertRequest request;
   request.program = m_browsed;
   request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
-  request.deleteWorkingCopy = m_view.IsChecked(IDC_DELETE_TEMP);
+  request.workingCopy = m_view.IsChecked(IDC_DELETE_TEMP) ? WorkingCopy::kShownThenDeleted
+                                                          : WorkingCopy::kShownThenMarked;
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
   switch (outcome.status) {
@@ -142,7 +143,7 @@ void CZarvelDlg::OnBnClickedConvert() {
       m_view.ReportFileException(outcome.error);
       return;
   }
-  if (!outcome.keepError.cause.empty()) m_view.ReportFileException(outcome.keepError);
+  if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
   ResetFields();
 }
 

@@ -67,16 +67,4 @@ bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvert
   return result->failure == StreamFailure::kNone;
 }
 
-ReadFn ReadFromMemory(const unsigned char* data, std::size_t size, std::size_t maxPiece) {
-  return [data, size, maxPiece, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
-                                                      std::size_t* got) mutable {
-    std::size_t n = std::min(capacity, size - pos);
-    if (maxPiece != 0) n = std::min(n, maxPiece);
-    if (n > 0) std::memcpy(buffer, data + pos, n);
-    pos += n;
-    *got = n;
-    return true;
-  };
-}
-
 }  // namespace zarvel

@@ -70,8 +70,4 @@ class StreamConverter {
   bool m_ok = true;
 };
 
-// A ReadFn over bytes in memory, handing out at most `maxPiece` bytes a call
-// (0: as many as asked for).
-ReadFn ReadFromMemory(const unsigned char* data, std::size_t size, std::size_t maxPiece = 0);
-
 }  // namespace zarvel

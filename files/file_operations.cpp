@@ -41,7 +41,7 @@ void KeepOnlyIfNeeded(FileSystem& fs, const std::string& path, const FileIdentit
   } else if (named && fs.Identify(keep.keptAs, &kept, nullptr) && IsSameFile(kept, now)) {
     fs.Remove(keep.keptAs);
   } else {
-    if (error) error->cause += "; the original is kept in " + keep.keptAs;
+    KeptAs(error, FileError::Kept::kOriginal, keep.keptAs);
     return;
   }
   keep.keptAs.clear();
@@ -62,7 +62,7 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
   std::uint64_t copied = 0;
   const bool done = CopyContents(*in, *out, &copied, error) &&
                     ReadAsOneVersion(*in, source, copy->sourceVersion, copied, error,
-                                     "changed by another program while it was read") &&
+                                     FileError::Code::kChangedWhileRead) &&
                     out->Commit(&copy->identity, error);
   if (done) return true;
   if (error && error->path == copy->name) error->path = shownName;
@@ -72,10 +72,10 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
 }
 
 bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
-                      std::uint64_t bytesRead, FileError* error, const char* cause) {
+                      std::uint64_t bytesRead, FileError* error, FileError::Code code) {
   FileIdentity after;
   if (!in.Identify(&after, error)) return false;
-  if (after != version || bytesRead != version.size) return FailChanged(error, path, cause);
+  if (after != version || bytesRead != version.size) return FailChanged(error, path, code);
   return true;
 }
 

@@ -25,11 +25,10 @@ bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& b
                  FileError* error);
 
 // Whether the open file `in`, once `bytesRead` bytes were read from it, was
-// read whole as the version `version`; if not, kChanged naming `path`, with
-// `cause`.
+// read whole as the version `version`; if not, `code` naming `path`.
 bool ReadAsOneVersion(InputFile& in, const std::string& path, const FileIdentity& version,
                       std::uint64_t bytesRead, FileError* error,
-                      const char* cause = kChangedSinceRead);
+                      FileError::Code code = FileError::Code::kChanged);
 
 // Fills a file through `produce`.
 using FileProducer = std::function<bool(OutputFile& out, FileError* error)>;

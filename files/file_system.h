@@ -17,20 +17,46 @@
 
 namespace zarvel {
 
-// Why a file operation failed: the file and the cause, in words.
+// Why a file operation failed, as facts: the file, what happened, and where
+// a complete result or the original was kept. Front ends word it.
 struct FileError {
-  enum class Kind {
-    kFailed,   // the system refused or the disk failed: `cause` says why
-    kChanged,  // another program changed the file since it was read
-    kExists,   // the name asked for is taken: nothing was done
-    kNoLinks,  // the file system cannot give a file a second name
+  enum class Code {
+    kNone,                 // nothing failed
+    kSystem,               // the system refused or the disk failed: see `system`
+    kInUse,                // another program holds the file locked
+    kChanged,              // another program changed it since it was read
+    kChangedWhileRead,     // another program changed it while it was read
+    kChangedWhileWritten,  // another program changed it while it was written
+    kCut,                  // another program cut it short
+    kReadingsDiffer,       // two readings of the program differ
+    kTaken,                // the name asked for is taken: nothing was done
+    kAllNamesTaken,        // every numbered name up to this one is taken
+    kNoLinks,              // the file system cannot give a file a second name
+    kOutputFailed,         // what was written for the caller could not be written
   };
-  std::string path;
-  std::string cause;
-  Kind kind = Kind::kFailed;
+  // What a failure left complete beside the file, at `keptAs`.
+  enum class Kept { kNothing, kConverted, kProgram, kOriginal };
 
-  std::string Describe() const { return path + ": " + cause; }
+  std::string path;
+  Code code = Code::kNone;
+  int system = 0;  // errno; the Win32 error code on Windows
+  Kept kept = Kept::kNothing;
+  std::string keptAs;
+
+  bool Failed() const { return code != Code::kNone; }
+  // Another program changed the file under us.
+  bool IsChange() const {
+    return code == Code::kChanged || code == Code::kChangedWhileRead ||
+           code == Code::kChangedWhileWritten || code == Code::kCut;
+  }
 };
+
+// Fills *error (when given) and returns false, for `return Fail(...)`.
+inline bool FailWith(FileError* error, const std::string& path, FileError::Code code,
+                     int system = 0) {
+  if (error) *error = FileError{path, code, system, FileError::Kept::kNothing, {}};
+  return false;
+}
 
 // One version of one file: which file it is and what it held when it was
 // looked at. Two looks at an unchanged file give the same identity.
@@ -76,6 +102,20 @@ class OutputFile {
   virtual bool Commit(FileIdentity* identity, FileError* error) = 0;
 };
 
+// A file opened to be mapped whole, read-write and shared with the file, as
+// a working copy is: no other opener is admitted while it is open. Closing
+// it (destroying it) unmaps the view and closes the file.
+class MappableFile {
+ public:
+  virtual ~MappableFile() = default;
+  virtual bool Size(std::uint64_t* size, FileError* error) = 0;
+  // The granularity of mapped views (65,536 where the platform has none).
+  virtual std::uint32_t Granularity() const = 0;
+  // Maps the first `length` bytes; every byte changed through the view is a
+  // change of the file. Null, with the error filled, when that failed.
+  virtual unsigned char* Map(std::uint32_t length, FileError* error) = 0;
+};
+
 // How a fresh file is kept.
 enum class Durability {
   kScratch,  // a working copy: closed, not flushed
@@ -105,6 +145,10 @@ class FileSystem {
   // Opens a regular file for reading and holds it from writers that lock:
   // a file another program holds locked for writing is refused.
   virtual std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) = 0;
+  // Opens an existing regular file to be mapped (MappableFile); a file that
+  // another program has open is refused as in use.
+  virtual std::unique_ptr<MappableFile> OpenForMapping(const std::string& path,
+                                                       FileError* error) = 0;
   // Makes a new file that did not exist, named `base` followed by
   // FreshSuffix and six characters; its name goes to *name. The file stays
   // marked as in use by this process until it is committed.
@@ -149,16 +193,20 @@ class FileSystem {
 inline constexpr char kFreshSuffix[] = ".zarvel-";
 inline constexpr std::size_t kFreshUniqueLength = 6;
 
-// The cause given for a file another program holds locked.
-inline constexpr char kFileInUseCause[] = "文件正在被其他程序使用";
-
-inline constexpr char kChangedSinceRead[] = "changed by another program since it was read";
-
-// Fills *error (when given) for `path`, which another program changed, with
-// `cause`; returns false, for `return FailChanged(...)`.
+// Fills *error (when given) for `path`, which another program changed;
+// returns false, for `return FailChanged(...)`.
 inline bool FailChanged(FileError* error, const std::string& path,
-                        const char* cause = kChangedSinceRead) {
-  if (error) *error = FileError{path, cause, FileError::Kind::kChanged};
+                        FileError::Code code = FileError::Code::kChanged) {
+  return FailWith(error, path, code);
+}
+
+// Records in *error (when given) that the failure left `name` complete as
+// `kept`; returns false.
+inline bool KeptAs(FileError* error, FileError::Kept kept, const std::string& name) {
+  if (error) {
+    error->kept = kept;
+    error->keptAs = name;
+  }
   return false;
 }
 
@@ -169,6 +217,7 @@ class LocalFileSystem final : public FileSystem {
   bool ResolveLinks(const std::string& path, std::string* real, FileError* error) override;
   bool CheckNameFits(const std::string& path, FileError* error) override;
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
+  std::unique_ptr<MappableFile> OpenForMapping(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
   bool CheckReplaceable(const std::string& path, const FileIdentity& expected,

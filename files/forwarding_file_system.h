@@ -26,6 +26,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override {
     return m_inner.OpenForReading(path, error);
   }
+  std::unique_ptr<MappableFile> OpenForMapping(const std::string& path, FileError* error) override {
+    return m_inner.OpenForMapping(path, error);
+  }
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override {
     return m_inner.CreateFresh(base, durability, name, error);

@@ -28,14 +28,13 @@ bool TakeFreeName(const std::string& path, const std::string& suffix,
       *taken = name;
       return true;
     }
-    if (failure.kind != FileError::Kind::kExists) {
+    if (failure.code != FileError::Code::kTaken) {
       if (error) *error = failure;
       return false;
     }
   }
   if (error) {
-    *error = FileError{CandidateName(path, suffix, kMostNumbered),
-                       "every backup name up to this one is taken"};
+    FailWith(error, CandidateName(path, suffix, kMostNumbered), FileError::Code::kAllNamesTaken);
   }
   return false;
 }
@@ -83,7 +82,7 @@ bool KeepOriginalOf(FileSystem& fs, const std::string& path, const FileIdentity&
   if (expected.links <= 1) {
     FileError failure;
     if (LinkUnderFreeName(fs, path, expected, keep, &failure)) return true;
-    if (failure.kind != FileError::Kind::kNoLinks) {
+    if (failure.code != FileError::Code::kNoLinks) {
       if (error) *error = failure;
       return false;
     }

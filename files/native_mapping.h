@@ -35,6 +35,12 @@ bool FileSize(Handle file, std::uint64_t* size);
 unsigned char* MapView(Handle file, Handle mapping, std::uint32_t length);
 
 void UnmapView(unsigned char* view, std::uint32_t length);
+
+// The system's error number of the call that failed last on this thread
+// (errno; GetLastError on Windows), and whether it says the file is held by
+// another opener.
+int LastError();
+bool MeansInUse(int code);
 void CloseMapping(Handle mapping);
 void CloseFile(Handle file);
 

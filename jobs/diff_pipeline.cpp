@@ -85,15 +85,15 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
   const bool diffed = StreamDiff([&readings] { return readings.Open(); }, write, options, &diff);
   result.analysis = diff.analysis;
   // A reading that failed or found another version names the cause itself.
-  if (error.cause.empty()) readings.AllOneVersion();
-  if (!error.cause.empty()) {
+  if (!error.Failed()) readings.AllOneVersion();
+  if (error.Failed()) {
     result.status = StreamFailureStatus(error);
     return result;
   }
   if (!diffed) {
-    error = diff.failure == StreamFailure::kWrite
-                ? FileError{request.path, "the diff could not be written"}
-                : FileError{request.path, "two readings of the program differ"};
+    FailWith(&error, request.path,
+             diff.failure == StreamFailure::kWrite ? FileError::Code::kOutputFailed
+                                                   : FileError::Code::kReadingsDiffer);
     return result;
   }
   result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved);

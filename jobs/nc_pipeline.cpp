@@ -1,10 +1,9 @@
 #include "nc_pipeline.h"
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "stream_convert.h"
@@ -20,45 +19,37 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 // --- Browse -----------------------------------------------------------------
 
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) return BrowseStatus::kSizeUnreadable;
-  if (!PassesSizeGate(size)) return BrowseStatus::kSizeRefused;
+  switch (CheckSize(fs, path, true, error)) {
+    case SizeVerdict::kUnreadable:
+      return BrowseStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return BrowseStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
   return BrowseStatus::kAnalysed;
 }
 
-// Finds the program's own file and makes sure that every file a browse and
-// a convert make beside it and beside its working copy can be named, before
-// anything is written.
-bool PrepareNames(FileSystem& fs, const BrowseRequest& request, std::string* realPath,
-                  FileError* error) {
-  return fs.ResolveLinks(request.path, realPath, error) &&
-         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
-         fs.CheckNameFits(FreshNameOf(request.tempPath), error);
-}
-
 // The cause of a mapping that failed, where the system gave one (a refused
-// size gives none: its note says it).
-void NoteMappingCause(const std::string& shownName, FileError* error) {
-  if (errno == EWOULDBLOCK) {
-    *error = FileError{shownName, kFileInUseCause};
-  } else if (errno != 0) {
-    *error = FileError{shownName, std::strerror(errno)};
-  }
+// size gives none: its note says it), naming the file the user knows.
+void NoteMappingCause(const CMappedFile& file, const std::string& shownName, FileError* error) {
+  if (!file.OpenError().Failed()) return;
+  *error = file.OpenError();
+  error->path = shownName;
 }
 
 // Analyses the working copy `name`; false when it cannot be mapped or no
 // longer has the size it was made with.
-bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRequest& request,
-             BrowseOutcome* result) {
-  CMappedFile file(NoteTo(&result->notes));
+bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize,
+             const BrowseRequest& request, BrowseOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes), &fs);
   file.SetFileName(name);
-  errno = 0;
   if (!file.Open()) {
-    NoteMappingCause(request.tempPath, &result->error);
+    NoteMappingCause(file, request.tempPath, &result->error);
     return false;
   }
   if (file.Length() != expectedSize) {
-    return FailChanged(&result->error, request.tempPath, "cut by another program");
+    return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
@@ -69,32 +60,25 @@ bool Analyse(const std::string& name, std::uint64_t expectedSize, const BrowseRe
 bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshCopy& copy,
                       BrowsedProgram* program, FileError* error) {
   program->workingCopyVersion = copy.identity;
-  switch (request.place) {
-    case WorkingCopyPlace::kAtTempPath:
-      program->workingCopy = request.tempPath;
-      return fs.MoveInto(copy.name, request.tempPath, error);
-    case WorkingCopyPlace::kPrivate:
-      program->workingCopy = copy.name;
-      return true;
-    case WorkingCopyPlace::kNone:
-      fs.Remove(copy.name);
-      return true;
+  program->privateCopy = IsPrivate(request.workingCopy);
+  if (program->privateCopy) {
+    program->workingCopy = copy.name;
+    return true;
   }
-  return true;
+  program->workingCopy = request.tempPath;
+  return fs.MoveInto(copy.name, request.tempPath, error);
 }
 
 BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
   FreshCopy copy;
   if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, Durability::kScratch,
                    &copy, &result->error)) {
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kCopyFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
   }
   result->program.programVersion = copy.sourceVersion;
-  if (!Analyse(copy.name, copy.identity.size, request, result)) {
+  if (!Analyse(fs, copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
-    return result->error.kind == FileError::Kind::kChanged ? BrowseStatus::kChanged
-                                                           : BrowseStatus::kOpenFailed;
+    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
   }
   if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
@@ -111,7 +95,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   result.program.tempPath = request.tempPath;
   result.status = CheckSizeGate(fs, request.path, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
-  if (!PrepareNames(fs, request, &result.program.realPath, &result.error)) {
+  if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
     return result;
   }
@@ -125,9 +109,13 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
 
 namespace {
 
+// A shown working copy the user wants gone: read, never marked, then deleted.
+bool DeletesWorkingCopy(const ConvertRequest& request) {
+  return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
+}
+
 ConvertStatus FailureStatus(const FileError& error) {
-  return error.kind == FileError::Kind::kChanged ? ConvertStatus::kChanged
-                                                 : ConvertStatus::kWriteFailed;
+  return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
 }
 
 // Whether the program and the working copy are still what browse found.
@@ -138,7 +126,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
   if (!fs.Identify(program.path, &now, error) || now != program.programVersion) {
     return FailChanged(error, program.path);
   }
-  if (request.markInPlace) return true;
+  if (request.program.privateCopy) return true;
   if (!fs.Identify(program.workingCopy, &now, error) || now != program.workingCopyVersion) {
     return FailChanged(error, program.tempPath);
   }
@@ -151,7 +139,7 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
                        FileError* error) {
   const BrowsedProgram& program = request.program;
-  if (request.markInPlace) {
+  if (request.program.privateCopy) {
     FileIdentity now;
     if (!fs.Identify(program.workingCopy, &now, error)) return false;
     if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
@@ -228,24 +216,15 @@ bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
                        bool succeeded, FileError* keepError) {
   const BrowsedProgram& program = request.program;
-  if (request.deleteWorkingCopy) {
+  if (DeletesWorkingCopy(request)) {
     fs.Remove(marked);
     return;
   }
-  if (!succeeded && !request.markInPlace) {
+  if (!succeeded && !request.program.privateCopy) {
     fs.Remove(marked);
     return;
   }
   if (!fs.MoveInto(marked, program.tempPath, keepError)) fs.Remove(marked);
-}
-
-// The notes of a convert that does not mark, from what the browse found:
-// no lifts, and no tool-parameter run where one was to be removed. They
-// come first, as a marking convert gives them before it writes.
-void NoteWhatIsMissing(const ConvertRequest& request, std::vector<Note>* notes) {
-  const NcAnalysis& analysis = request.program.analysis;
-  if (analysis.liftCount == 0) notes->push_back({Note::kNoLifts});
-  if (request.removeToolParam && !analysis.hasToolRun) notes->push_back({Note::kNoToolParam});
 }
 
 // Writes the compacted program from the working copy as it is read, marking
@@ -297,7 +276,9 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     result.status = ConvertStatus::kChanged;
     return result;
   }
-  NoteWhatIsMissing(request, &result.notes);
+  // Known from the browse, and said first, as a marking convert says them.
+  const NcAnalysis& analysis = request.program.analysis;
+  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun);
   StreamConversion conversion;
   bool unchanged = false;
   KeepOriginal keep;
@@ -318,23 +299,22 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
 }  // namespace
 
 ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
-  if (request.deleteWorkingCopy && !request.markInPlace) return ConvertWithoutMarking(fs, request);
+  if (DeletesWorkingCopy(request) && !request.program.privateCopy)
+    return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
-    result.status = result.error.kind == FileError::Kind::kChanged || ownFailure
-                        ? FailureStatus(result.error)
-                        : ConvertStatus::kNoWorkingCopy;
-    if (request.markInPlace) fs.Remove(request.program.workingCopy);
+    result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
+                                                          : ConvertStatus::kNoWorkingCopy;
+    if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoteTo(&result.notes));
+  CMappedFile file(NoteTo(&result.notes), &fs);
   file.SetFileName(marked);
-  errno = 0;
   if (!file.Open()) {
     result.status = ConvertStatus::kNoWorkingCopy;
-    NoteMappingCause(request.program.tempPath, &result.error);
+    NoteMappingCause(file, request.program.tempPath, &result.error);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

@@ -24,17 +24,24 @@ enum class BrowseStatus {
   kOpenFailed,      // the working copy could not be mapped
 };
 
-// Where browse leaves the working copy.
-enum class WorkingCopyPlace {
-  kAtTempPath,  // at the request's tempPath, as the dialog shows it
-  kPrivate,     // under a fresh name of its own, for the caller alone
-  kNone,        // nowhere: analysed, then removed
+// What happens to the working copy, from the browse that makes it to the
+// convert that uses it.
+enum class WorkingCopy {
+  kShownThenDeleted,   // at tempPath, as the dialog shows it; deleted once converted
+  kShownThenMarked,    // at tempPath; once converted, a marked copy takes its place
+  kPrivateThenMarked,  // under a fresh name of its own; marked itself, then put at tempPath
 };
+
+// Whether the working copy is the caller's alone until a convert puts it
+// at tempPath.
+inline bool IsPrivate(WorkingCopy use) {
+  return use == WorkingCopy::kPrivateThenMarked;
+}
 
 struct BrowseRequest {
   std::string path;
   std::string tempPath;
-  WorkingCopyPlace place = WorkingCopyPlace::kAtTempPath;
+  WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;
   bool wantLiftLines = false;
 };
 
@@ -48,6 +55,7 @@ struct BrowsedProgram {
   FileIdentity programVersion;      // the version of the program that was read
   std::string workingCopy;          // where the working copy is
   FileIdentity workingCopyVersion;  // the working copy as browse made it
+  bool privateCopy = false;         // it is not at tempPath (WorkingCopy::kPrivateThenMarked)
   NcAnalysis analysis;
 };
 
@@ -73,10 +81,9 @@ enum class ConvertStatus {
 struct ConvertRequest {
   BrowsedProgram program;
   bool removeToolParam = true;
-  bool deleteWorkingCopy = true;
-  // The working copy is private (kPrivate): mark it itself instead of a
-  // copy of it, as no later convert will use it again.
-  bool markInPlace = false;
+  // A shown working copy is deleted or replaced by its marked copy, as the
+  // user chooses; a private one is always marked itself.
+  WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;
   // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
   std::string backupSuffix;
 };

@@ -1,6 +1,7 @@
 #include "stream_pipeline.h"
 
 #include "file_operations.h"
+#include "job_steps.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 
@@ -72,10 +73,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
                      StreamOutcome* result) {
   FileError& error = result->error;
   std::string realPath;
-  if (!fs.ResolveLinks(request.path, &realPath, &error) ||
-      !fs.CheckNameFits(FreshNameOf(realPath), &error)) {
-    return StreamStatus::kFailed;
-  }
+  if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return StreamStatus::kFailed;
   fs.RemoveLeftovers(realPath);
   fs.RemoveLeftovers(request.tempPath);
   // Checked before the program is opened for reading: on Windows that
@@ -131,14 +129,19 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
 }  // namespace
 
 StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
-  std::uint64_t size = 0;
-  if (!fs.GetSize(request.path, &size, error)) return StreamStatus::kSizeUnreadable;
-  if (request.sizeGate && !PassesSizeGate(size)) return StreamStatus::kSizeRefused;
+  switch (CheckSize(fs, request.path, request.sizeGate, error)) {
+    case SizeVerdict::kUnreadable:
+      return StreamStatus::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return StreamStatus::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
   return StreamStatus::kAnalysed;
 }
 
 StreamStatus StreamFailureStatus(const FileError& error) {
-  return error.kind == FileError::Kind::kChanged ? StreamStatus::kChanged : StreamStatus::kFailed;
+  return error.IsChange() ? StreamStatus::kChanged : StreamStatus::kFailed;
 }
 
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
@@ -150,10 +153,7 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
 
 std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
                                   bool toolParamRemoved) {
-  std::vector<Note> notes;
-  if (!liftsFound) notes.push_back({Note::kNoLifts});
-  if (request.removeToolParam && !toolParamRemoved) notes.push_back({Note::kNoToolParam});
-  return notes;
+  return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved);
 }
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {

@@ -10,10 +10,8 @@
 
 namespace zarvel {
 
-CMappedFile::CMappedFile(SizeNoticeFn sizeNotice)
-    : m_hFile(native::InvalidHandle()),
-      m_hMapping(native::InvalidHandle()),
-      m_sizeNotice(std::move(sizeNotice)) {}
+CMappedFile::CMappedFile(SizeNoticeFn sizeNotice, FileSystem* fs)
+    : m_fs(fs ? *fs : m_localFs), m_sizeNotice(std::move(sizeNotice)) {}
 
 CMappedFile::~CMappedFile() {
   Close();
@@ -33,28 +31,24 @@ bool CMappedFile::PatternUsable() const {
 }
 
 bool CMappedFile::Open() {
+  m_openError = FileError{};
   if (m_strFileName.empty() || IsOpen()) return false;
-  if (!native::OpenExclusive(m_strFileName, &m_hFile)) return false;
-  // A mapping object that could not be made is only acted on after the size
-  // test, so that an empty file is reported by its size.
-  if (!native::CreateMapping(m_hFile, &m_hMapping)) m_hMapping = native::InvalidHandle();
-
+  m_pFile = m_fs.OpenForMapping(m_strFileName, &m_openError);
+  if (!m_pFile) return false;
   std::uint64_t size = 0;
-  bool sized = native::FileSize(m_hFile, &size);
-  const std::uint32_t limit = 3000u * native::AllocationGranularity();
+  const bool sized = m_pFile->Size(&size, &m_openError);
+  const std::uint32_t limit = 3000u * m_pFile->Granularity();
   if (!sized || size == 0 || size >= limit) {
     if (sized) RefuseSize(limit);
     Close();
     return false;
   }
-  m_nLength = static_cast<std::uint32_t>(size);
-  if (m_hMapping != native::InvalidHandle()) {
-    m_pView = native::MapView(m_hFile, m_hMapping, m_nLength);
-  }
+  m_pView = m_pFile->Map(static_cast<std::uint32_t>(size), &m_openError);
   if (!m_pView) {
     Close();
     return false;
   }
+  m_nLength = static_cast<std::uint32_t>(size);
   return true;
 }
 
@@ -70,18 +64,8 @@ BytePos CMappedFile::Find(BytePos start) const {
 }
 
 void CMappedFile::Close() {
-  if (m_pView) {
-    native::UnmapView(m_pView, m_nLength);
-    m_pView = nullptr;
-  }
-  if (m_hMapping != native::InvalidHandle()) {
-    native::CloseMapping(m_hMapping);
-    m_hMapping = native::InvalidHandle();
-  }
-  if (m_hFile != native::InvalidHandle()) {
-    native::CloseFile(m_hFile);
-    m_hFile = native::InvalidHandle();
-  }
+  m_pView = nullptr;
+  m_pFile.reset();  // unmaps the view and closes the file
   m_nLength = 0;
 }
 
@@ -107,11 +91,6 @@ bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
       fs, path, expected,
       [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
       lastCheck, error, keep);
-}
-
-bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const {
-  FileIdentity current;
-  return fs.Identify(path, &current, error) && SaveCompacted(fs, path, current, {}, error);
 }
 
 }  // namespace zarvel

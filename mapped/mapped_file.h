@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "byte_position.h"
 #include "file_operations.h"
 #include "file_system.h"
-#include "native_mapping.h"
 
 namespace zarvel {
 
@@ -24,7 +24,9 @@ class CMappedFile {
  public:
   static constexpr std::size_t kMaxPattern = 260;
 
-  explicit CMappedFile(SizeNoticeFn sizeNotice = {});
+  // The file is opened and mapped through `fs`, the machine's own when none
+  // is given.
+  explicit CMappedFile(SizeNoticeFn sizeNotice = {}, FileSystem* fs = nullptr);
   ~CMappedFile();
   CMappedFile(const CMappedFile&) = delete;
   CMappedFile& operator=(const CMappedFile&) = delete;
@@ -47,8 +49,10 @@ class CMappedFile {
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                      const LastCheck& lastCheck, FileError* error,
                      KeepOriginal* keep = nullptr) const;
-  // The same over `path` as it is now.
-  bool SaveCompacted(FileSystem& fs, const std::string& path, FileError* error) const;
+
+  // Why the last Open failed, where the system said (a refused size, which
+  // the size notice reports, leaves it empty).
+  const FileError& OpenError() const { return m_openError; }
 
   bool IsOpen() const { return m_pView != nullptr; }
   std::uint32_t Length() const { return m_nLength; }
@@ -60,14 +64,16 @@ class CMappedFile {
   bool PatternUsable() const;
   void RefuseSize(std::uint32_t limit);
 
-  native::Handle m_hFile;
-  native::Handle m_hMapping;
+  LocalFileSystem m_localFs;
+  FileSystem& m_fs;
+  std::unique_ptr<MappableFile> m_pFile;  // the open file with its mapping
   unsigned char* m_pView = nullptr;
   std::string m_strFileName;
   std::string m_strPattern;
   std::array<unsigned char, kMaxPattern> m_abPattern{};
   std::uint32_t m_nLength = 0;
   SizeNoticeFn m_sizeNotice;
+  FileError m_openError;
 };
 
 }  // namespace zarvel

@@ -31,6 +31,20 @@ inline constexpr char kOnlyFirstFile[] = "只打开第一个文件!";
 // full path and the cause, each on a line of its own.
 inline constexpr char kFileErrorHeading[] = "访问文件时出错：";
 
+// The causes of a file error that are not the system's own, and where a
+// failure kept a complete file.
+inline constexpr char kCauseInUse[] = "文件正在被其他程序使用";
+inline constexpr char kCauseChanged[] = "文件已被其他程序修改";
+inline constexpr char kCauseCut[] = "文件已被其他程序截短";
+inline constexpr char kCauseReadingsDiffer[] = "两次读取的程序不一致";
+inline constexpr char kCauseTaken[] = "文件名已被占用";
+inline constexpr char kCauseAllNamesTaken[] = "所有备份文件名均已被占用";
+inline constexpr char kCauseNoLinks[] = "文件系统不支持硬链接";
+inline constexpr char kCauseOutputFailed[] = "输出无法写入";
+inline constexpr char kKeptConverted[] = "；转换后的程序保存在 ";
+inline constexpr char kKeptProgram[] = "；程序保存在 ";
+inline constexpr char kKeptOriginal[] = "；原程序保存在 ";
+
 // The main dialog.
 inline constexpr char kDialogTitle[] = "Zarvel";
 inline constexpr char kBrowse[] = "浏览……";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli_options.h"
+#include "cli_words.h"
 #include "file_report.h"
 #include "text_decode.h"
 
@@ -41,8 +42,10 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
   }
   // A report that did not reach its reader is a failure of its own.
   if (!reportError.empty()) {
-    err << "zarvel-cli: the " << (options.diff ? "diff" : "report")
-        << " could not be written: " << reportError << "\n";
+    err << "zarvel-cli: "
+        << (options.diff ? WordsWith("the diff could not be written: %s", {reportError})
+                         : WordsWith("the report could not be written: %s", {reportError}))
+        << "\n";
     status = 1;
   }
   return status;

@@ -1,8 +1,8 @@
 #include "cli_options.h"
 
-#include <CLI/CLI.hpp>
-#include <algorithm>
-#include <memory>
+#include <string_view>
+
+#include "cli_words.h"
 
 #ifndef ZARVEL_VERSION
 #define ZARVEL_VERSION "2.0.0.1"
@@ -11,120 +11,200 @@
 namespace zarvel::cli {
 namespace {
 
-constexpr char kDescription[] =
-    "Removes the tool lifts (and the tool-parameter line) from each NC program,\n"
-    "rewriting it in place. A program that fails is left exactly as it was.";
+constexpr char kProgram[] = "zarvel-cli";
+constexpr char kDefaultBackupSuffix[] = ".bak";
 
-constexpr char kFooter[] =
-    "--check and --refuse-risky read each program as it runs once its lifts\n"
-    "are gone (a lift's Z line becomes a comment, its G00 is gone), with its\n"
-    "modes and the tool's height, and call a lift plain only when, until the\n"
-    "next move along Z alone, nothing happens below the height the program had\n"
-    "there. The other kinds: target-lost, words-lost, incremental,\n"
-    "cycle-active, comp-active, subprogram, tool-change, offset-change,\n"
-    "stop-at-depth, rapid-at-depth, feed-across, arc-mode (see the README).\n"
-    "--check writes nothing, with --keep-temp neither. --refuse-risky\n"
-    "cannot be combined with --keep-temp, --dry-run or --check.\n"
-    "\n"
-    "With --diff nothing is written to any file: for each FILE that converting\n"
-    "would change, standard output gets a unified diff (as diff -u writes it,\n"
-    "3 lines of context, the FILE's name and modification time in both header\n"
-    "lines) that patch applies to a copy of FILE to give exactly what\n"
-    "converting writes; the report of each FILE goes to standard error.\n"
-    "\n"
-    "File names are shown as they are; bytes of a name that are not UTF-8 are\n"
-    "shown as \\xHH (in --json too, where the backslash is written \\\\).\n"
-    "\n"
-    "Exit status: 0 when every file was processed, 1 when any failed (or was\n"
-    "refused by --refuse-risky) or the report could not be written, 2 for a\n"
-    "usage error; 129, 130 or 143 when stopped by SIGHUP, SIGINT or SIGTERM\n"
-    "(nothing of the run is left behind).";
-
-// Shows a flag that may take a value, "--backup{.bak}" to the parser, as
-// "--backup[=SUFFIX]".
-class OptionalValueFormatter : public CLI::Formatter {
- public:
-  std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name = CLI::Formatter::make_option_name(option, positional);
-    const std::size_t brace = name.find('{');
-    if (brace != std::string::npos) name = name.substr(0, brace) + "[=SUFFIX]";
-    return name;
-  }
+// A flag of the command line and the option it sets.
+struct Flag {
+  const char* name;
+  bool CliOptions::*option;
 };
 
+constexpr Flag kFlags[] = {
+    {"--keep-tool-param", &CliOptions::keepToolParam},
+    {"--keep-temp", &CliOptions::keepTemp},
+    {"--dry-run", &CliOptions::dryRun},
+    {"--check", &CliOptions::check},
+    {"--refuse-risky", &CliOptions::refuseRisky},
+    {"--json", &CliOptions::json},
+    {"--no-size-limit", &CliOptions::noSizeLimit},
+    {"--diff", &CliOptions::diff},
+};
+
+// One line of --help: an option and what it does (lines after the first
+// of `what` are indented under it), or a group's heading (no option).
+struct HelpLine {
+  const char* option;
+  const char* what;
+};
+
+constexpr HelpLine kHelpLines[] = {
+    {nullptr, N_("Look before writing:")},
+    {"--check", N_("sort each lift by what removing it leaves; write nothing")},
+    {"--diff", N_("print what converting would change, as a unified diff;\n"
+                  "write nothing (the report goes to standard error)")},
+    {"--dry-run", N_("read each FILE and report what it holds; write nothing")},
+    {nullptr, N_("Convert safely:")},
+    {"--backup[=SUFFIX]", N_("keep each original as FILE.bak (or FILE+SUFFIX); a name\n"
+                             "that is taken is never written over: FILE.bak.1, ...")},
+    {"--refuse-risky", N_("convert only a program whose lifts are all plain;\n"
+                          "leave any other untouched and fail")},
+    {nullptr, N_("What is removed and kept:")},
+    {"--keep-tool-param", N_("leave the tool-parameter line in the program")},
+    {"--keep-temp", N_("work as the dialog does and keep its working copy,\n"
+                       "marked, as FILE.temp")},
+    {"--no-size-limit", N_("convert programs of any size (the dialog refuses\n"
+                           "196,605,000 bytes and more)")},
+    {nullptr, N_("Output and information:")},
+    {"--json", N_("one JSON object per FILE on standard output")},
+    {"--help", N_("show this help and exit")},
+    {"--version", N_("show the version and exit")},
+};
+
+constexpr std::size_t kOptionColumn = 22;  // longer than every option
+
+void AppendIndented(std::string& out, std::string_view text, std::size_t indent) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (start > 0) out.append(indent, ' ');
+    out.append(text.substr(start, end - start));
+    out += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+std::string HelpText() {
+  std::string out = WordsWith("Usage: %s [OPTION]... FILE...\n", {kProgram});
+  out += Words(
+      "Remove the tool lifts (and the tool-parameter line) from each NC program\n"
+      "and rewrite it in place. A program that fails is left exactly as it was.\n");
+  for (const HelpLine& line : kHelpLines) {
+    if (line.option == nullptr) {
+      out += '\n';
+      out += Words(line.what);
+      out += '\n';
+      continue;
+    }
+    const std::string option = std::string("  ") + line.option;
+    out += option;
+    out.append(kOptionColumn - option.size(), ' ');
+    AppendIndented(out, Words(line.what), kOptionColumn);
+  }
+  out += '\n';
+  out += Words(
+      "--refuse-risky does not go with --check, --dry-run or --keep-temp; --diff\n"
+      "does not go with --json, --keep-temp, --check or --refuse-risky.\n");
+  out += '\n';
+  out += Words(
+      "Example: convert part.nc only when every lift is plain, keeping\n"
+      "the original as part.nc.bak:\n");
+  out += "  zarvel-cli --refuse-risky --backup part.nc\n\n";
+  out += Words(
+      "Exit status: 0 every FILE processed, 1 a FILE failed or was refused,\n"
+      "2 a usage error; 129, 130, 143 stopped by SIGHUP, SIGINT, SIGTERM.\n");
+  out += Words("Full documentation: man zarvel-cli\n");
+  return out;
+}
+
+std::string VersionText() {
+  std::string out = std::string(kProgram) + " (Zarvel) " ZARVEL_VERSION "\n";
+  out += Words("Copyright (C) 2026 Zarvel developers\n");
+  out += Words(
+      "License MIT: <https://opensource.org/licenses/MIT>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n");
+  return out;
+}
+
 // A backup's suffix names a file beside the program: no folder in it.
-std::string SuffixOnly(const std::string& suffix) {
-  if (suffix.empty()) return "the backup suffix is empty";
+std::string SuffixProblem(const std::string& suffix) {
+  if (suffix.empty()) return Words("the backup suffix is empty");
   if (suffix.find_first_of("/\\") != std::string::npos) {
-    return "the backup suffix names a folder: " + suffix;
+    return WordsWith("the backup suffix names a folder: %s", {suffix});
   }
   return {};
 }
 
-void Describe(CLI::App& app, CliOptions* options) {
-  app.footer(kFooter);
-  app.formatter(std::make_shared<OptionalValueFormatter>());
-  app.set_version_flag("--version", "zarvel-cli " ZARVEL_VERSION, "show the version");
-  app.set_help_flag("--help", "show this text");
-  app.add_flag("--keep-tool-param", options->keepToolParam,
-               "leave the tool-parameter line in the program");
-  CLI::Option* keepTemp =
-      app.add_flag("--keep-temp", options->keepTemp, "keep the working copy, marked, as FILE.temp");
-  CLI::Option* dryRun = app.add_flag("--dry-run", options->dryRun,
-                                     "analyse only: read each FILE, write nothing at all");
-  CLI::Option* check =
-      app.add_flag("--check", options->check,
-                   "sort each lift by what removing it leaves (see below); write nothing");
-  CLI::Option* refuseRisky =
-      app.add_flag("--refuse-risky", options->refuseRisky,
-                   "check first; convert only a program whose lifts are all plain,\n"
-                   "else leave it untouched and fail")
-          ->excludes(check)
-          ->excludes(dryRun)
-          ->excludes(keepTemp);
-  CLI::Option* json =
-      app.add_flag("--json", options->json, "one JSON object per FILE on standard output");
-  app.add_flag("--diff", options->diff,
-               "write nothing: print what converting each FILE would change, as a\n"
-               "unified diff on standard output (not with --json, --keep-temp,\n"
-               "--check or --refuse-risky)")
-      ->excludes(json)
-      ->excludes(keepTemp)
-      ->excludes(refuseRisky)
-      ->excludes(check);
-  app.add_flag("--no-size-limit", options->noSizeLimit,
-               "convert programs of any size (the dialog refuses 196,605,000 bytes\n"
-               "and more); not with --keep-temp, whose working copy keeps the limit");
-  app.add_flag("--backup{.bak}", options->backupSuffix,
-               "keep each original as FILE.bak, or FILE+SUFFIX with --backup=SUFFIX;\n"
-               "a name that is taken is never written over: FILE.bak.1, FILE.bak.2, ...\n"
-               "are used instead. Made without copying where the file system allows")
-      ->expected(0, 1)
-      ->check(SuffixOnly);
-  app.add_option("FILE", options->files, "the NC programs, in order")->required();
+// The options that may not be given together: the first with any other.
+std::string Conflict(const CliOptions& options) {
+  const auto clash = [](const char* first, const char* second) {
+    return WordsWith("%s cannot be combined with %s", {first, second});
+  };
+  if (options.refuseRisky) {
+    if (options.check) return clash("--refuse-risky", "--check");
+    if (options.dryRun) return clash("--refuse-risky", "--dry-run");
+    if (options.keepTemp) return clash("--refuse-risky", "--keep-temp");
+  }
+  if (options.diff) {
+    if (options.json) return clash("--diff", "--json");
+    if (options.keepTemp) return clash("--diff", "--keep-temp");
+    if (options.refuseRisky) return clash("--diff", "--refuse-risky");
+    if (options.check) return clash("--diff", "--check");
+  }
+  return {};
+}
+
+// Reads one option (an argument that starts with "--") into *options, or
+// into *answer the text --help or --version asks for; returns the problem.
+std::string TakeOption(std::string_view arg, CliOptions* options, std::string* answer) {
+  const std::size_t equals = arg.find('=');
+  const std::string name(arg.substr(0, equals));
+  const bool hasValue = equals != std::string_view::npos;
+  if (name == "--backup") {
+    options->backupSuffix = hasValue ? std::string(arg.substr(equals + 1)) : kDefaultBackupSuffix;
+    return SuffixProblem(options->backupSuffix);
+  }
+  bool CliOptions::*flag = nullptr;
+  for (const Flag& known : kFlags) {
+    if (name == known.name) flag = known.option;
+  }
+  if (flag == nullptr && name != "--help" && name != "--version") {
+    return WordsWith("unrecognised option '%s'", {std::string(arg)});
+  }
+  if (hasValue) return WordsWith("option '%s' takes no value", {name});
+  if (flag != nullptr) {
+    options->*flag = true;
+  } else {
+    *answer = name == "--help" ? HelpText() : VersionText();
+  }
+  return {};
+}
+
+CliRequest UsageError(const std::string& problem, std::ostream& err) {
+  err << kProgram << ": " << problem << "\n"
+      << WordsWith("Run '%s --help' for the options.\n", {kProgram});
+  return CliRequest::kUsageError;
 }
 
 }  // namespace
 
 CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
                            std::ostream& out, std::ostream& err) {
-  CLI::App app(kDescription, "zarvel-cli");
-  Describe(app, options);
-  // The parser takes its arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return CliRequest::kShownHelp;
-  } catch (const CLI::CallForVersion&) {
-    out << app.version() << "\n";
-    return CliRequest::kShownHelp;
-  } catch (const CLI::ParseError& error) {
-    err << "zarvel-cli: " << error.what() << "\n"
-        << "Run 'zarvel-cli --help' for the options.\n";
-    return CliRequest::kUsageError;
+  bool filesOnly = false;
+  std::vector<std::string> files;
+  for (const std::string& arg : args) {
+    if (!filesOnly && arg == "--") {
+      filesOnly = true;
+    } else if (filesOnly || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);  // "-" too is a name
+    } else {
+      std::string answer;
+      const std::string problem = arg[1] == '-' ? TakeOption(arg, options, &answer)
+                                                : WordsWith("unrecognised option '%s'", {arg});
+      if (!problem.empty()) return UsageError(problem, err);
+      if (!answer.empty()) {
+        out << answer;
+        return CliRequest::kShownHelp;
+      }
+    }
   }
+  options->files = std::move(files);
+  if (const std::string conflict = Conflict(*options); !conflict.empty()) {
+    return UsageError(conflict, err);
+  }
+  if (options->files.empty()) return UsageError(Words("no FILE given"), err);
   return CliRequest::kRun;
 }
 

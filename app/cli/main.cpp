@@ -4,6 +4,7 @@
 
 #include "cleanup_on_signal.h"
 #include "cli_main.h"
+#include "cli_words.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   ::SetConsoleOutputCP(CP_UTF8);
+  zarvel::cli::StartWords();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(zarvel::win32::Narrow(argv[i]));
   zarvel::LocalFileSystem local;
@@ -29,6 +31,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  zarvel::cli::StartWords();
   std::vector<std::string> args(argv + 1, argv + argc);
   zarvel::cli::InstallSignalCleanup();
   zarvel::LocalFileSystem local;

@@ -1,4 +1,6 @@
+#include "cli_words.h"
 #include "diff_pipeline.h"
+#include "file_error_text.h"
 #include "file_report.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -18,7 +20,7 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.cause.empty() ? message : error.Describe();
+  report.error = error.Failed() ? DescribeFileError(error) : message;
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -70,8 +72,8 @@ std::string StreamFailureMessage(StreamStatus status) {
 
 // The error line of a program refused for its risky lifts.
 std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  return file + ": " + std::to_string(CountRisky(checks)) + " of " + std::to_string(checks.size()) +
-         " lifts are risky to remove; not converted (--refuse-risky)";
+  return WordsWith("%s: %s of %s lifts are risky to remove; not converted (--refuse-risky)",
+                   {file, std::to_string(CountRisky(checks)), std::to_string(checks.size())});
 }
 
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
@@ -123,7 +125,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   BrowseRequest browse;
   browse.path = file;
   browse.tempPath = file + kWorkingCopySuffix;
-  browse.place = WorkingCopyPlace::kPrivate;
+  browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
@@ -136,8 +138,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
-  convert.deleteWorkingCopy = false;
-  convert.markInPlace = true;
+  convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
@@ -146,8 +147,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   if (report.converted) report.messages.push_back(ConvertedMessage(file));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
-  } else if (!converted.keepError.cause.empty()) {
-    report.error = converted.keepError.Describe();
+  } else if (converted.keepError.Failed()) {
+    report.error = DescribeFileError(converted.keepError);
   }
   return report;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli_words.h"
 #include "file_report.h"
 #include "text_decode.h"
 #include "zarvel_texts.h"
@@ -70,8 +71,8 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
-  if (report.checks) line("checks:", CheckCounts(*report.checks));
-  if (!report.backup.empty()) out += "  backup: " + EscapeInvalidUtf8(report.backup) + "\n";
+  if (report.checks) line(Words("checks:"), CheckCounts(*report.checks));
+  if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";
   }

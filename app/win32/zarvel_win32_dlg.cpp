@@ -1,6 +1,7 @@
 #include "zarvel_win32_dlg.h"
 
 #include "about_dlg.h"
+#include "dialog_text_fit.h"
 #include "framework/win_app.h"
 #include "icon_origin.h"
 #include "open_files.h"
@@ -24,6 +25,7 @@ CZarvelWin32Dlg::CZarvelWin32Dlg()
       m_dlg(m_view, m_fs) {}
 
 bool CZarvelWin32Dlg::OnInitDialog() {
+  FitDialogToTexts(m_hWnd);  // before it is centred
   CDialog::OnInitDialog();
   m_view.Attach(m_hWnd);
 

@@ -9,12 +9,7 @@
 namespace zarvel::posix {
 
 bool Fail(FileError* error, const std::string& path, int code) {
-  return FailWith(error, path, std::strerror(code));
-}
-
-bool FailWith(FileError* error, const std::string& path, std::string cause, FileError::Kind kind) {
-  if (error) *error = FileError{path, std::move(cause), kind};
-  return false;
+  return FailWith(error, path, FileError::Code::kSystem, code);
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -64,7 +59,7 @@ bool Busy(int code) {
 
 bool HoldFromWriters(int fd, const std::string& path, FileError* error) {
   if (RetryInterrupted([&] { return ::flock(fd, LOCK_SH | LOCK_NB); }) != 0) {
-    return Busy(errno) ? FailWith(error, path, kFileInUseCause) : Fail(error, path, errno);
+    return Busy(errno) ? FailWith(error, path, FileError::Code::kInUse) : Fail(error, path, errno);
   }
   // A lock of this open file (not of the process), so that closing another
   // descriptor of ours never drops it. It meets fcntl and lockf locks.
@@ -72,7 +67,7 @@ bool HoldFromWriters(int fd, const std::string& path, FileError* error) {
   range.l_type = F_RDLCK;
   range.l_whence = SEEK_SET;
   if (RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &range); }) != 0) {
-    if (Busy(errno)) return FailWith(error, path, kFileInUseCause);
+    if (Busy(errno)) return FailWith(error, path, FileError::Code::kInUse);
     // File systems without record locks (some network ones) admit no lock
     // to respect.
     if (errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) return Fail(error, path, errno);

@@ -53,11 +53,8 @@ auto RetryInterrupted(Call call) {
   }
 }
 
-// Fills *error with the file and the system's text for `code`; false.
+// Fills *error with the file and the system's error number `code`; false.
 bool Fail(FileError* error, const std::string& path, int code);
-// The same for a cause in words.
-bool FailWith(FileError* error, const std::string& path, std::string cause,
-              FileError::Kind kind = FileError::Kind::kFailed);
 
 FileIdentity IdentityOf(const struct stat& st);
 
@@ -71,8 +68,8 @@ Descriptor OpenRegular(const std::string& path, int flags, bool followLinks, str
                        FileError* error);
 
 // Holds the file open on `fd` from programs that lock it for writing
-// (flock and fcntl locks). A file such a program holds is refused with
-// kFileInUseCause.
+// (flock and fcntl locks). A file such a program holds is refused as in use
+// (FileError::Code::kInUse).
 bool HoldFromWriters(int fd, const std::string& path, FileError* error);
 
 // Whether the error `code` of link() says the file system gives no file a

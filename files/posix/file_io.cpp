@@ -68,7 +68,7 @@ class PosixOutputFile final : public OutputFile {
     struct stat st {};
     if (::fstat(m_fd.Get(), &st) != 0) return Fail(error, m_path, errno);
     if (static_cast<std::uint64_t>(st.st_size) != m_written) {
-      return FailChanged(error, m_path, "changed by another program while it was written");
+      return FailChanged(error, m_path, FileError::Code::kChangedWhileWritten);
     }
     if (::close(m_fd.Release()) != 0) return Fail(error, m_path, errno);
     if (identity) *identity = IdentityOf(st);

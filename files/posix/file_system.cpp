@@ -17,7 +17,6 @@ namespace zarvel {
 
 using posix::Descriptor;
 using posix::Fail;
-using posix::FailWith;
 using posix::RetryInterrupted;
 
 namespace {
@@ -104,14 +103,14 @@ bool CopyBack(const std::string& target, Descriptor held, const std::string& rep
   Descriptor fd = posix::OpenRegular(target, O_WRONLY, true, &st, error);
   const bool mine = fd.Valid() && HoldAlone(fd.Get());
   if (!mine || posix::IdentityOf(st) != expected) {
-    if (fd.Valid()) mine ? FailChanged(error, target) : FailWith(error, target, kFileInUseCause);
+    if (fd.Valid())
+      mine ? FailChanged(error, target) : FailWith(error, target, FileError::Code::kInUse);
     ::unlink(replacement.c_str());
     return false;
   }
   if (!CopyContentInto(replacementFd, fd.Get())) {
-    return FailWith(
-        error, target,
-        std::string(std::strerror(errno)) + "; the converted program is kept in " + replacement);
+    Fail(error, target, errno);
+    return KeptAs(error, FileError::Kept::kConverted, replacement);
   }
   ::unlink(replacement.c_str());
   return true;
@@ -120,10 +119,9 @@ bool CopyBack(const std::string& target, Descriptor held, const std::string& rep
 // A new name for a file that could not be made: kExists for a name that is
 // taken, kNoLinks where the file system gives no second names.
 bool FailNaming(FileError* error, const std::string& name, int code) {
-  Fail(error, name, code);
-  if (error && code == EEXIST) error->kind = FileError::Kind::kExists;
-  if (error && posix::MeansNoLinks(code)) error->kind = FileError::Kind::kNoLinks;
-  return false;
+  if (code == EEXIST) return FailWith(error, name, FileError::Code::kTaken);
+  if (posix::MeansNoLinks(code)) return FailWith(error, name, FileError::Code::kNoLinks, code);
+  return Fail(error, name, code);
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ unsigned char* MapView(Handle file, Handle /*mapping*/, std::uint32_t length) {
   }
 }
 
+int LastError() {
+  return errno;
+}
+
+bool MeansInUse(int code) {
+  return code == EWOULDBLOCK;
+}
+
 void UnmapView(unsigned char* view, std::uint32_t length) {
   ::munmap(view, length);
 }

@@ -86,7 +86,7 @@ class Win32OutputFile final : public OutputFile {
       return Fail(error, m_path, ::GetLastError());
     }
     if (static_cast<std::uint64_t>(size.QuadPart) != m_written) {
-      return FailChanged(error, m_path, "changed by another program while it was written");
+      return FailChanged(error, m_path, FileError::Code::kChangedWhileWritten);
     }
     if (!::CloseHandle(m_file.Release())) return Fail(error, m_path, ::GetLastError());
     if (identity) *identity = IdentityOf(info);

@@ -24,15 +24,14 @@ constexpr std::size_t kMaxNameLength = 255;
 // A new name for a file that could not be made: kExists for a name that is
 // taken, kNoLinks where the file system gives no second names.
 bool FailNaming(FileError* error, const std::string& name, DWORD code) {
-  Fail(error, name, code);
-  if (!error) return false;
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
-    error->kind = FileError::Kind::kExists;
-  } else if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-             code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE) {
-    error->kind = FileError::Kind::kNoLinks;
+    return FailWith(error, name, FileError::Code::kTaken);
   }
-  return false;
+  if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+      code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE) {
+    return FailWith(error, name, FileError::Code::kNoLinks, static_cast<int>(code));
+  }
+  return Fail(error, name, code);
 }
 
 bool IsExtendedLength(const std::wstring& path) {

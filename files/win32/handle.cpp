@@ -44,14 +44,9 @@ std::uint64_t Mix(std::uint64_t x) {
 
 bool Fail(FileError* error, const std::string& path, DWORD code) {
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-    return FailWith(error, path, kFileInUseCause);
+    return FailWith(error, path, FileError::Code::kInUse, static_cast<int>(code));
   }
-  return FailWith(error, path, ErrorText(code));
-}
-
-bool FailWith(FileError* error, const std::string& path, std::string cause, FileError::Kind kind) {
-  if (error) *error = FileError{path, std::move(cause), kind};
-  return false;
+  return FailWith(error, path, FileError::Code::kSystem, static_cast<int>(code));
 }
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {

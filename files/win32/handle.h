@@ -46,12 +46,9 @@ class FileHandle {
 // attributes, which share nothing with readers and writers.
 inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Fills *error with the file and the system's text for `code`; false. A
-// file another program holds open (or locked) is said with kFileInUseCause.
+// Fills *error with the file and the system's error `code`; false. A file
+// another program holds open (or locked) is in use (FileError::Code::kInUse).
 bool Fail(FileError* error, const std::string& path, DWORD code);
-// The same for a cause in words.
-bool FailWith(FileError* error, const std::string& path, std::string cause,
-              FileError::Kind kind = FileError::Kind::kFailed);
 
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
 

@@ -17,6 +17,14 @@ bool OpenExclusive(const std::string& path, Handle* file) {
   return true;
 }
 
+int LastError() {
+  return static_cast<int>(::GetLastError());
+}
+
+bool MeansInUse(int code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 bool CreateMapping(Handle file, Handle* mapping) {
   HANDLE h = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
   if (!h) return false;

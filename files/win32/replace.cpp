@@ -47,7 +47,8 @@ bool Recover(const std::string& target, const std::wstring& replacement, const s
     ::DeleteFileW(wideBackup.c_str());
   } else if (!::MoveFileExW(wideBackup.c_str(), Widen(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
     ::DeleteFileW(replacement.c_str());
-    return FailWith(error, target, ErrorText(code) + "; the program is kept in " + backup);
+    Fail(error, target, code);
+    return KeptAs(error, FileError::Kept::kProgram, backup);
   }
   return RemoveAndFail(replacement, error, target, code);
 }
@@ -136,8 +137,8 @@ bool CopyBack(const std::string& target, const std::string& replacement,
   }
   const DWORD code = CopyContent(from.Get(), into.Get());
   if (code != ERROR_SUCCESS) {
-    return FailWith(error, target,
-                    ErrorText(code) + "; the converted program is kept in " + replacement);
+    Fail(error, target, code);
+    return KeptAs(error, FileError::Kept::kConverted, replacement);
   }
   from.Reset();
   ::DeleteFileW(wideReplacement.c_str());

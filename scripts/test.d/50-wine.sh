@@ -9,10 +9,15 @@
 #  - zarvel-file-checks.exe checks the Windows file layer on real files;
 #  - zarvel-win32-units.exe checks the front end's small pieces;
 #  - zarvel-ui-driver.exe uses Zarvel.exe through its windows, and the
-#    programs it rewrote are compared with the expected ones.
+#    programs it rewrote are compared with the expected ones;
+#  - it checks that every text of the dialogs and message boxes is shown
+#    whole: with every scenario at 96 DPI in WenQuanYi Micro Hei, then with
+#    the dialogs alone at 144 DPI, and in AR PL UMing at 96 and 144 DPI.
 # Set ZARVEL_SCREENSHOT=file.png to keep a picture of the dialog after a
-# browse. ZARVEL_WIN64_BUILD, ZARVEL_LINUX_BUILD and ZARVEL_WINE_PREFIX choose
-# other folders (defaults build/win64, build/dev, build/wine-prefix).
+# browse, ZARVEL_SCREENSHOTS=folder to keep pictures of every run (the
+# dialog, the About box). ZARVEL_WIN64_BUILD, ZARVEL_LINUX_BUILD and
+# ZARVEL_WINE_PREFIX choose other folders (defaults build/win64, build/dev,
+# build/wine-prefix).
 set -euo pipefail
 top=$PWD
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$top/$1" ;; esac; }
@@ -25,7 +30,8 @@ cmake --preset win64 -B "$win64" >/dev/null
 cmake --build "$win64"
 cmake --preset dev -B "$linux" >/dev/null
 cmake --build "$linux" --target zarvel-cli
-linux_cli=$linux/bin/zarvel-cli
+# The Linux zarvel-cli speaks English under C, as zarvel-cli.exe always does.
+linux_cli() { LC_ALL=C LANGUAGE= "$linux/bin/zarvel-cli" "$@"; }
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -64,7 +70,7 @@ run_both() {  # name, options...
     if declare -F "prepare_$name" >/dev/null; then (cd "$tmp/cli/$side/$name" && "prepare_$name"); fi
   done
   local rc=0
-  (cd "$tmp/cli/linux/$name" && "$linux_cli" "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
+  (cd "$tmp/cli/linux/$name" && linux_cli "$@" -- *.nc >../$name.out 2>../$name.err) || rc=$?
   echo "$rc" >"$tmp/cli/linux/$name.rc"
   rc=0
   (cd "$tmp/cli/wine/$name" && "$wine" "$win64/bin/zarvel-cli.exe" "$@" -- *.nc \
@@ -92,7 +98,7 @@ run_plain() {  # name, arguments: no files involved
   local name=$1
   shift
   local rc=0
-  "$linux_cli" "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
+  linux_cli "$@" >"$tmp/cli/$name.linux.out" 2>&1 || rc=$?
   echo "$rc" >"$tmp/cli/$name.linux.rc"
   rc=0
   "$wine" "$win64/bin/zarvel-cli.exe" "$@" >"$tmp/cli/$name.wine.raw" 2>&1 || rc=$?
@@ -167,19 +173,47 @@ cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
 mkdir "$work/blocked.nc.temp"
 driver=("$wine" "$win64/bin/zarvel-ui-driver.exe"
   "$(windows_path "$win64/bin/Zarvel.exe")" 'D:')
+# Runs the driver. With a picture prefix, it pauses at each step worth a
+# picture and logs "SCREENSHOT NOW name"; the screen is then kept as
+# prefix-name.png.
+drive() {  # picture prefix or "", log file, driver options...
+  local pictures=$1 log=$2
+  shift 2
+  local pause=()
+  [ -n "$pictures" ] && pause=(--linger-ms 3000)
+  timeout 300 "${driver[@]}" "$@" "${pause[@]}" >"$log" 2>&1 &
+  local pid=$! taken=0 rc=0 name
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -n "$pictures" ] && [ "$(grep -c "SCREENSHOT NOW" "$log")" -gt "$taken" ]; then
+      taken=$((taken + 1))
+      name=$(grep "SCREENSHOT NOW" "$log" | sed -n "${taken}p" | tr -d '\r' | awk '{print $NF}')
+      sleep 0.5
+      import -window root "$tmp/screen.png"
+      convert "$tmp/screen.png" -trim +repage "$pictures-$name.png"
+    fi
+    sleep 0.1
+  done
+  wait "$pid" || rc=$?
+  # The file dialog's look at drive Z: makes Wine complain; that is no failure.
+  grep -v "Read access denied for device" "$log"
+  return "$rc"
+}
+pictures() {  # name of a run: the picture prefix, or "" when none are wanted
+  if [ -n "${ZARVEL_SCREENSHOTS:-}" ]; then
+    mkdir -p "$ZARVEL_SCREENSHOTS"
+    echo "$ZARVEL_SCREENSHOTS/$1"
+  elif [ "$1" = microhei-96 ] && [ -n "${ZARVEL_SCREENSHOT:-}" ]; then
+    echo "$tmp/microhei-96"
+  fi
+}
+look() {  # font, DPI
+  bash "$top/tests/wine/set-wine-look.sh" "$1" "$2"
+}
+look "WenQuanYi Micro Hei" 96
+check drive "$(pictures microhei-96)" "$tmp/driver.log"
 if [ -n "${ZARVEL_SCREENSHOT:-}" ]; then
-  timeout 300 "${driver[@]}" --linger-ms 3000 >"$tmp/driver.log" 2>&1 &
-  driver_pid=$!
-  for _ in $(seq 300); do grep -q "SCREENSHOT NOW" "$tmp/driver.log" && break; sleep 0.1; done
-  sleep 0.5
-  import -window root "$tmp/screen.png"
-  convert "$tmp/screen.png" -trim +repage "$ZARVEL_SCREENSHOT"
-  wait "$driver_pid" || failures=$((failures + 1))
-else
-  timeout 300 "${driver[@]}" >"$tmp/driver.log" 2>&1 || failures=$((failures + 1))
+  cp "$(pictures microhei-96)-browsed.png" "$ZARVEL_SCREENSHOT"
 fi
-# The file dialog's look at drive Z: makes Wine complain; that is no failure.
-grep -v "Read access denied for device" "$tmp/driver.log"
 
 check same "零件.nc rewritten as tests/data/fixtures/lifts.expected.nc" \
   "$work/零件.nc" "$fixtures/lifts.expected.nc"
@@ -195,6 +229,19 @@ check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
 check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
   blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc keep.nc keep.nc.temp locked.nc \
   notice.nc notice.nc.temp opened.nc plain.nc second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
+
+echo "--- every text whole under other fonts and DPIs"
+# AR PL UMing stands for SimSun, which draws the dialogs on a Chinese
+# Windows: a Ming face like it whose Latin letters are half as wide as its
+# Chinese ones, so that a dialog unit is as small (see docs/testing.md).
+for run in "WenQuanYi Micro Hei|144|microhei-144" "AR PL UMing CN|96|uming-96" \
+  "AR PL UMing CN|144|uming-144"; do
+  IFS='|' read -r font dpi name <<<"$run"
+  echo "--- $font at $dpi DPI"
+  look "$font" "$dpi"
+  check drive "$(pictures "$name")" "$tmp/driver-$name.log" --texts-only
+done
+look "WenQuanYi Micro Hei" 96
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Wine check(s) failed" >&2

@@ -122,7 +122,7 @@ TEST_F(BackupTest, NothingIsKeptWhenNothingIsConverted) {
 // other names (it is rewritten in its own file), the backup is a copy.
 TEST_F(BackupTest, TheBackupIsACopyWhereNoSecondNameCanBeGiven) {
   test::FaultyFileSystem noLinks;
-  noLinks.faults.failAddName = FileError{"", "Operation not permitted", FileError::Kind::kNoLinks};
+  noLinks.faults.failAddName = FileError{"", FileError::Code::kNoLinks, EPERM};
   test::WriteFile(m_dir / "p.nc.bak", "older");
   const cli::FileReport report = Convert(noLinks);
   ASSERT_TRUE(report.converted) << report.error.value_or("");
@@ -152,13 +152,13 @@ TEST_F(BackupTest, AFailedBackupOrReplaceLeavesTheProgramAndNoBackup) {
   const std::vector<Case> cases = {
       {"link fails for lack of space",
        [](auto& f) {
-         f.failAddName = FileError{"", "No space left on device"};
+         f.failAddName = FileError{"", FileError::Code::kSystem, ENOSPC};
        },
        "p.nc.bak"},
       {"copy cannot be named",
        [](auto& f) {
-         f.failAddName = FileError{"", "Operation not permitted", FileError::Kind::kNoLinks};
-         f.failMoveToFreeName = FileError{"", "No space left on device"};
+         f.failAddName = FileError{"", FileError::Code::kNoLinks, EPERM};
+         f.failMoveToFreeName = FileError{"", FileError::Code::kSystem, ENOSPC};
        },
        "p.nc.bak"},
       {"replace fails after the backup", [](auto& f) { f.failReplace = true; }, "p.nc"},

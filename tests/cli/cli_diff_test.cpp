@@ -20,7 +20,9 @@
 namespace zarvel {
 namespace {
 
+using test::Cause;
 using test::Crlf;
+namespace injected = test::injected;
 
 const std::string kProgram = test::TwoLiftProgram();
 const std::string kUnchanged = Crlf({"%", "X1.", "M30"});
@@ -109,13 +111,13 @@ TEST_F(CliDiffTest, AReadingThatFailsNamesTheFileAndGoesOn) {
   struct Fault {
     const char* what;
     std::function<void(test::FaultyFileSystem::Faults&)> set;
-    const char* cause;
+    std::string cause;
   };
   const std::vector<Fault> faults = {
-      {"size", [&](auto& f) { f.failGetSize = path; }, "injected"},
-      {"first open", [&](auto& f) { f.opensBeforeFailure = 0; }, "injected open failure"},
-      {"a later open", [&](auto& f) { f.opensBeforeFailure = 3; }, "injected open failure"},
-      {"a read", [&](auto& f) { f.failReadAfter = 20; }, "injected read failure"},
+      {"size", [&](auto& f) { f.failGetSize = path; }, Cause(injected::kSize)},
+      {"first open", [&](auto& f) { f.opensBeforeFailure = 0; }, Cause(injected::kOpen)},
+      {"a later open", [&](auto& f) { f.opensBeforeFailure = 3; }, Cause(injected::kOpen)},
+      {"a read", [&](auto& f) { f.failReadAfter = 20; }, Cause(injected::kRead)},
       {"changed after the first reading",
        [&](auto& f) {
          f.afterFirstRead = [](const std::string& p) { test::WriteFile(p, kProgram + "X"); };

@@ -167,7 +167,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
   test::CliRun version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zarvel-cli 2.0.0.1\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "zarvel-cli (Zarvel) 2.0.0.1");
   // After "--" everything is a file, also a name that starts with a dash.
   const std::string dashed = Program("-odd.nc", kProgram);
   EXPECT_EQ(Run({"--", dashed}).status, 0);

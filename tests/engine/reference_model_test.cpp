@@ -123,17 +123,18 @@ TEST(EngineAgainstModel, PseudoRandomPrograms) {
 
 // Browse and convert as every front end runs them, against the model's
 // messages (in the dialog's words), program and working copy.
-// `privateCopy`: the working copy stays private and is marked itself, as
-// zarvel-cli has it; else it is placed at FILE.temp and a copy is marked,
-// as the dialog has it.
+// `use`: the working copy stays private and is marked itself, as zarvel-cli
+// --keep-temp has it; else it is placed at FILE.temp and deleted, or a copy
+// of it is marked, as the dialog has it.
 void ExpectPipelineMatchesModel(const std::string& dir, const std::string& program,
-                                bool removeToolParam, bool deleteWorkingCopy, bool privateCopy) {
+                                bool removeToolParam, WorkingCopy use) {
+  const bool deleteWorkingCopy = use == WorkingCopy::kShownThenDeleted;
   const std::string path = dir + "/part.nc";
   const std::string tempPath = path + ".temp";
   test::WriteFile(path, program);
   LocalFileSystem fs;
   BrowseRequest browse{path, tempPath};
-  browse.place = privateCopy ? WorkingCopyPlace::kPrivate : WorkingCopyPlace::kAtTempPath;
+  browse.workingCopy = use;
   const BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
   const model::Analysis analysis = model::Analyse(program);
@@ -142,8 +143,7 @@ void ExpectPipelineMatchesModel(const std::string& dir, const std::string& progr
   ConvertRequest request;
   request.program = browsed.program;
   request.removeToolParam = removeToolParam;
-  request.deleteWorkingCopy = deleteWorkingCopy;
-  request.markInPlace = privateCopy;
+  request.workingCopy = use;
   const ConvertOutcome outcome = ConvertNcProgram(fs, request);
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, path);
   EXPECT_EQ(outcome.status,
@@ -172,7 +172,10 @@ TEST(EngineAgainstModel, BrowseAndConvertPipeline) {
   test::TempDir dir(test::TempDir::kMemory);
   for (std::size_t i = 0; i < programs.size(); ++i) {
     SCOPED_TRACE(test::Printable(programs[i]));
-    ExpectPipelineMatchesModel(dir.Path(), programs[i], i % 2 == 0, i % 3 == 0, i % 5 < 2);
+    const WorkingCopy use = i % 5 < 2    ? WorkingCopy::kPrivateThenMarked
+                            : i % 3 == 0 ? WorkingCopy::kShownThenDeleted
+                                         : WorkingCopy::kShownThenMarked;
+    ExpectPipelineMatchesModel(dir.Path(), programs[i], i % 2 == 0, use);
     if (HasFailure()) break;
   }
 }

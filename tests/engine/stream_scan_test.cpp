@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine_model_check.h"
+#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "reference_model.h"
 #include "stream_convert.h"

@@ -209,7 +209,7 @@ TEST_F(FileSafetyTest, AProgramLockedByAnotherProgramIsRefused) {
       OtherProgram other(path, lock);
       const cli::FileReport report = Convert(path);
       EXPECT_FALSE(report.converted);
-      EXPECT_EQ(report.error.value_or(""), path + ": " + kFileInUseCause);
+      EXPECT_EQ(report.error.value_or(""), path + ": in use by another program");
       EXPECT_EQ(test::ReadFile(path), kProgram);
       EXPECT_EQ(Listing(), std::vector<std::string>{"p.nc"});
     }
@@ -228,7 +228,7 @@ TEST_F(FileSafetyTest, ALockTakenBetweenBrowseAndConvertStopsTheConvert) {
   }
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0].kind, test::Shown::kFileException);
-  EXPECT_EQ(view.shown[0].caption, kFileInUseCause);
+  EXPECT_EQ(view.shown[0].caption, texts::kCauseInUse);
   EXPECT_EQ(test::ReadFile(path), kProgram);
   // The fields stay; once the other program lets go, converting works.
   view.shown.clear();

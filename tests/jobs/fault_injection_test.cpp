@@ -31,7 +31,9 @@
 namespace zarvel {
 namespace {
 
+using test::Cause;
 using test::Crlf;
+namespace injected = test::injected;
 using test::FaultyFileSystem;
 using test::Shown;
 namespace model = test::model;
@@ -187,13 +189,13 @@ const BrowseFault kBrowseFaults[] = {
      {}},
     {"ProgramCannotBeOpened",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failOpenForReading = t.m_path; },
-     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, "injected open failure")}; },
+     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, Cause(injected::kOpen))}; },
      After::kPathsOnly,
      {}},
     {"WorkingCopyCannotBeCreated",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_temp; },
      [](auto&, auto& temp) {
-       return std::vector<Shown>{Exception(temp, "injected create failure")};
+       return std::vector<Shown>{Exception(temp, Cause(injected::kCreate))};
      },
      After::kPathsOnly,
      {}},
@@ -206,14 +208,12 @@ const BrowseFault kBrowseFaults[] = {
      {}},
     {"ReadFailsMidway",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
-     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, "injected read failure")}; },
+     [](auto& path, auto&) { return std::vector<Shown>{Exception(path, Cause(injected::kRead))}; },
      After::kPathsOnly,
      {}},
     {"DiskFullWhileCopying",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCopyWriteAfter = kHalf; },
-     [](auto&, auto& temp) {
-       return std::vector<Shown>{Exception(temp, "No space left on device (injected)")};
-     },
+     [](auto&, auto& temp) { return std::vector<Shown>{Exception(temp, Cause(injected::kWrite))}; },
      After::kPathsOnly,
      {}},
     {"WorkingCopyVanishesBeforeItIsMapped",
@@ -330,18 +330,18 @@ class ConvertFaultTest : public FaultTest,
 const ConvertFault kWriteFaults[] = {
     {"OutputCannotBeCreated",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_path; },
-     "injected create failure"},
+     Cause(injected::kCreate)},
     {"DiskFullWhileMarking",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failCopyWriteAfter = 20; },
-     "No space left on device (injected)", true},
+     Cause(injected::kWrite), true},
     {"DiskFullWhileWriting",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
-     "No space left on device (injected)"},
+     Cause(injected::kWrite)},
     {"OutputCannotBeFlushed",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputCommit = true; },
-     "injected flush failure"},
+     Cause(injected::kFlush)},
     {"RenameFails", [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReplace = true; },
-     "injected rename failure"},
+     Cause(injected::kRename)},
 };
 
 std::vector<ConvertFaultCase> WriteFaultCases() {
@@ -525,18 +525,18 @@ std::function<std::string(const std::string&, const std::string&)> ErrorOnProgra
 const CliFault kCliFaults[] = {
     {"SizeUnreadable",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failGetSize = t.m_path; },
-     ErrorOnProgram("injected size failure"),
+     ErrorOnProgram(Cause(injected::kSize)),
      {texts::kOpenFailed},
      {}},
     {"WorkingCopyCannotBeCreated",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_temp; },
-     [](auto&, auto& temp) { return temp + ": injected create failure"; },
+     [](auto&, auto& temp) { return temp + ": " + Cause(injected::kCreate); },
      {},
      {},
      true},
     {"ReadFailsMidway",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReadAfter = kHalf; },
-     ErrorOnProgram("injected read failure"),
+     ErrorOnProgram(Cause(injected::kRead)),
      {},
      {}},
     {"WorkingCopyVanishes",
@@ -551,23 +551,23 @@ const CliFault kCliFaults[] = {
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
        f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
      },
-     [](auto&, auto& temp) { return temp + ": " + kFileInUseCause; },
+     [](auto&, auto& temp) { return temp + ": in use by another program"; },
      {texts::kOpenFailed},
      {},
      true},
     {"OutputCannotBeCreated",
      [](FaultTest& t, FaultyFileSystem::Faults& f) { f.failCreateFresh = t.m_path; },
-     ErrorOnProgram("injected create failure"),
+     ErrorOnProgram(Cause(injected::kCreate)),
      {},
      {}},
     {"DiskFullWhileWriting",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failOutputWriteAfter = 20; },
-     ErrorOnProgram("No space left on device (injected)"),
+     ErrorOnProgram(Cause(injected::kWrite)),
      {},
      {}},
     {"RenameFails",
      [](FaultTest&, FaultyFileSystem::Faults& f) { f.failReplace = true; },
-     ErrorOnProgram("injected rename failure"),
+     ErrorOnProgram(Cause(injected::kRename)),
      {},
      {}},
     {"ProgramChangesBeforeItIsReplaced",
@@ -603,7 +603,7 @@ TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(cli::RunCli(m_fs, {m_path, other}, out, err), 1);
-  EXPECT_EQ(err.str(), "zarvel-cli: " + m_path + ": injected create failure\n");
+  EXPECT_EQ(err.str(), "zarvel-cli: " + m_path + ": " + Cause(injected::kCreate) + "\n");
   EXPECT_EQ(test::ReadFile(other),
             model::Convert(kToolOnly, model::Analyse(kToolOnly), true, other).program);
   EXPECT_EQ(test::ReadFile(m_path), kWithLifts);

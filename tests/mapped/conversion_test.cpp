@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "file_error_text.h"
 #include "mapped_analysis.h"
 #include "nc_analysis.h"
+#include "save_compacted.h"
 #include "test_support.h"
 #include "tool_param.h"
 
@@ -35,7 +37,7 @@ std::string Convert(const std::string& program, bool removeToolParam, bool* tool
   file.MarkLifts();
   *toolParamFound = removeToolParam && MarkToolParam(file);
   FileError error;
-  EXPECT_TRUE(file.SaveCompacted(fs, out, &error)) << error.Describe();
+  EXPECT_TRUE(test::SaveCompacted(file, fs, out, &error)) << DescribeFileError(error);
   file.Close();
   if (workingCopyAfter) *workingCopyAfter = test::ReadFile(temp);
   EXPECT_EQ(test::ListDir(dir.Path()), (std::vector<std::string>{"p.nc", "p.nc.temp"}));
@@ -105,7 +107,7 @@ TEST(SaveCompacted, KeepsThePermissionBitsOfTheProgram) {
   file.SetFileName(dir / "p.nc.temp");
   ASSERT_TRUE(file.Open());
   FileError error;
-  ASSERT_TRUE(file.SaveCompacted(fs, dir / "p.nc", &error));
+  ASSERT_TRUE(test::SaveCompacted(file, fs, dir / "p.nc", &error));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "p.nc").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -10,6 +10,7 @@
 #include "engine_model_check.h"
 #include "gcode_line_reader.h"
 #include "lift_check.h"
+#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"

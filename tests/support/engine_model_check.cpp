@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "file_error_text.h"
 #include "file_system.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "nc_analysis.h"
 #include "reference_model.h"
+#include "save_compacted.h"
 #include "test_support.h"
 #include "tool_param.h"
 
@@ -82,7 +84,8 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
 
   LocalFileSystem fs;
   FileError error;
-  if (!file.SaveCompacted(fs, path, &error)) diff.Add("SaveCompacted failed: " + error.Describe());
+  if (!test::SaveCompacted(file, fs, path, &error))
+    diff.Add("SaveCompacted failed: " + DescribeFileError(error));
   file.Close();
 
   diff.CheckBytes("written program", ReadFile(path), model::Compact(marked));

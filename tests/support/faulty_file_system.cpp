@@ -5,9 +5,8 @@
 namespace zarvel::test {
 namespace {
 
-bool Injected(FileError* error, const std::string& path, const char* cause) {
-  if (error) *error = FileError{path, cause};
-  return false;
+bool Injected(FileError* error, const std::string& path, int code) {
+  return FailWith(error, path, FileError::Code::kSystem, code);
 }
 
 class FaultyInput final : public InputFile {
@@ -20,7 +19,7 @@ class FaultyInput final : public InputFile {
         m_afterFirstRead(std::move(afterFirstRead)) {}
   bool Read(unsigned char* buffer, std::size_t capacity, std::size_t* got,
             FileError* error) override {
-    if (m_budget == 0) return Injected(error, m_path, "injected read failure");
+    if (m_budget == 0) return Injected(error, m_path, injected::kRead);
     if (m_budget > 0 && capacity > static_cast<std::size_t>(m_budget)) capacity = m_budget;
     if (!m_real->Read(buffer, capacity, got, error)) return false;
     if (m_budget > 0) m_budget -= static_cast<std::int64_t>(*got);
@@ -52,7 +51,7 @@ class FaultyOutput final : public OutputFile {
       // Like a full disk: what fits is written, then the write fails.
       m_real->Write(data, static_cast<std::size_t>(m_budget), error);
       m_budget = 0;
-      return Injected(error, m_path, "No space left on device (injected)");
+      return Injected(error, m_path, injected::kWrite);
     }
     if (m_budget >= 0) m_budget -= static_cast<std::int64_t>(size);
     return m_real->Write(data, size, error);
@@ -61,7 +60,7 @@ class FaultyOutput final : public OutputFile {
     return m_real->Truncate(size, error);
   }
   bool Commit(FileIdentity* identity, FileError* error) override {
-    if (m_failCommit) return Injected(error, m_path, "injected flush failure");
+    if (m_failCommit) return Injected(error, m_path, injected::kFlush);
     if (!m_real->Commit(identity, error)) return false;
     if (m_afterCommit) m_afterCommit(m_path);
     return true;
@@ -79,7 +78,7 @@ class FaultyOutput final : public OutputFile {
 
 bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
   if (!faults.failGetSize.empty() && faults.failGetSize == path) {
-    return Injected(error, path, "injected size failure");
+    return Injected(error, path, injected::kSize);
   }
   return m_real.GetSize(path, size, error);
 }
@@ -89,7 +88,7 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& p
   const bool failOnce = faults.opensBeforeFailure == 0;
   if (faults.opensBeforeFailure >= 0) --faults.opensBeforeFailure;
   if (failOnce || (!faults.failOpenForReading.empty() && faults.failOpenForReading == path)) {
-    Injected(error, path, "injected open failure");
+    Injected(error, path, injected::kOpen);
     return nullptr;
   }
   auto in = m_real.OpenForReading(path, error);
@@ -102,7 +101,7 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateFresh(const std::string& bas
                                                           Durability durability, std::string* name,
                                                           FileError* error) {
   if (!faults.failCreateFresh.empty() && faults.failCreateFresh == base) {
-    Injected(error, base, "injected create failure");
+    Injected(error, base, injected::kCreate);
     return nullptr;
   }
   auto out = m_real.CreateFresh(base, durability, name, error);
@@ -120,20 +119,23 @@ bool FaultyFileSystem::Replace(const std::string& target, const std::string& rep
   if (faults.beforeReplace) faults.beforeReplace();
   if (faults.failReplace) {
     m_real.Remove(replacement);
-    return Injected(error, target, "injected rename failure");
+    return Injected(error, target, injected::kRename);
   }
   return m_real.Replace(target, replacement, expected, error);
 }
 
 bool FaultyFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
-  if (faults.failMoveInto) return Injected(error, to, "injected rename failure");
+  if (faults.failMoveInto) return Injected(error, to, injected::kRename);
   return m_real.MoveInto(from, to, error);
 }
 
 bool FaultyFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                                const std::string& name, FileError* error) {
   if (faults.failAddName) {
-    if (error) *error = FileError{name, faults.failAddName->cause, faults.failAddName->kind};
+    if (error) {
+      *error = *faults.failAddName;
+      error->path = name;
+    }
     return false;
   }
   return m_real.AddName(path, expected, name, error);
@@ -142,8 +144,10 @@ bool FaultyFileSystem::AddName(const std::string& path, const FileIdentity& expe
 bool FaultyFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                       FileError* error) {
   if (faults.failMoveToFreeName) {
-    if (error)
-      *error = FileError{to, faults.failMoveToFreeName->cause, faults.failMoveToFreeName->kind};
+    if (error) {
+      *error = *faults.failMoveToFreeName;
+      error->path = to;
+    }
     return false;
   }
   return m_real.MoveToFreeName(from, to, error);

@@ -1,13 +1,32 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "file_error_text.h"
 #include "forwarding_file_system.h"
 
 namespace zarvel::test {
+
+// The system error each injected fault gives: one of its own per fault, so
+// that a test can tell which fault a report names (SystemErrorText words it).
+namespace injected {
+inline constexpr int kSize = EOVERFLOW;
+inline constexpr int kOpen = EACCES;
+inline constexpr int kCreate = EROFS;
+inline constexpr int kRead = EIO;
+inline constexpr int kWrite = ENOSPC;
+inline constexpr int kFlush = EDQUOT;
+inline constexpr int kRename = EXDEV;
+}  // namespace injected
+
+// The words of an injected fault, as a report gives them.
+inline std::string Cause(int code) {
+  return SystemErrorText(code);
+}
 
 // The machine's file system with faults put in on request. Each fault
 // applies to every matching call.
@@ -31,7 +50,7 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     bool failOutputCommit = false;           // flushing a new program fails
     bool failReplace = false;                // the final rename fails
     bool failMoveInto = false;               // putting a working copy in place fails
-    // Giving a file a second name fails with this cause and kind.
+    // Giving a file a second name fails with this error (its path is set).
     std::optional<FileError> failAddName;
     std::optional<FileError> failMoveToFreeName;  // and so does naming a copy
     // Runs after the first read of a file, with its name.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "file_error_text.h"
 #include "zarvel_view.h"
 
 namespace zarvel::test {
@@ -53,7 +54,7 @@ class RecordingView final : public IZarvelView {
     return true;
   }
   void ReportFileException(const FileError& error) override {
-    shown.push_back({Shown::kFileException, error.path, error.cause, true});
+    shown.push_back({Shown::kFileException, error.path, DialogFileErrorCause(error), true});
   }
 
   std::vector<std::string> Messages() const {

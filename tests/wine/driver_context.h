@@ -15,7 +15,7 @@ namespace zarvel::wine_test {
 struct DriverContext {
   std::wstring exePath;
   std::wstring workDir;  // the prepared programs, see the test script
-  DWORD lingerMs = 0;    // pause after the first browse, for a screenshot
+  DWORD lingerMs = 0;    // pauses for screenshots, see PauseForScreenshot
   CCheckLog log;
 
   std::wstring In(const wchar_t* name) const { return workDir + L"\\" + name; }

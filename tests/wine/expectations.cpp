@@ -1,5 +1,6 @@
 #include "expectations.h"
 
+#include "text_fit_checks.h"
 #include "win32_text.h"
 
 namespace zarvel::wine_test {
@@ -31,6 +32,7 @@ std::wstring ExpectMessageBox(CZarvelSession& app, DriverContext& ctx, const Exp
   ctx.log.Expect(box.owner == (want.ownedByMain ? app.Main() : nullptr),
                  want.ownedByMain ? "  owned by the main dialog" : "  without an owner");
   ctx.log.Expect(box.hasIcon == want.stopIcon, want.stopIcon ? "  with an icon" : "  no icon");
+  ExpectTextsWhole(box.window, 0, ctx, "  message box");
   ctx.log.Expect(app.CloseMessageBox(box), "  OK closes it");
   return box.text;
 }
@@ -54,6 +56,21 @@ bool BrowseTo(CZarvelSession& app, DriverContext& ctx, const std::wstring& path)
 
 void ExpectSettled(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Expect(app.SettlesWithoutPopup(), "the dialog is idle, with no other window open");
+}
+
+void ExpectTextsWhole(HWND window, int templateId, DriverContext& ctx, const std::string& what) {
+  LOGFONTW font{};
+  const bool known =
+      templateId ? TemplateFont(ctx.exePath, templateId, &font) : MessageBoxFont(&font);
+  if (ctx.log.Expect(known, what + ": its font is known")) {
+    ExpectTextsFit(window, font, ctx.log, what);
+  }
+}
+
+void PauseForScreenshot(DriverContext& ctx, const char* name) {
+  if (!ctx.lingerMs) return;
+  ctx.log.Note(std::string("SCREENSHOT NOW ") + name);
+  ::Sleep(ctx.lingerMs);
 }
 
 }  // namespace zarvel::wine_test

@@ -45,4 +45,12 @@ bool BrowseTo(CZarvelSession& app, DriverContext& ctx, const std::wstring& path)
 // After a command: the program is idle again and shows no other window.
 void ExpectSettled(CZarvelSession& app, DriverContext& ctx);
 
+// Every text of the window is shown whole: a dialog of template
+// `templateId`, or a message box when that is 0.
+void ExpectTextsWhole(HWND window, int templateId, DriverContext& ctx, const std::string& what);
+
+// With --linger-ms: says "SCREENSHOT NOW `name`" and waits, so that the test
+// script can take a picture of the screen.
+void PauseForScreenshot(DriverContext& ctx, const char* name);
+
 }  // namespace zarvel::wine_test

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "file_checks.h"
+#include "file_error_text.h"
 #include "win32_text.h"
 
 namespace zarvel::wine_test {
@@ -30,7 +31,8 @@ void CheckFreshFilesAndLeftovers(FileCheckContext& ctx) {
   std::string name;
   FileError error;
   auto out = ctx.fs.CreateFresh(base, Durability::kDurable, &name, &error);
-  if (!ctx.log.Expect(out != nullptr, "CreateFresh makes a file " + error.Describe())) return;
+  if (!ctx.log.Expect(out != nullptr, "CreateFresh makes a file " + DescribeFileError(error)))
+    return;
   ctx.log.Expect(IsFreshNameOf(name, base), "  named " + name);
   ctx.fs.RemoveLeftovers(base);
   ctx.log.Expect(Exists(name), "  a sweep leaves it while it is written");
@@ -83,7 +85,6 @@ void CheckRemoveIfSame(FileCheckContext& ctx) {
 void CheckNameLengths(FileCheckContext& ctx) {
   ctx.log.Step("names too long are refused before anything is written");
   const std::string folder = ctx.Folder("names");
-  const std::string tooLong = win32::ErrorText(ERROR_FILENAME_EXCED_RANGE);
   // Lengths in UTF-16 units: "数" is one, as "a" is.
   const std::size_t room =
       MAX_PATH - 1 - win32::Widen(folder).size();  // the longest name that fits
@@ -106,8 +107,11 @@ void CheckNameLengths(FileCheckContext& ctx) {
   for (const Case& c : cases) {
     FileError error;
     const bool fits = ctx.fs.CheckNameFits(c.path, &error);
-    ctx.log.Expect(fits == c.fits && (fits || (error.cause == tooLong && error.path == c.path)),
-                   std::string(c.what) + (fits ? ": fits" : ": refused, \"" + error.cause + "\""));
+    const bool tooLong = error.code == FileError::Code::kSystem &&
+                         error.system == ERROR_FILENAME_EXCED_RANGE && error.path == c.path;
+    ctx.log.Expect(
+        fits == c.fits && (fits || tooLong),
+        std::string(c.what) + (fits ? ": fits" : ": refused, \"" + FileErrorCause(error) + "\""));
   }
   ctx.log.Expect(Listing(folder).empty(), "nothing was made");
 }
@@ -117,19 +121,21 @@ void CheckFoldersRefused(FileCheckContext& ctx) {
   const std::string folder = ctx.Folder("folders");
   const std::string sub = folder + "part.nc";
   ::CreateDirectoryW(win32::Widen(sub).c_str(), nullptr);
-  const std::string notAFile = win32::ErrorText(ERROR_DIRECTORY);
+  const auto isSystem = [](const FileError& error, DWORD code) {
+    return error.code == FileError::Code::kSystem && error.system == static_cast<int>(code);
+  };
   FileError error;
   std::uint64_t size = 0;
-  ctx.log.Expect(!ctx.fs.GetSize(sub, &size, &error) && error.cause == notAFile,
-                 "GetSize of a folder: \"" + error.cause + "\"");
+  ctx.log.Expect(!ctx.fs.GetSize(sub, &size, &error) && isSystem(error, ERROR_DIRECTORY),
+                 "GetSize of a folder: \"" + FileErrorCause(error) + "\"");
   error = {};
-  ctx.log.Expect(!ctx.fs.OpenForReading(sub, &error) && error.cause == notAFile,
-                 "OpenForReading of a folder: \"" + error.cause + "\"");
+  ctx.log.Expect(!ctx.fs.OpenForReading(sub, &error) && isSystem(error, ERROR_DIRECTORY),
+                 "OpenForReading of a folder: \"" + FileErrorCause(error) + "\"");
   error = {};
   const std::string missing = folder + "missing.nc";
-  ctx.log.Expect(!ctx.fs.OpenForReading(missing, &error) &&
-                     error.cause == win32::ErrorText(ERROR_FILE_NOT_FOUND) && error.path == missing,
-                 "OpenForReading of a missing file: \"" + error.cause + "\"");
+  ctx.log.Expect(!ctx.fs.OpenForReading(missing, &error) && isSystem(error, ERROR_FILE_NOT_FOUND) &&
+                     error.path == missing,
+                 "OpenForReading of a missing file: \"" + FileErrorCause(error) + "\"");
   std::string real;
   ctx.log.Expect(ctx.fs.ResolveLinks(sub, &real, &error) && real == sub,
                  "ResolveLinks leaves a name without links as it is");
@@ -143,13 +149,13 @@ void CheckMoveInto(FileCheckContext& ctx) {
   std::string from = MakeFresh(ctx.fs, to, "new");
   FileError error;
   ctx.log.Expect(ctx.fs.MoveInto(from, to, &error) && ReadAll(to) == "new" && !Exists(from),
-                 "onto a file: replaced " + error.Describe());
+                 "onto a file: replaced " + DescribeFileError(error));
   const std::string blocked = folder + "blocked.nc.temp";
   ::CreateDirectoryW(win32::Widen(blocked).c_str(), nullptr);
   from = MakeFresh(ctx.fs, blocked, "new");
   ctx.log.Expect(!ctx.fs.MoveInto(from, blocked, &error) && error.path == blocked &&
-                     !error.cause.empty() && Exists(from),
-                 "onto a folder: refused, naming it: " + error.Describe());
+                     error.Failed() && Exists(from),
+                 "onto a folder: refused, naming it: " + DescribeFileError(error));
   ctx.fs.Remove(from);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "file_checks.h"
+#include "file_error_text.h"
 #include "stream_pipeline.h"
 #include "win32_text.h"
 
@@ -29,15 +30,17 @@ Program PutProgram(FileCheckContext& ctx, const std::string& folderName) {
   return program;
 }
 
-// Replace of `program` by a fresh file is refused with `cause` (and
-// `kind`); the program keeps its bytes and nothing else is left.
-void ExpectReplaceRefused(FileCheckContext& ctx, const Program& program, const std::string& cause,
-                          FileError::Kind kind, const std::string& bytes = kOld) {
+// Replace of `program` by a fresh file is refused with `code` (and, for the
+// system's errors, `system`); the program keeps its bytes and nothing else
+// is left.
+void ExpectReplaceRefused(FileCheckContext& ctx, const Program& program, FileError::Code code,
+                          int system, const std::string& bytes = kOld) {
   const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
   FileError error;
   const bool replaced = ctx.fs.Replace(program.path, fresh, program.version, &error);
-  ctx.log.Expect(!replaced && error.cause == cause && error.kind == kind,
-                 "  Replace refused: \"" + error.cause + "\"");
+  ctx.log.Expect(!replaced && error.code == code &&
+                     (code != FileError::Code::kSystem || error.system == system),
+                 "  Replace refused: \"" + FileErrorCause(error) + "\"");
   ctx.log.Expect(ReadAll(program.path) == bytes, "  the program keeps its bytes");
   const auto listing = Listing(program.folder);
   ctx.log.Expect(listing == std::vector<std::string>{"part.nc"} ||
@@ -74,17 +77,16 @@ void CheckHolders(FileCheckContext& ctx) {
     if (!ctx.log.Expect(held != INVALID_HANDLE_VALUE, "  the other program opened it")) continue;
     FileError error;
     const bool read = ctx.fs.OpenForReading(program.path, &error) != nullptr;
-    ctx.log.Expect(
-        read == h.readable && (read || error.cause == kFileInUseCause),
-        std::string("  OpenForReading ") + (read ? "reads it" : "refuses: " + error.cause));
+    ctx.log.Expect(read == h.readable && (read || error.code == FileError::Code::kInUse),
+                   std::string("  OpenForReading ") +
+                       (read ? "reads it" : "refuses: " + FileErrorCause(error)));
     error = {};
     const bool replaceable = ctx.fs.CheckReplaceable(program.path, program.version, &error);
     ctx.log.Expect(
-        replaceable == h.replaceable && (replaceable || (error.cause == kFileInUseCause &&
-                                                         error.kind == FileError::Kind::kFailed)),
-        std::string("  CheckReplaceable ") + (replaceable ? "passes" : "refuses: " + error.cause));
-    if (!h.replaceable)
-      ExpectReplaceRefused(ctx, program, kFileInUseCause, FileError::Kind::kFailed);
+        replaceable == h.replaceable && (replaceable || error.code == FileError::Code::kInUse),
+        std::string("  CheckReplaceable ") +
+            (replaceable ? "passes" : "refuses: " + FileErrorCause(error)));
+    if (!h.replaceable) ExpectReplaceRefused(ctx, program, FileError::Code::kInUse, 0);
     ::CloseHandle(held);
     ctx.log.Expect(ctx.fs.CheckReplaceable(program.path, program.version, &error),
                    "  once it is closed, CheckReplaceable passes");
@@ -97,11 +99,10 @@ void CheckReadOnlyProgram(FileCheckContext& ctx) {
   const std::wstring wide = win32::Widen(program.path);
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
   FileError error;
-  const std::string denied = win32::ErrorText(ERROR_ACCESS_DENIED);
   ctx.log.Expect(!ctx.fs.CheckReplaceable(program.path, program.version, &error) &&
-                     error.cause == denied && error.kind == FileError::Kind::kFailed,
-                 "CheckReplaceable refuses: \"" + error.cause + "\"");
-  ExpectReplaceRefused(ctx, program, denied, FileError::Kind::kFailed);
+                     error.code == FileError::Code::kSystem && error.system == ERROR_ACCESS_DENIED,
+                 "CheckReplaceable refuses: \"" + FileErrorCause(error) + "\"");
+  ExpectReplaceRefused(ctx, program, FileError::Code::kSystem, ERROR_ACCESS_DENIED);
   ctx.log.Expect(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_READONLY,
                  "  it stays read-only");
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -137,10 +138,10 @@ void CheckChangedProgram(FileCheckContext& ctx) {
     const Program program = PutProgram(ctx, "changed" + std::to_string(++n));
     if (!ctx.log.Expect(change.apply(program.path), "  changed it")) continue;
     FileError error;
-    ctx.log.Expect(!ctx.fs.CheckReplaceable(program.path, program.version, &error) &&
-                       error.kind == FileError::Kind::kChanged,
-                   "  CheckReplaceable says it changed: \"" + error.cause + "\"");
-    ExpectReplaceRefused(ctx, program, error.cause, FileError::Kind::kChanged, change.after);
+    ctx.log.Expect(
+        !ctx.fs.CheckReplaceable(program.path, program.version, &error) && error.IsChange(),
+        "  CheckReplaceable says it changed: \"" + FileErrorCause(error) + "\"");
+    ExpectReplaceRefused(ctx, program, error.code, 0, change.after);
   }
 }
 
@@ -157,7 +158,7 @@ void CheckAttributesKept(FileCheckContext& ctx) {
   ctx.fs.Identify(program.path, &version, &error);
   const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
   ctx.log.Expect(ctx.fs.Replace(program.path, fresh, version, &error),
-                 "Replace puts the new version in place " + error.Describe());
+                 "Replace puts the new version in place " + DescribeFileError(error));
   ctx.log.Expect(ReadAll(program.path) == kNew, "  the program has the new bytes");
   const DWORD now = ::GetFileAttributesW(wide.c_str());
   ctx.log.Expect(now == attributes, "  hidden and archive, as before: " + std::to_string(now));
@@ -179,7 +180,7 @@ void CheckHardLinks(FileCheckContext& ctx) {
   ctx.log.Expect(version.links == 2, "  its identity counts two names");
   const std::string fresh = MakeFresh(ctx.fs, program.path + ".converted", kNew);
   ctx.log.Expect(ctx.fs.Replace(program.path, fresh, version, &error),
-                 "Replace copies the new version into it " + error.Describe());
+                 "Replace copies the new version into it " + DescribeFileError(error));
   FileIdentity after;
   ctx.fs.Identify(program.path, &after, &error);
   ctx.log.Expect(after.index == version.index && after.links == 2, "  the same file, two names");
@@ -201,13 +202,13 @@ void CheckBackups(FileCheckContext& ctx) {
   ctx.log.Expect(WriteAll(taken, "older"), "part.nc.bak exists");
   FileError error;
   ctx.log.Expect(!ctx.fs.AddName(program.path, program.version, taken, &error) &&
-                     error.kind == FileError::Kind::kExists,
-                 "  AddName refuses a name that is taken: \"" + error.cause + "\"");
+                     error.code == FileError::Code::kTaken,
+                 "  AddName refuses a name that is taken: \"" + FileErrorCause(error) + "\"");
   const std::string fresh = MakeFresh(ctx.fs, program.path, kNew);
   error = {};
   ctx.log.Expect(!ctx.fs.MoveToFreeName(fresh, taken, &error) &&
-                     error.kind == FileError::Kind::kExists && ReadAll(taken) == "older",
-                 "  MoveToFreeName refuses it too: \"" + error.cause + "\"");
+                     error.code == FileError::Code::kTaken && ReadAll(taken) == "older",
+                 "  MoveToFreeName refuses it too: \"" + FileErrorCause(error) + "\"");
   ctx.fs.Remove(fresh);
 
   StreamRequest request;
@@ -215,9 +216,9 @@ void CheckBackups(FileCheckContext& ctx) {
   request.tempPath = program.path + ".temp";
   request.backupSuffix = ".bak";
   const StreamOutcome outcome = StreamNcProgram(ctx.fs, request);
-  ctx.log.Expect(
-      outcome.status == StreamStatus::kConverted && outcome.backup == taken + ".1",
-      "  converted, the original kept as " + outcome.backup + " " + outcome.error.Describe());
+  ctx.log.Expect(outcome.status == StreamStatus::kConverted && outcome.backup == taken + ".1",
+                 "  converted, the original kept as " + outcome.backup + " " +
+                     DescribeFileError(outcome.error));
   FileIdentity kept;
   ctx.fs.Identify(taken + ".1", &kept, &error);
   ctx.log.Expect(kept.index == program.version.index && kept.links == 1,

@@ -67,10 +67,7 @@ void CheckBrowseAnalyses(CZarvelSession& app, DriverContext& ctx) {
   ExpectSettled(app, ctx);
   ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
   ctx.log.Expect(FileExists(Temp(path)), "the working copy exists");
-  if (ctx.lingerMs) {
-    ctx.log.Note("SCREENSHOT NOW");
-    ::Sleep(ctx.lingerMs);
-  }
+  PauseForScreenshot(ctx, "browsed");
 }
 
 void CheckCancelledBrowse(CZarvelSession& app, DriverContext& ctx) {

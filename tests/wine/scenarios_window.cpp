@@ -92,6 +92,8 @@ void CheckStartState(CZarvelSession& app, DriverContext& ctx) {
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   ctx.log.Expect(CentredOver(main, work), "centred on the screen");
   ctx.log.Expect(FocusOf(main) == ::GetDlgItem(main, IDC_BROWSE), "the focus is on browse");
+  ExpectTextsWhole(main, IDD_ZARVEL_DIALOG, ctx, "main dialog");
+  PauseForScreenshot(ctx, "start");
 }
 
 void CheckEnterKeepsDialog(CZarvelSession& app, DriverContext& ctx) {
@@ -122,6 +124,8 @@ void CheckAboutBox(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Expect(StaticTexts(about) == labels, "version, rights notice and contact lines");
   ctx.log.ExpectEq(ItemText(about, IDOK), W(texts::kAboutOk), "OK button");
   ctx.log.Expect(HasIconImage(about), "the icon is shown");
+  ExpectTextsWhole(about, IDD_ABOUTBOX, ctx, "About box");
+  PauseForScreenshot(ctx, "about");
   PostClick(about, IDOK);
   ctx.log.Expect(WaitUntil([about] { return !::IsWindow(about); }), "OK closes it");
   ExpectSettled(app, ctx);

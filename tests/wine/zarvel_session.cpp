@@ -66,7 +66,13 @@ bool CZarvelSession::Start(const std::wstring& exePath,
     }
     return nullptr;
   });
-  return m_hMain != nullptr;
+  // The dialog shows before its loop runs; a program that has not yet
+  // asked for a message counts as hung after 5 s of starting (a first use
+  // of a font can take that long), and the probes do not wait for a hung
+  // one. A sent message is answered once the loop runs.
+  DWORD_PTR ignored = 0;
+  return m_hMain &&
+         ::SendMessageTimeoutW(m_hMain, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &ignored) != 0;
 }
 
 std::wstring CZarvelSession::Field(int id) const {

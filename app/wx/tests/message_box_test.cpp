@@ -87,7 +87,9 @@ class MessageBoxTest : public testing::Test {
 
 TEST_F(MessageBoxTest, FileErrorBoxShowsTheStopIconFromTheIconTheme) {
   const SeenBox seen = ShowAndRead([this] {
-    m_view.ReportFileException({"/jobs/零件.nc", "cause"});
+    FileError error;
+    FailWith(&error, "/jobs/零件.nc", FileError::Code::kSystem, EACCES);
+    m_view.ReportFileException(error);
   });
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.title, "Zarvel");

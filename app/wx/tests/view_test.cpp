@@ -21,8 +21,11 @@ TEST(WildcardOfTest, MatchesThePatternInEitherCase) {
 }
 
 TEST(FileErrorTextTest, IsHeadingPathAndCauseOnLinesOfTheirOwn) {
-  EXPECT_EQ(FileErrorText({"/jobs/零件.nc", "Permission denied"}),
-            "访问文件时出错：\n/jobs/零件.nc\nPermission denied");
+  FileError error;
+  FailWith(&error, "/jobs/零件.nc", FileError::Code::kSystem, EACCES);
+  EXPECT_EQ(FileErrorText(error), "访问文件时出错：\n/jobs/零件.nc\n" + SystemErrorText(EACCES));
+  FailWith(&error, "/jobs/零件.nc", FileError::Code::kInUse);
+  EXPECT_EQ(FileErrorText(error), "访问文件时出错：\n/jobs/零件.nc\n文件正在被其他程序使用");
 }
 
 TEST(FolderOfTest, IsThePathWithoutTheFileName) {

@@ -1,0 +1,72 @@
+// The machine's MappableFile, over the few platform calls of native_mapping.
+
+#include "file_system.h"
+#include "native_mapping.h"
+
+namespace zarvel {
+namespace {
+
+FileError::Code CodeOf(int system) {
+  return native::MeansInUse(system) ? FileError::Code::kInUse : FileError::Code::kSystem;
+}
+
+class LocalMappableFile final : public MappableFile {
+ public:
+  LocalMappableFile(std::string path, native::Handle file)
+      : m_path(std::move(path)), m_hFile(file), m_hMapping(native::InvalidHandle()) {}
+  ~LocalMappableFile() override {
+    if (m_pView) native::UnmapView(m_pView, m_nLength);
+    if (m_hMapping != native::InvalidHandle()) native::CloseMapping(m_hMapping);
+    native::CloseFile(m_hFile);
+  }
+  LocalMappableFile(const LocalMappableFile&) = delete;
+  LocalMappableFile& operator=(const LocalMappableFile&) = delete;
+
+  bool Size(std::uint64_t* size, FileError* error) override {
+    if (native::FileSize(m_hFile, size)) return true;
+    const int code = native::LastError();
+    return FailWith(error, m_path, CodeOf(code), code);
+  }
+
+  std::uint32_t Granularity() const override { return native::AllocationGranularity(); }
+
+  unsigned char* Map(std::uint32_t length, FileError* error) override {
+    if (m_pView || length == 0) return m_pView;
+    if (!native::CreateMapping(m_hFile, &m_hMapping)) {
+      m_hMapping = native::InvalidHandle();
+      return Failed(error);
+    }
+    m_pView = native::MapView(m_hFile, m_hMapping, length);
+    if (!m_pView) return Failed(error);
+    m_nLength = length;
+    return m_pView;
+  }
+
+ private:
+  unsigned char* Failed(FileError* error) {
+    const int code = native::LastError();
+    FailWith(error, m_path, CodeOf(code), code);
+    return nullptr;
+  }
+
+  std::string m_path;
+  native::Handle m_hFile;
+  native::Handle m_hMapping;
+  unsigned char* m_pView = nullptr;
+  std::uint32_t m_nLength = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<MappableFile> LocalFileSystem::OpenForMapping(const std::string& path,
+                                                              FileError* error) {
+  native::Handle file = native::InvalidHandle();
+  if (!native::OpenExclusive(path, &file)) {
+    const int code = native::LastError();
+    FailWith(error, path, CodeOf(code), code);
+    return nullptr;
+  }
+  return std::make_unique<LocalMappableFile>(path, file);
+}
+
+}  // namespace zarvel

@@ -1,0 +1,28 @@
+#include "job_steps.h"
+
+#include "file_operations.h"
+
+namespace zarvel {
+
+SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileError* error) {
+  std::uint64_t size = 0;
+  if (!fs.GetSize(path, &size, error)) return SizeVerdict::kUnreadable;
+  if (gate && !PassesSizeGate(size)) return SizeVerdict::kRefused;
+  return SizeVerdict::kPasses;
+}
+
+bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& tempPath,
+                  std::string* realPath, FileError* error) {
+  return fs.ResolveLinks(path, realPath, error) &&
+         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
+         (tempPath.empty() || fs.CheckNameFits(FreshNameOf(tempPath), error));
+}
+
+std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound) {
+  std::vector<Note> notes;
+  if (!liftsFound) notes.push_back({Note::kNoLifts});
+  if (removeToolParam && !toolRunFound) notes.push_back({Note::kNoToolParam});
+  return notes;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,33 @@
+#pragma once
+
+// The steps that every job takes the same way: the size gate, the names a
+// job will write beside the program, and the notes of what a program lacks.
+
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "job_notes.h"
+
+namespace zarvel {
+
+enum class SizeVerdict {
+  kPasses,      // the program may be read
+  kUnreadable,  // not a regular file that can be looked at (missing, a folder)
+  kRefused,     // empty, or not below the size gate
+};
+
+// Looks at the size of `path`; with `gate`, refuses what the dialog refuses.
+SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileError* error);
+
+// Finds the program's own file (links resolved) and makes sure that every
+// fresh file a job makes beside it, and beside `tempPath` when given, can
+// be named, before anything is written.
+bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& tempPath,
+                  std::string* realPath, FileError* error);
+
+// What a converted program lacked, in the order a convert says it: no lifts,
+// and no tool-parameter run where one was to be removed.
+std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound);
+
+}  // namespace zarvel

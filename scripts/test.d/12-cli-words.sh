@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# zarvel-cli in the user's language:
+#  - po/zarvel-cli.pot holds every text of app/cli and words/ (scripts/update-po is not
+#    forgotten) and each po/*.po translates all of them, none fuzzy;
+#  - under C its own lines are English (the dialog's Chinese labels stay);
+#  - under zh_CN.UTF-8 every line it writes of its own is Chinese, none is
+#    an English text of the catalogue, and file-error causes are the C
+#    library's Chinese ones;
+#  - the locale changes no byte of a converted program and no --json field.
+# ZARVEL_CLI names a zarvel-cli already built; by default the dev preset's.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$top"
+cli=${ZARVEL_CLI:-}
+if [ -z "$cli" ]; then
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev --target zarvel-cli >/dev/null
+  cli=$top/build/dev/bin/zarvel-cli
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+echo "--- the catalogues"
+xgettext --language=C++ --from-code=UTF-8 --keyword=Words --keyword=WordsWith --keyword=N_ \
+  --no-location --omit-header --sort-output --no-wrap -o "$work/now.pot" app/cli/*.cpp app/cli/*.h words/*.cpp words/*.h
+msgids() { msgcat --no-location --sort-output --no-wrap "$1" | sed -n '/^msgid /,/^msgstr/p' | grep -v '^msgstr'; }
+if ! diff <(msgids "$work/now.pot") <(msgids po/zarvel-cli.pot | sed '1d') >"$work/pot.diff"; then
+  fail "po/zarvel-cli.pot is not up to date; run bash scripts/update-po"
+  cat "$work/pot.diff" >&2
+fi
+for po in po/*.po; do
+  stats=$(msgfmt --check --statistics -o /dev/null "$po" 2>&1)
+  echo "$po: $stats"
+  grep -qE 'untranslated|fuzzy' <<<"$stats" && fail "$po has untranslated or fuzzy entries"
+  msgcmp "$po" po/zarvel-cli.pot 2>"$work/msgcmp" || { fail "$po lacks texts of the .pot"; cat "$work/msgcmp" >&2; }
+done
+
+# What zarvel-cli says in the scenarios below, under one locale, into $1.
+speak() {
+  local out=$1 locale=$2 dir=$work/$2
+  mkdir -p "$dir"
+  cp tests/data/part.nc "$dir/part.nc"
+  cp tests/data/part.nc "$dir/risky.nc"
+  printf 'X0.\r\nG01Z-2.F300\r\nG00Z50.\r\nZ2.\r\nG00X60.Y5.\r\n' >>"$dir/risky.nc"
+  (
+    cd "$dir"
+    export LC_ALL=$locale LANGUAGE=
+    run() { "$cli" "$@" 2>&1 || true; }
+    run --check part.nc
+    run --backup part.nc
+    run --refuse-risky risky.nc
+    run missing.nc
+    run --bogus
+    run --diff --json part.nc
+    run --backup=a/b part.nc
+    run
+    run --help
+    run --version
+  ) >"$out"
+}
+speak "$work/c.txt" C
+speak "$work/zh.txt" zh_CN.UTF-8
+
+echo "--- under C"
+for line in '  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
+  '  backup: part.nc.bak' \
+  'zarvel-cli: risky.nc: 1 of 3 lifts are risky to remove; not converted (--refuse-risky)' \
+  'zarvel-cli: missing.nc: No such file or directory' \
+  "zarvel-cli: unrecognised option '--bogus'" \
+  'zarvel-cli: --diff cannot be combined with --json' \
+  'zarvel-cli: no FILE given' \
+  'Usage: zarvel-cli [OPTION]... FILE...' \
+  '  安全高度： 50.' \
+  "zarvel-cli (Zarvel) $(sed -n 's/^project(Zarvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"; do
+  grep -qxF -- "$line" "$work/c.txt" || fail "under C, no line '$line'"
+done
+
+echo "--- under zh_CN.UTF-8"
+for line in '  抬刀检查： rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
+  '  备份： part.nc.bak' \
+  'zarvel-cli: risky.nc: 3 处抬刀中有 1 处删除有风险；未转换（--refuse-risky）' \
+  'zarvel-cli: missing.nc: 没有那个文件或目录' \
+  '用法：zarvel-cli [选项]... 文件...' \
+  '  安全高度： 50.'; do
+  grep -qxF -- "$line" "$work/zh.txt" || fail "under zh_CN.UTF-8, no line '$line'"
+done
+# Each line is Chinese but for names and commands: the programs' names, the
+# example and the first line of --version.
+cjk='[\x{3000}-\x{303f}\x{4e00}-\x{9fff}\x{ff00}-\x{ffef}]'
+LC_ALL=C.UTF-8 grep -vP "$cjk" "$work/zh.txt" |
+  grep -vxE '(part|risky|missing)\.nc|  zarvel-cli --refuse-risky --backup part\.nc|zarvel-cli \(Zarvel\) [0-9.]+|' \
+    >"$work/not-chinese" && fail "under zh_CN.UTF-8, lines that are not Chinese:" && cat "$work/not-chinese" >&2
+# No English text of the catalogue is left in it (each of its lines of ten
+# characters or more).
+msgids po/zarvel-cli.pot | sed -n 's/^\(msgid \)\?"\(.*\)"$/\2/p' | sed 's/\\n$//' |
+  tr -d '\\' | sed 's/%[0-9$]*s.*//' | awk 'length($0) >= 10' | sort -u >"$work/english"
+grep -F -f "$work/english" "$work/zh.txt" >"$work/english-left" &&
+  fail "under zh_CN.UTF-8, English of the catalogue:" && cat "$work/english-left" >&2
+
+echo "--- the same bytes under both"
+cmp "$work/C/part.nc" "$work/zh_CN.UTF-8/part.nc" || fail "the conversions differ"
+cmp "$work/C/part.nc.bak" tests/data/part.nc || fail "the backup is not the original"
+for locale in C zh_CN.UTF-8; do
+  cp tests/data/corpus/tool_comment_gbk.nc "$work/gbk-$locale.nc"
+  (cd "$work" && LC_ALL=$locale "$cli" --json --check "gbk-$locale.nc" | sed "s/gbk-$locale/gbk/") \
+    >"$work/json-$locale"
+done
+cmp "$work/json-C" "$work/json-zh_CN.UTF-8" || fail "--json differs between C and zh_CN.UTF-8"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "zarvel-cli speaks English under C and Chinese under zh_CN.UTF-8"
