@@ -9,6 +9,7 @@
 
 #include "engine_model_check.h"
 #include "lift_check.h"
+#include "memory_reader.h"
 #include "stream_analyse.h"
 #include "test_support.h"
 
