@@ -24,7 +24,7 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 // The mapped working copy as a stream, for the lift check.
 ReadFn ReadMapped(const CMappedFile& file) {
   return [&file, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
-                                      std::size_t* got) mutable {
+                                       std::size_t* got) mutable {
     const std::size_t n = std::min<std::size_t>(capacity, file.Length() - pos);
     if (n > 0) std::memcpy(buffer, file.Data() + pos, n);
     pos += n;

@@ -23,7 +23,8 @@
 namespace zarvel {
 
 // A number as millionths; ok is false when it has more than six decimals
-// (other than trailing zeros) or more than fifteen digits.
+// (other than trailing zeros), more than twelve digits before its point or
+// more than eighteen in all.
 struct GcodeNumber {
   std::int64_t micro = 0;
   bool ok = false;
@@ -51,6 +52,7 @@ struct GcodeLine {
 
   bool Has(char letter) const { return (letters >> (letter - 'A')) & 1u; }
   bool HasAny(std::uint32_t mask) const { return (letters & mask) != 0; }
+  void Clear();
   bool HasG(int tenths) const;
   bool HasM(int code) const;
   // Nothing but blanks and comments.
@@ -70,8 +72,9 @@ class GcodeLineReader {
  public:
   // The next bytes of the line (no LF).
   void Read(const unsigned char* data, const unsigned char* end);
-  // The line read since the last Finish; the next byte starts a new line.
-  GcodeLine Finish();
+  // The line read since the last Finish, valid until the next Read, which
+  // starts a new line.
+  const GcodeLine& Finish();
 
   // One byte at a time, for tests and short texts.
   void Take(unsigned char c) { Read(&c, &c + 1); }
@@ -79,14 +82,17 @@ class GcodeLineReader {
  private:
   enum class Comment : std::uint8_t { kNone, kParen, kToLineEnd };
 
+  void StartLine();
   void StartLetter(unsigned char c);
+  const unsigned char* ReadWord(unsigned char c, const unsigned char* p, const unsigned char* end);
   void EndWord();
-  void KeepWord(char letter, const GcodeNumber& number);
+  void KeepWord(char letter);
   void EndKeyword(const GcodeNumber& number);
   void Unreadable();
   GcodeNumber Number() const;
 
   GcodeLine m_line;
+  bool m_finished = false;  // m_line is the last line's until the next Read
   Comment m_comment = Comment::kNone;
   char m_letter = 0;                 // the word in progress, upper case; 0 for none
   char m_keyword[6] = {};            // a macro word in progress, its first letters
@@ -97,7 +103,14 @@ class GcodeLineReader {
   bool m_point = false;
   std::uint8_t m_digits = 0;    // held at 255
   std::uint8_t m_decimals = 0;  // digits after the point, held at 255
-  std::uint64_t m_value = 0;    // the digits, point left out (first 18)
+  std::uint64_t m_value = 0;    // the digits, point left out (the first 18)
 };
+
+// Reads a line written the compact way most programs are (words of letters
+// and numbers, no blanks, no comments) from `data` to its LF, CR LF included;
+// *lineEnd is then its LF. False for any other line, or when no LF comes
+// before `end`: GcodeLineReader reads it.
+bool ReadCompactLine(const unsigned char* data, const unsigned char* end, GcodeLine* line,
+                     const unsigned char** lineEnd);
 
 }  // namespace zarvel

@@ -79,7 +79,7 @@ void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, 
 }
 
 void LiftChecker::Finish() {
-  EndText();
+  EndText(m_reader.Finish());
   if (m_waiting) {  // the end of the data follows
     Settle(m_waiting->atOrAbove ? Verdict{LiftRisk::kPlain, true}
                                 : Verdict{LiftRisk::kStopAtDepth, false});
@@ -102,6 +102,7 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
         if (upTo > m_walked) m_safeReader.Read(p, p + (upTo - m_walked));
         if (m_walked + skip == m_zAt) {
           m_safeLine = m_safeReader.Finish();
+          SortCodes(m_safeLine, &m_safeCodes);
           m_safeLineRead = true;
         }
       }
@@ -111,13 +112,24 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    // A compact line may be read past the next lift's start, if it ends before.
+    const unsigned char* compactEnd = nullptr;
+    if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
+        static_cast<std::size_t>(compactEnd - p) < span) {
+      m_walked += static_cast<StreamPos>(compactEnd + 1 - p);
+      p = compactEnd + 1;
+      EndText(m_compactLine);
+      ++m_line;
+      continue;
+    }
     const auto* lineEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', span));
     const unsigned char* stop = lineEnd != nullptr ? lineEnd : p + span;
     m_reader.Read(p, stop);
+    m_lineOpen = true;
     m_walked += static_cast<StreamPos>(stop - p);
     p = stop;
     if (lineEnd != nullptr) {
-      EndText();
+      EndText(m_reader.Finish());
       ++m_line;
       ++p;
       ++m_walked;
@@ -128,8 +140,8 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
 }
 
 // The text read so far ends: a line of the program or a lift's Z line.
-void LiftChecker::EndText() {
-  const GcodeLine line = m_reader.Finish();
+void LiftChecker::EndText(const GcodeLine& line) {
+  m_lineOpen = false;
   if (m_inZLine) {
     m_inZLine = false;
     EndZLine(line, false);
@@ -142,6 +154,7 @@ void LiftChecker::StartLift() {
   m_lifts.pop_front();
   m_nextLift = m_lifts.empty() ? kNoPos : m_lifts.front();
   m_liftOnZLine = m_inZLine;
+  m_lineOpen = false;
   if (m_inZLine) {  // it starts on the Z line of the one before
     m_inZLine = false;
     EndZLine(m_reader.Finish(), true);
@@ -162,7 +175,8 @@ void LiftChecker::StartLift() {
 
 void LiftChecker::RunProgramLine(const GcodeLine& line) {
   if (line.Empty()) return;
-  const LineCodes codes = SortCodes(line);
+  LineCodes codes;
+  SortCodes(line, &codes);
   NoteJumps(line, codes);
   if (m_waiting) {
     std::optional<Verdict> verdict = Judge(line, codes);
@@ -177,12 +191,14 @@ void LiftChecker::RunProgramLine(const GcodeLine& line) {
 }
 
 void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
-  NoteJumps(zLine, SortCodes(zLine));
+  LineCodes zCodes;
+  SortCodes(zLine, &zCodes);
+  NoteJumps(zLine, zCodes);
   const std::size_t index = m_checks->size() - 1;
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
     (*m_checks)[index].kind = *kind;  // kept: it runs as written
-    RunOn(&m_state, m_safeLine, SortCodes(m_safeLine));
-    RunOn(&m_state, zLine, SortCodes(zLine));
+    RunOn(&m_state, m_safeLine, m_safeCodes);
+    RunOn(&m_state, zLine, zCodes);
     return;
   }
   Waiting waiting{index, false, false, false, std::nullopt};
@@ -196,8 +212,8 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   if (m_prefix.Has('N')) waiting.number = NumberKey(m_prefix.n);
   m_waiting = waiting;
   m_kept = m_state;
-  RunOn(&m_kept, m_safeLine, SortCodes(m_safeLine));
-  RunOn(&m_kept, zLine, SortCodes(zLine));
+  RunOn(&m_kept, m_safeLine, m_safeCodes);
+  RunOn(&m_kept, zLine, zCodes);
 }
 
 // The kinds that look at the lift itself; nullopt when none applies.

@@ -122,7 +122,7 @@ class LiftChecker final : public ScanSink {
   };
 
   void Walk(const unsigned char* bytes, std::size_t count);
-  void EndText();
+  void EndText(const GcodeLine& line);
   void StartLift();
   void RunProgramLine(const GcodeLine& line);
   void EndZLine(const GcodeLine& zLine, bool liftOnIt);
@@ -141,12 +141,15 @@ class LiftChecker final : public ScanSink {
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
 
-  StreamPos m_zAt = 0;         // the Z of the lift being passed: its bytes before it are left out
-  bool m_inZLine = false;      // the text read is a lift's Z line
-  bool m_liftOnZLine = false;  // the current lift starts on the Z line of the one before
-  GcodeLineReader m_reader;
+  StreamPos m_zAt = 0;           // the Z of the lift being passed: its bytes before it are left out
+  bool m_inZLine = false;        // the text read is a lift's Z line
+  bool m_liftOnZLine = false;    // the current lift starts on the Z line of the one before
+  GcodeLineReader m_reader;      // lines of any form, in spans
+  bool m_lineOpen = false;       // m_reader holds the start of the line being read
+  GcodeLine m_compactLine;       // the last line ReadCompactLine read
   GcodeLineReader m_safeReader;  // the first lift's "G00Z<safe>"
   GcodeLine m_safeLine;          // what it says (every lift says the same)
+  LineCodes m_safeCodes;
   bool m_safeLineRead = false;
   GcodeLine m_prefix;  // the text before the current lift on its line
 

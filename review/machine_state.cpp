@@ -1,16 +1,17 @@
 #include "machine_state.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zarvel {
 namespace {
 
-bool IsCycle(int g) {
+constexpr bool IsCycle(int g) {
   return g == 730 || g == 740 || g == 760 || (g >= 810 && g <= 890 && g % 10 == 0);
 }
 
 // Codes that change nothing the check follows.
-bool IsNeutralG(int g) {
+constexpr bool IsNeutralG(int g) {
   switch (g) {
     case 51:   // G5.1 contour control
     case 80:   // G8 look-ahead
@@ -34,7 +35,7 @@ bool IsNeutralG(int g) {
 }
 
 // The G codes that set a mode RunLine follows.
-bool IsModalG(int g) {
+constexpr bool IsModalG(int g) {
   switch (g) {
     case 170:
     case 180:
@@ -53,36 +54,88 @@ bool IsModalG(int g) {
   }
 }
 
+// What a G code does, for SortCodes.
+enum class GKind : std::uint8_t {
+  kUnknown,  // a code this check does not know: what it does cannot be told
+  kNone,     // neutral, or a mode RunModes follows
+  kMotion,
+  kCycle,
+  kLength,     // tool length: a new frame unless the line gives Z
+  kFrame,      // work offset, frame, units
+  kFrameData,  // the same, its axis words values
+  kData,       // axis words are values
+  kReference,
+  kCall,      // G65: a macro call, axis words its arguments
+  kModalCall  // G66
+};
+
+constexpr GKind KindOfG(int g) {
+  if (g <= 30 && g % 10 == 0) return GKind::kMotion;
+  if (IsCycle(g) || g == 800) return GKind::kCycle;
+  if (g == 430 || g == 440 || g == 490) return GKind::kLength;
+  if ((g >= 540 && g <= 590 && g % 10 == 0) || g == 541 || g == 200 || g == 210 || g == 690) {
+    return GKind::kFrame;
+  }
+  if (g == 100 || g == 920 || g == 520 || g == 500 || g == 510 || g == 501 || g == 511 ||
+      g == 680) {
+    return GKind::kFrameData;
+  }
+  if (g == 40 || g == 220 || g == 230) return GKind::kData;
+  if (g == 280 || g == 300 || g == 530) return GKind::kReference;
+  if (g == 650) return GKind::kCall;
+  if (g == 660) return GKind::kModalCall;
+  if (IsNeutralG(g) || IsModalG(g)) return GKind::kNone;
+  return GKind::kUnknown;
+}
+
+constexpr int kGTable = 1000;
+
+constexpr std::array<GKind, kGTable> MakeGTable() {
+  std::array<GKind, kGTable> table{};
+  for (int g = 0; g < kGTable; ++g) table[g] = KindOfG(g);
+  return table;
+}
+
+constexpr std::array<GKind, kGTable> kGKinds = MakeGTable();
+
 void SortG(int g, bool hasZ, LineCodes* codes) {
-  if (g <= 30 && g % 10 == 0) {
-    codes->motion = static_cast<std::int16_t>(g);
-  } else if (IsCycle(g) || g == 800) {
-    codes->cycle = static_cast<std::int16_t>(g);
-  } else if (g == 430 || g == 440 || g == 490) {
-    if (hasZ) {
-      codes->lengthWithZ = true;
-    } else {
+  switch (g < kGTable ? kGKinds[g] : GKind::kUnknown) {
+    case GKind::kNone:
+      break;
+    case GKind::kMotion:
+      codes->motion = static_cast<std::int16_t>(g);
+      break;
+    case GKind::kCycle:
+      codes->cycle = static_cast<std::int16_t>(g);
+      break;
+    case GKind::kLength:
+      if (hasZ) {
+        codes->lengthWithZ = true;
+      } else {
+        codes->newFrame = true;
+      }
+      break;
+    case GKind::kFrame:
       codes->newFrame = true;
-    }
-  } else if ((g >= 540 && g <= 590 && g % 10 == 0) || g == 541 || g == 200 || g == 210 ||
-             g == 690) {
-    codes->newFrame = true;
-  } else if (g == 100 || g == 920 || g == 520 || g == 500 || g == 510 || g == 501 || g == 511 ||
-             g == 680) {
-    codes->newFrame = true;
-    codes->axesAreData = true;
-  } else if (g == 40 || g == 220 || g == 230) {
-    codes->axesAreData = true;
-  } else if (g == 280 || g == 300 || g == 530) {
-    codes->reference = true;
-  } else if (g == 650) {
-    codes->call = true;
-    codes->axesAreData = true;
-  } else if (g == 660) {
-    codes->call = true;
-  } else if (!IsNeutralG(g) && !IsModalG(g)) {
-    codes->call = true;  // a code this check does not know: what it does cannot be told
-    codes->unknownModes = true;
+      break;
+    case GKind::kFrameData:
+      codes->newFrame = codes->axesAreData = true;
+      break;
+    case GKind::kData:
+      codes->axesAreData = true;
+      break;
+    case GKind::kReference:
+      codes->reference = true;
+      break;
+    case GKind::kCall:
+      codes->call = codes->axesAreData = true;
+      break;
+    case GKind::kModalCall:
+      codes->call = true;
+      break;
+    case GKind::kUnknown:
+      codes->call = codes->unknownModes = true;
+      break;
   }
 }
 
@@ -213,16 +266,19 @@ void RunModes(MachineState* state, const GcodeLine& line) {
   }
 }
 
-LineCodes SortCodes(const GcodeLine& line) {
-  LineCodes codes;
+void SortCodes(const GcodeLine& line, LineCodes* codes) {
+  *codes = LineCodes();
+  if (line.gCount == 0 && line.mCount == 0 && !line.unreadable && !line.percent && !line.gotoWord &&
+      !line.loopWord) {
+    return;  // words only: most lines
+  }
   const bool hasZ = line.Has('Z');
-  for (int i = 0; i < line.gCount; ++i) SortG(line.g[i], hasZ, &codes);
-  for (int i = 0; i < line.mCount; ++i) SortM(line.m[i], line, &codes);
-  if (line.percent) codes.stop = codes.end = true;
-  if (line.unreadable) codes.call = true;
-  if (line.codeUnreadable) codes.unknownModes = true;
-  if (line.gotoWord || line.loopWord) codes.jump = true;
-  return codes;
+  for (int i = 0; i < line.gCount; ++i) SortG(line.g[i], hasZ, codes);
+  for (int i = 0; i < line.mCount; ++i) SortM(line.m[i], line, codes);
+  if (line.percent) codes->stop = codes->end = true;
+  if (line.unreadable) codes->call = true;
+  if (line.codeUnreadable) codes->unknownModes = true;
+  if (line.gotoWord || line.loopWord) codes->jump = true;
 }
 
 void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes) {

@@ -72,7 +72,8 @@ struct LineCodes {
   bool jump = false;          // GOTO, WHILE/DO/END, M99 P, M97, M98 H
 };
 
-LineCodes SortCodes(const GcodeLine& line);
+// What `line` does; an out parameter, so that its flags are read one by one.
+void SortCodes(const GcodeLine& line, LineCodes* codes);
 
 // The modes after `line` has run (its moves and the height left out).
 void RunModes(MachineState* state, const GcodeLine& line);

@@ -175,7 +175,8 @@ std::string TakeOption(std::string_view arg, CliOptions* options, std::string* a
     return SuffixProblem(options->backupSuffix);
   }
   if (name == "--risky" || name == "--refuse-risky") {
-    if (name == "--refuse-risky" && hasValue) return WordsWith("option '%s' takes no value", {name});
+    if (name == "--refuse-risky" && hasValue)
+      return WordsWith("option '%s' takes no value", {name});
     return TakeRisky(name == "--risky" ? arg.substr(hasValue ? equals + 1 : arg.size())
                                        : std::string_view("refuse"),
                      options);

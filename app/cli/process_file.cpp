@@ -76,10 +76,9 @@ std::string StreamFailureMessage(StreamStatus status) {
 // each of them.
 void Refuse(const std::string& file, FileReport& report) {
   report.refused = true;
-  report.error =
-      WordsWith("%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
-                {file, std::to_string(CountRisky(report.checks)),
-                 std::to_string(report.checks.size())});
+  report.error = WordsWith(
+      "%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
+      {file, std::to_string(CountRisky(report.checks)), std::to_string(report.checks.size())});
   for (const LiftCheck& check : report.checks) {
     if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
   }
@@ -213,14 +212,16 @@ std::string HintFor(FileSystem& fs, const std::string& file) {
     case ZeroLiftHint::kNone:
       break;
     case ZeroLiftHint::kLoneLf:
-      return Words("no lift found: the lines end in LF alone, and a lift is G00Z<height> CR LF Z...");
+      return Words(
+          "no lift found: the lines end in LF alone, and a lift is G00Z<height> CR LF Z...");
     case ZeroLiftHint::kOtherHeight:
       return WordsWith(
           "no lift found: the first G00Z goes to %s but the lifts go to %s; a lift must go to the "
           "first G00Z's height",
           {hint.firstHeight, hint.liftHeight});
     case ZeroLiftHint::kG0Z:
-      return Words("no lift found: the program writes its lifts as G0Z...; a lift is written G00Z...");
+      return Words(
+          "no lift found: the program writes its lifts as G0Z...; a lift is written G00Z...");
     case ZeroLiftHint::kBlank:
       return Words(
           "no lift found: the program writes G00 Z with a blank; a lift is written G00Z...");

@@ -13,20 +13,28 @@ namespace {
 // The kept lifts the text report names one by one; the rest are counted.
 constexpr std::size_t kNamedKept = 20;
 
-// "target-lost 1, ..., arc-mode 0, plain 5": every kind, the risky ones
-// first, in a fixed order.
+// "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
+// these kinds always, in this order, and before plain every other kind that
+// some lift has.
 std::string CheckCounts(const std::vector<LiftCheck>& checks) {
+  static constexpr LiftRisk kAlways[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
+                                         LiftRisk::kArcMode, LiftRisk::kFeedAcross};
+  const auto countOf = [&checks](LiftRisk kind) {
+    return std::count_if(checks.begin(), checks.end(),
+                         [kind](const LiftCheck& check) { return check.kind == kind; });
+  };
   std::string counts;
-  const auto add = [&](LiftRisk kind) {
-    const auto count = std::count_if(checks.begin(), checks.end(),
-                                     [kind](const LiftCheck& check) { return check.kind == kind; });
+  const auto add = [&counts](LiftRisk kind, long count) {
     if (!counts.empty()) counts += ", ";
     counts += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
   };
+  for (LiftRisk kind : kAlways) add(kind, countOf(kind));
   for (LiftRisk kind : kAllLiftRisks) {
-    if (!IsPlain(kind)) add(kind);
+    const bool listed = IsPlain(kind) || std::find(std::begin(kAlways), std::end(kAlways), kind) !=
+                                             std::end(kAlways);
+    if (!listed && countOf(kind) != 0) add(kind, countOf(kind));
   }
-  add(LiftRisk::kPlain);
+  add(LiftRisk::kPlain, countOf(LiftRisk::kPlain));
   return counts;
 }
 
@@ -44,11 +52,11 @@ std::string KeptLifts(const FileReport& report) {
     lines += "    " + WordsWith("... and %s more", {std::to_string(kept - kNamedKept)}) + "\n";
   }
   const std::string count = std::to_string(kept);
-  const std::string heading =
-      report.dryRun ? (kept == 1 ? WordsWith("would keep %s risky lift:", {count})
-                                 : WordsWith("would keep %s risky lifts:", {count}))
-                    : (kept == 1 ? WordsWith("kept %s risky lift:", {count})
-                                 : WordsWith("kept %s risky lifts:", {count}));
+  const std::string heading = report.dryRun
+                                  ? (kept == 1 ? WordsWith("would keep %s risky lift:", {count})
+                                               : WordsWith("would keep %s risky lifts:", {count}))
+                                  : (kept == 1 ? WordsWith("kept %s risky lift:", {count})
+                                               : WordsWith("kept %s risky lifts:", {count}));
   return "  " + heading + "\n" + lines;
 }
 
@@ -74,7 +82,7 @@ std::string RiskyPolicyLine(const FileReport& report) {
 
 std::string LiftLine(const LiftCheck& check) {
   return WordsWith("line %s: %s (%s)", {std::to_string(check.line), LiftRiskName(check.kind),
-                                         LiftRiskPhrase(check.kind)});
+                                        LiftRiskPhrase(check.kind)});
 }
 
 std::string ReportAsJson(const FileReport& report) {

@@ -64,7 +64,7 @@ speak "$work/c.txt" C
 speak "$work/zh.txt" zh_CN.UTF-8
 
 echo "--- under C"
-for line in '  checks: target-lost 0, words-lost 0, incremental 0, cycle-active 0, comp-active 0, subprogram 0, tool-change 0, offset-change 0, stop-at-depth 0, rapid-at-depth 0, feed-across 0, arc-mode 0, plain 2' \
+for line in '  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
   '  backup: part.nc.bak' \
   'zarvel-cli: risky.nc: 1 of 3 lifts are risky to remove; not converted (--risky=refuse)' \
   'zarvel-cli: missing.nc: No such file or directory' \
@@ -78,7 +78,7 @@ for line in '  checks: target-lost 0, words-lost 0, incremental 0, cycle-active 
 done
 
 echo "--- under zh_CN.UTF-8"
-for line in '  抬刀检查： target-lost 0, words-lost 0, incremental 0, cycle-active 0, comp-active 0, subprogram 0, tool-change 0, offset-change 0, stop-at-depth 0, rapid-at-depth 0, feed-across 0, arc-mode 0, plain 2' \
+for line in '  抬刀检查： rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
   '  备份： part.nc.bak' \
   'zarvel-cli: risky.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）' \
   'zarvel-cli: missing.nc: 没有那个文件或目录' \

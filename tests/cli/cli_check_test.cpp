@@ -78,10 +78,8 @@ TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
   const std::string path = Program("part.nc", kRisky);
   const test::CliRun run = Run({"--check", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\n  checks: target-lost 1, words-lost 0, incremental 0, "
-                         "cycle-active 0, comp-active 0, subprogram 0, tool-change 0, "
-                         "offset-change 0, stop-at-depth 0, rapid-at-depth 0, feed-across 1, "
-                         "arc-mode 0, plain 0\n"),
+  EXPECT_NE(run.out.find("\n  checks: rapid-at-depth 0, target-lost 1, arc-mode 0, "
+                         "feed-across 1, plain 0\n"),
             std::string::npos)
       << run.out;
   // What the default conversion would do: each risky lift stays, named.

@@ -114,6 +114,95 @@ TEST(GcodeLineReader, ReadsWordsAsControllersDo) {
   }
 }
 
+// The lines of a program, each without its LF.
+std::vector<std::string> LinesIn(const std::string& program) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = program.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(program.substr(start, end - start));
+  }
+  return lines;
+}
+
+void ExpectSameNumber(const GcodeNumber& a, const GcodeNumber& b) {
+  EXPECT_EQ(a.ok, b.ok);
+  EXPECT_EQ(a.point, b.point);
+  if (a.ok && b.ok) {
+    EXPECT_EQ(a.micro, b.micro);
+  }
+}
+
+// ReadCompactLine, where it reads a line, reads it as GcodeLineReader does.
+TEST(GcodeLineReader, CompactLinesReadAlike) {
+  std::vector<std::string> lines = {
+      "G01X-12.5Y3.F300.",
+      "g2x1.y2.i-3.j0",
+      "N10G00Z50.",
+      "Z2.",
+      "M98P2000",
+      "G54.1P1",
+      "X5.",
+      "X.",
+      "X",
+      "XY1.",
+      "X1.Y",
+      "G-1",
+      "G1.05",
+      "Z1.0000001",
+      "Z1.2.",
+      "M5M6M7M8M9",
+      "G0G1G2G3G17G18G19G90G91",
+      "X 5.",
+      "X5.(A)",
+      "#1=2",
+      "%",
+      "/X5.",
+      "Z+2.",
+      "Z-.5",
+      "G00Z50.\r",
+      "T0101",
+      "X1.5.",
+      "X--5",
+      "X5-",
+      "R-2.P3H4",
+  };
+  test::Random random(7);
+  for (int i = 0; i < 20; ++i) {
+    for (const std::string& line : LinesIn(test::CamLikeProgram(random, 50))) {
+      lines.push_back(line);
+    }
+  }
+  std::size_t compact = 0;
+  for (const std::string& text : lines) {
+    for (const char* after : {"", "X1.\r\nX2.\r\nX3.\r\nX4.\r\nX5.\r\nX6.\r\nX7.\r\n"}) {
+      // alone, and with more lines after it (read 32 bytes at a time where it can)
+      SCOPED_TRACE(test::Printable(text) + (*after == 0 ? " alone" : " with lines after"));
+      const std::string withEnd = text + "\n" + after;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(withEnd.data());
+      GcodeLine fast;
+      const unsigned char* lineEnd = nullptr;
+      if (!ReadCompactLine(bytes, bytes + withEnd.size(), &fast, &lineEnd)) continue;
+      ++compact;
+      EXPECT_EQ(lineEnd, bytes + text.size());
+      std::string body = text;
+      if (!body.empty() && body.back() == '\r') body.pop_back();
+      const GcodeLine slow = ReadLine(body, 1);
+      EXPECT_EQ(fast.letters, slow.letters);
+      EXPECT_EQ(std::vector<int>(fast.g, fast.g + fast.gCount),
+                std::vector<int>(slow.g, slow.g + slow.gCount));
+      EXPECT_EQ(std::vector<int>(fast.m, fast.m + fast.mCount),
+                std::vector<int>(slow.m, slow.m + slow.mCount));
+      EXPECT_FALSE(slow.unreadable);
+      if (slow.Has('Z')) ExpectSameNumber(fast.z, slow.z);
+      if (slow.Has('R')) ExpectSameNumber(fast.r, slow.r);
+      if (slow.Has('N')) ExpectSameNumber(fast.n, slow.n);
+      if (slow.Has('P')) ExpectSameNumber(fast.p, slow.p);
+      if (slow.Has('H')) ExpectSameNumber(fast.h, slow.h);
+    }
+  }
+  EXPECT_GT(compact, 2 * lines.size() / 3);  // most lines take the compact way
+}
+
 TEST(GcodeLineReader, KeepsTheValuesTheCheckNeeds) {
   const GcodeLine line = ReadLine("N120 G00 Z-12.5 R3. P0010 H2 M98 M8", 5);
   EXPECT_EQ(line.n.micro, 120000000);
@@ -126,6 +215,9 @@ TEST(GcodeLineReader, KeepsTheValuesTheCheckNeeds) {
   EXPECT_EQ(std::vector<int>(line.m, line.m + line.mCount), (std::vector<int>{98, 8}));
   EXPECT_TRUE(ReadLine("Z1.0000000", 1).z.ok);   // trailing zeros
   EXPECT_FALSE(ReadLine("Z1.0000001", 1).z.ok);  // more decimals than kept
+  EXPECT_EQ(ReadLine("Z-123456789012.5", 1).z.micro, -123456789012500000);
+  EXPECT_FALSE(ReadLine("Z1234567890123.", 1).z.ok);  // more than millionths can hold
+  EXPECT_FALSE(ReadLine("Z1.2345678901234567890", 1).z.ok);
   const GcodeLine jump = ReadLine("IF[#1GT0]GOTO 25", 2);
   EXPECT_TRUE(jump.gotoWord);
   EXPECT_EQ(jump.gotoTarget.micro, 25000000);
