@@ -149,9 +149,9 @@ refused() {  # name, cause, command to run on lifts.nc...
 cli_exe=$(windows_path "$win64/bin/zarvel-cli.exe")
 # "Access denied." is Wine's text for ERROR_ACCESS_DENIED.
 refused read-only "Access denied." "$wine" "$win64/bin/zarvel-cli.exe"
-refused held-for-reading "文件正在被其他程序使用" \
+refused held-for-reading "in use by another program" \
   "$wine" "$win64/bin/zarvel-hold-open.exe" read lifts.nc "$cli_exe"
-refused held-for-writing "文件正在被其他程序使用" \
+refused held-for-writing "in use by another program" \
   "$wine" "$win64/bin/zarvel-hold-open.exe" write lifts.nc "$cli_exe"
 
 echo "--- zarvel-file-checks.exe"
