@@ -150,8 +150,10 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
     for (int id : {IDYES, IDNO, IDCANCEL}) {
       ctx.log.Expect(::GetDlgItem(box.window, id) != nullptr, "  has button " + std::to_string(id));
     }
-    const LRESULT defaultId = ::SendMessageW(box.window, DM_GETDEFID, 0, 0);
-    ctx.log.Expect(LOWORD(defaultId) == IDYES, "  是 is the default button");
+    // The default button has the focus and the default push button's style.
+    const HWND yes = ::GetDlgItem(box.window, IDYES);
+    const LONG_PTR yesStyle = ::GetWindowLongPtrW(yes, GWL_STYLE);
+    ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON, "  是 is the default button");
     ctx.log.Expect(app.AnswerMessageBox(box, answer.button), "  answered");
     if (answer.button == IDCANCEL) {
       ExpectSettled(app, ctx);
