@@ -1,9 +1,11 @@
 #include "zarvel_dlg.h"
 
 #include "file_error_text.h"
+#include "lift_risk_words.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "resource.h"
+#include "risky_lifts.h"
 #include "text_decode.h"
 #include "working_copy_name.h"
 #include "zarvel_texts.h"
@@ -110,6 +112,21 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   }
 }
 
+bool CZarvelDlg::ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts) {
+  const std::vector<LiftCheck>& checks = m_browsed.checks;
+  if (CountRisky(checks) == 0) return true;
+  switch (m_view.AskYesNoCancel(RiskyLiftsQuestion(checks))) {
+    case Answer::kYes:
+      *keptLifts = RiskyOrdinals(checks);
+      return true;
+    case Answer::kNo:
+      return true;
+    case Answer::kCancel:
+      break;
+  }
+  return false;
+}
+
 void CZarvelDlg::OnBnClickedConvert() {
   if (m_strPath.empty() || m_strTempPath.empty()) {
     ResetFields();
@@ -126,13 +143,15 @@ void CZarvelDlg::OnBnClickedConvert() {
   request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
   request.workingCopy = m_view.IsChecked(IDC_DELETE_TEMP) ? WorkingCopy::kShownThenDeleted
                                                           : WorkingCopy::kShownThenMarked;
+  if (!ChooseKeptLifts(&request.keptLifts)) return;
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
   switch (outcome.status) {
     case ConvertStatus::kConverted:
-      m_view.ShowMessage(ConvertedMessage(m_strPath));
+      m_view.ShowMessage(ConvertedMessage(m_strPath, outcome.liftsKept));
       break;
     case ConvertStatus::kNothingToConvert:
+      if (outcome.liftsKept != 0) m_view.ShowMessage(texts::kAllLiftsKept);
       break;
     case ConvertStatus::kNoWorkingCopy:
       m_view.ShowMessage(texts::kCreateFailed);

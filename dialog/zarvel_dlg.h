@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class CZarvelDlg {
   // The notes of a command, in order: the size notice in its own box, the
   // others as messages.
   void ShowNotes(const std::vector<Note>& notes);
+  // When the convert would remove risky lifts, asks whether to keep them
+  // (是), remove them too (否) or convert nothing (取消, false).
+  bool ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts);
 
   IZarvelView& m_view;
   FileSystem& m_fs;

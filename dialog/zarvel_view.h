@@ -6,6 +6,9 @@
 
 namespace zarvel {
 
+// The user's answer to a question with three buttons.
+enum class Answer { kYes, kNo, kCancel };
+
 // What the main dialog needs of its window. Each front end implements it
 // with its toolkit; tests implement it with a recorder. Texts are UTF-8.
 class IZarvelView {
@@ -20,6 +23,10 @@ class IZarvelView {
   // A message owned by the dialog, captioned with the application title,
   // with an OK button and no icon.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A question owned by the dialog, captioned with the application title,
+  // with a warning icon and the buttons 是 (the default), 否 and 取消.
+  // Closing the box answers kCancel.
+  virtual Answer AskYesNoCancel(const std::string& text) = 0;
   // The size notice: its own caption, no owner, no icon.
   virtual void ShowSizeNotice(const std::string& text, const std::string& caption) = 0;
   // The open-file dialog with one file type: its description and its

@@ -15,6 +15,9 @@ struct NcAnalysis {
   // Whether the program has the tool-parameter run that a conversion
   // removes (the analysis's tool text aside, which a lift may overlap).
   bool hasToolRun = false;
+  // Whether the program has such a run, but not on a line of its own: a
+  // conversion leaves it as it is.
+  bool toolRunMisplaced = false;
 };
 
 // "G00Z", the safe height, CR LF and "Z": the bytes of one lift.

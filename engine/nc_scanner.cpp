@@ -1,6 +1,7 @@
 #include "nc_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace zarvel {
@@ -79,7 +80,7 @@ StreamPos NcScanner::Decided() const {
 }
 
 StreamPos NcScanner::OpenRunBegin() const {
-  return RunSearchActive() ? m_run.begin : kNoPos;
+  return RunSearchActive() && !m_run.misplaced ? m_run.begin : kNoPos;
 }
 
 StreamPos NcScanner::DecidedBeforeOpenRunEnd() const {
@@ -168,8 +169,14 @@ void NcScanner::StartLifts(const unsigned char* data, std::size_t size, StreamPo
 
 void NcScanner::FindLifts(const unsigned char* data, std::size_t size, StreamPos offset) {
   const bool track = RunSearchActive();
-  m_finder.Feed(data, size, offset, [this, track](StreamPos pos) {
-    ++m_liftCount;
+  const std::vector<std::uint32_t>& kept = m_options.keptLifts;
+  m_finder.Feed(data, size, offset, [this, track, &kept](StreamPos pos) {
+    const std::uint32_t ordinal = m_liftCount++;
+    while (m_nextKept < kept.size() && kept[m_nextKept] < ordinal) ++m_nextKept;
+    if (m_nextKept < kept.size() && kept[m_nextKept] == ordinal) {
+      ++m_keptCount;
+      return true;
+    }
     if (track) m_recentLifts.push_back({pos, pos + m_liftLength});
     if (m_sink) m_sink->OnLift(pos);
     return true;
@@ -249,12 +256,16 @@ void NcScanner::FindUncovered(StreamFinder& finder, std::size_t length, const un
   });
 }
 
-// The conversion's run, in the program with its lifts marked: the bytes of a
-// marked lift match neither "T0 (" nor ")".
+// The conversion's run, in the program with its removed lifts marked: the
+// bytes of a marked lift match neither "T0 (" nor ")".
 void NcScanner::ScanRun(const unsigned char* data, std::size_t size, StreamPos offset) {
   if (m_run.begin == kNoPos) {
     FindUncovered(m_run.open, kToolOpen.size(), data, size, offset, &m_run.begin);
-    if (m_run.begin == kNoPos) return ForgetLiftsBefore(m_run.open.NextStart());
+    if (m_run.begin == kNoPos) {
+      RememberRunBytes(data, size, offset);
+      return ForgetLiftsBefore(m_run.open.NextStart());
+    }
+    SettleRunStart(data, size, offset);
     m_run.close.Reset(kToolClose, m_run.begin + kToolOpen.size());
   }
   if (m_run.closeAt == kNoPos) {
@@ -276,11 +287,36 @@ void NcScanner::TakeLineEnd(const unsigned char* data, std::size_t size, StreamP
   ReportRun();
 }
 
+// The bytes before the run's "T0 (" are those of this piece or the last ones
+// of the pieces before: a "T0 (" starts at most 3 bytes before this piece.
+void NcScanner::SettleRunStart(const unsigned char* data, std::size_t size, StreamPos offset) {
+  if (m_run.begin == 0) return;
+  const StreamPos before = m_run.begin - 1;
+  unsigned char byte = 0;
+  if (before >= offset && before < offset + size) {
+    byte = data[before - offset];
+  } else if (before < m_run.beforeEnd && m_run.beforeEnd - before <= sizeof m_run.before) {
+    byte = m_run.before[sizeof m_run.before - (m_run.beforeEnd - before)];
+  }
+  m_run.misplaced = byte != '\r' && byte != '\n';
+}
+
+void NcScanner::RememberRunBytes(const unsigned char* data, std::size_t size, StreamPos offset) {
+  constexpr std::size_t kKept = sizeof m_run.before;
+  const std::size_t take = std::min(size, kKept);
+  std::memmove(m_run.before, m_run.before + take, kKept - take);
+  std::memcpy(m_run.before + kKept - take, data + size - take, take);
+  m_run.beforeEnd = offset + size;
+}
+
+// At the end of the data no byte follows the ")": that ends its line too.
 void NcScanner::ReportRun() {
   const std::size_t lineEnd = LineEndLength(m_run.afterClose, m_run.afterCloseSeen);
+  const bool dataEnded = m_run.afterCloseSeen == 0;
+  m_run.misplaced = m_run.misplaced || (lineEnd == 0 && !dataEnded);
   m_run.reported = true;
   m_recentLifts.clear();
-  if (m_sink) m_sink->OnToolRun(m_run.begin, m_run.closeAt + 1 + lineEnd);
+  if (m_sink && !m_run.misplaced) m_sink->OnToolRun(m_run.begin, m_run.closeAt + 1 + lineEnd);
 }
 
 bool NcScanner::Covered(StreamPos pos, std::size_t length) {
@@ -293,7 +329,8 @@ void NcScanner::ForgetLiftsBefore(StreamPos pos) {
 }
 
 StreamPos NcScanner::RunDecided() const {
-  if (!RunSearchActive()) return kNoPos;
+  // A misplaced run is not removed: none of its bytes wait for its end.
+  if (!RunSearchActive() || m_run.misplaced) return kNoPos;
   return m_run.begin == kNoPos ? m_run.open.NextStart() : m_run.begin;
 }
 

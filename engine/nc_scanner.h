@@ -10,9 +10,16 @@
 // - the lifts: every occurrence of "G00Z", the safe height, CR LF and "Z"
 //   (none when that pattern is longer than StreamFinder::kMaxPattern);
 // - the tool-parameter run the conversion removes, searched in the program
-//   with its lifts marked: the first "T0 (" that no lift covers, through the
-//   next ")" that no lift covers, and the line end right after it (CR LF, a
-//   lone LF or a lone CR).
+//   with its removed lifts marked: the first "T0 (" that no removed lift
+//   covers, through the next ")" that no removed lift covers, and the line
+//   end right after it (CR LF, a lone LF or a lone CR). It is removed only
+//   when it stands on a line of its own: its "T0 (" at the start of the data
+//   or right after a CR or LF, its ")" followed by a CR, an LF or the end of
+//   the data. Otherwise it is misplaced: nothing of it is removed.
+//
+// The conversion may keep some lifts (ScanOptions::keptLifts): those are
+// counted but not reported to the sink, and the program is as if they were
+// not marked.
 //
 // Lifts never overlap: a lift holds CR LF only at its end, so no lift can
 // start within another. Every lift found is therefore also marked.
@@ -36,13 +43,16 @@ struct ScanOptions {
   bool findLifts = true;     // the safe height and the lifts
   bool findToolRun = false;  // the conversion's tool-parameter run
   bool captureTexts = true;  // the analysis texts (tool parameter, safe height)
+  // The lifts that stay in the program, by their 0-based ordinal, ascending:
+  // never reported to the sink, and no part of the marked program.
+  std::vector<std::uint32_t> keptLifts;
 };
 
 // Receives what the scanner finds, front to back for each kind.
 class ScanSink {
  public:
   virtual ~ScanSink() = default;
-  // A lift of NcScanner::LiftLength() bytes at `pos`.
+  // A lift of NcScanner::LiftLength() bytes at `pos`, one that is not kept.
   virtual void OnLift(StreamPos pos) = 0;
   // The tool-parameter run [begin, end); reported once, at most.
   virtual void OnToolRun(StreamPos begin, StreamPos end) = 0;
@@ -72,8 +82,15 @@ class NcScanner {
 
   // The length of every lift reported.
   std::size_t LiftLength() const { return m_liftLength; }
+  // Every lift found, the kept ones included.
   std::uint32_t LiftCount() const { return m_liftCount; }
-  bool FoundToolRun() const { return m_run.reported; }
+  // The lifts found that ScanOptions::keptLifts named.
+  std::uint32_t KeptLiftCount() const { return m_keptCount; }
+  // A tool-parameter run was found and reported (it stands on its own line).
+  bool FoundToolRun() const { return m_run.reported && !m_run.misplaced; }
+  // A whole tool-parameter run was found that does not stand on a line of
+  // its own: it was not reported.
+  bool FoundMisplacedToolRun() const { return m_run.reported && m_run.misplaced; }
   // The texts need ScanOptions::captureTexts; complete after Finish.
   NcAnalysis Analysis() const;
 
@@ -92,7 +109,13 @@ class NcScanner {
     StreamPos closeAt = kNoPos;
     std::size_t afterCloseSeen = 0;  // the bytes after ")" looked at, up to 2
     unsigned char afterClose[2] = {0, 0};
-    bool reported = false;
+    // Its "T0 (" does not start a line, or its ")" does not end one.
+    bool misplaced = false;
+    bool reported = false;  // settled: reported to the sink unless misplaced
+    // The last bytes the search was handed before the current ones, for the
+    // byte before a "T0 (" that began in an earlier piece.
+    unsigned char before[4] = {0, 0, 0, 0};
+    StreamPos beforeEnd = 0;
   };
 
   void FeedSlice(const unsigned char* data, std::size_t size);
@@ -112,6 +135,8 @@ class NcScanner {
   void ScanRun(const unsigned char* data, std::size_t size, StreamPos offset);
   void TakeLineEnd(const unsigned char* data, std::size_t size, StreamPos offset);
   void ReportRun();
+  void SettleRunStart(const unsigned char* data, std::size_t size, StreamPos offset);
+  void RememberRunBytes(const unsigned char* data, std::size_t size, StreamPos offset);
   bool Covered(StreamPos pos, std::size_t length);
   // Feeds `finder` and puts in *found its first match of `length` bytes that
   // no lift covers.
@@ -135,6 +160,8 @@ class NcScanner {
   bool m_safeHeightEnded = false;  // its CR LF found, or no longer sought
   std::size_t m_liftLength = 0;
   std::uint32_t m_liftCount = 0;
+  std::uint32_t m_keptCount = 0;
+  std::size_t m_nextKept = 0;      // in m_options.keptLifts
   std::deque<Lift> m_recentLifts;  // those the run search has still to pass
 
   // The tool-parameter searches run behind the lifts, over bytes whose lifts

@@ -12,6 +12,7 @@ namespace {
 ScanOptions ConversionScan(const StreamConvertOptions& options) {
   ScanOptions scan;
   scan.findToolRun = options.removeToolParam;
+  scan.keptLifts = options.keptLifts;
   return scan;
 }
 
@@ -47,6 +48,8 @@ StreamConversion StreamConverter::Result() const {
   StreamConversion result;
   result.analysis = m_scanner.Analysis();
   result.toolParamRemoved = m_scanner.FoundToolRun();
+  result.toolParamMisplaced = m_scanner.FoundMisplacedToolRun();
+  result.liftsKept = m_scanner.KeptLiftCount();
   result.bytesRead = m_scanner.Scanned();
   result.bytesWritten = m_compactor.BytesWritten();
   result.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "nc_analysis.h"
 #include "nc_scanner.h"
@@ -18,7 +19,9 @@ namespace zarvel {
 enum class StreamFailure { kNone, kRead, kWrite };
 
 struct StreamConvertOptions {
-  bool removeToolParam = true;           // leave out the tool-parameter run
+  bool removeToolParam = true;  // leave out the tool-parameter run
+  // The lifts left in the program, by their 0-based ordinal, ascending.
+  std::vector<std::uint32_t> keptLifts;
   std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
   // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
   // is found. With `truncate`, no more than `holdLimit` of them are held: the
@@ -31,18 +34,23 @@ struct StreamConvertOptions {
 struct StreamConversion {
   NcAnalysis analysis;            // what a browse finds in the program
   bool toolParamRemoved = false;  // the tool-parameter run was left out
+  // A tool-parameter run was found that does not stand on a line of its
+  // own; it was left as it is.
+  bool toolParamMisplaced = false;
+  std::uint32_t liftsKept = 0;  // of analysis.liftCount, the lifts left in
   std::uint64_t bytesRead = 0;
   std::uint64_t bytesWritten = 0;
   StreamFailure failure = StreamFailure::kNone;
 
   // Lifts or the tool-parameter run were left out. When not, a conversion
   // writes nothing: the output must then be thrown away.
-  bool Changed() const { return analysis.liftCount != 0 || toolParamRemoved; }
+  bool Changed() const { return LiftsRemoved() != 0 || toolParamRemoved; }
+  std::uint32_t LiftsRemoved() const { return analysis.liftCount - liftsKept; }
 };
 
 // Reads the program through `read` to its end and writes the compacted
-// program through `write`: every lift left out but for an apostrophe in place
-// of its first byte, the tool-parameter run left out on request, every 0xFF
+// program through `write`: every lift but the kept ones left out but for an
+// apostrophe in place of its first byte, the tool-parameter run left out on request, every 0xFF
 // byte left out. False, with result->failure set, when a read or a write
 // failed; the output is then incomplete.
 bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,

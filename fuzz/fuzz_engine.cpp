@@ -1,8 +1,10 @@
 // libFuzzer target: every input is an NC program that goes through the real
-// engine twice, the mapped working copy (analysis, marking, compacted atomic
-// write) and the streaming path (read in blocks of one byte, then in pieces
-// of sizes drawn from the input), and through the reference model; any
-// difference aborts, and so does any report of the sanitizers built in.
+// engine twice, the mapped working copy (analysis, marking of the lifts a
+// default conversion removes, compacted atomic write) and the streaming path
+// (every lift removed, then the risky ones kept; read in blocks of one
+// byte, then in pieces of sizes drawn from the input), and through the
+// reference model; any difference aborts, and so does any report of the
+// sanitizers built in.
 // The diff of the conversion (StreamDiff, read in those pieces through
 // blocks of a size drawn from the input), applied by the tests' own applier,
 // must give the model's conversion, and nothing when there is none.

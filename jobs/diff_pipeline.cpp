@@ -6,6 +6,7 @@
 #include "diff_label.h"
 #include "file_operations.h"
 #include "program_diff.h"
+#include "stream_analyse.h"
 
 namespace zarvel {
 namespace {
@@ -66,6 +67,17 @@ class Readings {
   std::vector<std::unique_ptr<Reading>> m_readings;
 };
 
+// The check of the lifts, in a reading of its own before the diff's.
+bool CheckLifts(const ReadFn& read, StreamOutcome* result) {
+  if (!read) return false;
+  StreamAnalyseOptions options;
+  options.wantChecks = true;
+  StreamAnalysis analysis;
+  if (!StreamAnalyse(read, options, &analysis)) return false;
+  result->checks = std::move(analysis.checks);
+  return true;
+}
+
 }  // namespace
 
 StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write) {
@@ -81,6 +93,21 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
   options.removeToolParam = request.removeToolParam;
   options.oldLabel = options.newLabel = DiffLabel(request.path, version.modified);
   Readings readings(fs, request.path, version, &error);
+  if (WantsChecks(request)) {
+    if (!CheckLifts(readings.Open(), &result)) {
+      // A read that failed names its cause itself.
+      if (!error.Failed()) readings.AllOneVersion();
+      if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
+      result.status = StreamFailureStatus(error);
+      return result;
+    }
+    if (ApplyRiskyLifts(request, &result) == StreamStatus::kRefused) {
+      result.status =
+          readings.AllOneVersion() ? StreamStatus::kRefused : StreamFailureStatus(error);
+      return result;
+    }
+    options.keptLifts = result.keptLifts;
+  }
   ProgramDiff diff;
   const bool diffed = StreamDiff([&readings] { return readings.Open(); }, write, options, &diff);
   result.analysis = diff.analysis;
@@ -96,7 +123,8 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
                                                    : FileError::Code::kReadingsDiffer);
     return result;
   }
-  result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved);
+  result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved,
+                                 diff.toolParamMisplaced);
   result.status = diff.Changed() ? StreamStatus::kDiffed : StreamStatus::kNothingToConvert;
   return result;
 }

@@ -18,6 +18,9 @@ struct Note {
     kSizeLimit,    // the working copy is too large or empty to map; limitMb says the limit
     kNoLifts,      // the program has no lifts (convert)
     kNoToolParam,  // the program has no tool-parameter run (convert, when asked to remove it)
+    // The program's tool-parameter run does not stand on a line of its own:
+    // it stays (convert, when asked to remove it).
+    kToolParamNotOwnLine,
   };
   Kind kind;
   std::uint32_t limitMb = 0;

@@ -18,10 +18,13 @@ bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& te
          (tempPath.empty() || fs.CheckNameFits(FreshNameOf(tempPath), error));
 }
 
-std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound) {
+std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound,
+                               bool toolRunMisplaced) {
   std::vector<Note> notes;
   if (!liftsFound) notes.push_back({Note::kNoLifts});
-  if (removeToolParam && !toolRunFound) notes.push_back({Note::kNoToolParam});
+  if (removeToolParam && !toolRunFound) {
+    notes.push_back({toolRunMisplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
+  }
   return notes;
 }
 

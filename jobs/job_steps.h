@@ -27,7 +27,9 @@ bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& te
                   std::string* realPath, FileError* error);
 
 // What a converted program lacked, in the order a convert says it: no lifts,
-// and no tool-parameter run where one was to be removed.
-std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound);
+// and no tool-parameter run where one was to be removed (or one that does
+// not stand on a line of its own: `toolRunMisplaced`).
+std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound,
+                               bool toolRunMisplaced = false);
 
 }  // namespace zarvel

@@ -1,11 +1,14 @@
 #include "nc_pipeline.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "file_operations.h"
 #include "job_steps.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
+#include "stream_analyse.h"
 #include "stream_convert.h"
 #include "tool_param.h"
 
@@ -17,6 +20,18 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 }
 
 // --- Browse -----------------------------------------------------------------
+
+// The mapped working copy as a stream, for the lift check.
+ReadFn ReadMapped(const CMappedFile& file) {
+  return [&file, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
+                                       std::size_t* got) mutable {
+    const std::size_t n = std::min<std::size_t>(capacity, file.Length() - pos);
+    if (n > 0) std::memcpy(buffer, file.Data() + pos, n);
+    pos += n;
+    *got = n;
+    return true;
+  };
+}
 
 BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
   switch (CheckSize(fs, path, true, error)) {
@@ -53,6 +68,13 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   }
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
+  if (request.wantChecks) {
+    StreamAnalyseOptions options;
+    options.wantChecks = true;
+    StreamAnalysis checked;
+    StreamAnalyse(ReadMapped(file), options, &checked);
+    result->program.checks = std::move(checked.checks);
+  }
   return true;
 }
 
@@ -125,6 +147,14 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
 
 namespace {
 
+// How many of the program's lifts the request keeps.
+std::uint32_t KeptOf(const ConvertRequest& request) {
+  const std::uint32_t lifts = request.program.analysis.liftCount;
+  return static_cast<std::uint32_t>(
+      std::count_if(request.keptLifts.begin(), request.keptLifts.end(),
+                    [lifts](std::uint32_t ordinal) { return ordinal < lifts; }));
+}
+
 // A shown working copy the user wants gone: read, never marked, then deleted.
 bool DeletesWorkingCopy(const ConvertRequest& request) {
   return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
@@ -184,16 +214,17 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* n
   bool marked = false;
   if (analysis.liftCount > 0) {
     file.SetPattern(BuildLiftPattern(analysis.safeHeight));
-    file.MarkLifts();
-    marked = true;
+    file.MarkLiftsExcept(request.keptLifts);
+    marked = KeptOf(request) < analysis.liftCount;
   } else {
     notes->push_back({Note::kNoLifts});
   }
   if (request.removeToolParam) {
-    if (MarkToolParam(file)) {
+    bool misplaced = false;
+    if (MarkToolParam(file, &misplaced)) {
       marked = true;
     } else {
-      notes->push_back({Note::kNoToolParam});
+      notes->push_back({misplaced ? Note::kToolParamNotOwnLine : Note::kNoToolParam});
     }
   }
   return marked;
@@ -254,6 +285,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     StreamConvertOptions options;
     options.removeToolParam = request.removeToolParam;
+    options.keptLifts = request.keptLifts;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
     const WriteFn write = [&out, e](const unsigned char* data, std::size_t size) {
       return out.Write(data, size, e);
@@ -294,7 +326,8 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   }
   // Known from the browse, and said first, as a marking convert says them.
   const NcAnalysis& analysis = request.program.analysis;
-  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun);
+  result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun,
+                              analysis.toolRunMisplaced);
   StreamConversion conversion;
   bool unchanged = false;
   KeepOriginal keep;
@@ -302,6 +335,15 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   const bool saved = SaveStreaming(fs, request, std::move(workingCopy), &conversion, &unchanged,
                                    &keep, &result.error);
   result.backup = keep.keptAs;
+  // Read whole, the conversion itself knows what was missing: with lifts
+  // kept, a kept lift's bytes may hold what the tool-parameter run is
+  // sought by.
+  if (conversion.failure == StreamFailure::kNone &&
+      conversion.bytesRead == program.workingCopyVersion.size) {
+    result.notes = MissingNotes(conversion.analysis.liftCount > 0, request.removeToolParam,
+                                conversion.toolParamRemoved, conversion.toolParamMisplaced);
+    result.liftsKept = conversion.liftsKept;
+  }
   if (saved || unchanged) {
     result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
     result.error = FileError{};
@@ -335,6 +377,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     return result;
   }
   const bool anyMarked = Mark(file, request, &result.notes);
+  result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;

@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "job_notes.h"
+#include "lift_check.h"
 #include "nc_analysis.h"
 
 namespace zarvel {
@@ -43,6 +44,7 @@ struct BrowseRequest {
   std::string tempPath;
   WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;
   bool wantLiftLines = false;
+  bool wantChecks = true;  // check each lift (LiftChecker), for the convert to ask
 };
 
 // The program a browse read, what it found, and the working copy it made:
@@ -57,6 +59,7 @@ struct BrowsedProgram {
   FileIdentity workingCopyVersion;  // the working copy as browse made it
   bool privateCopy = false;         // it is not at tempPath (WorkingCopy::kPrivateThenMarked)
   NcAnalysis analysis;
+  std::vector<LiftCheck> checks;  // one per lift, in order, when browse was asked to check
 };
 
 struct BrowseOutcome {
@@ -87,14 +90,19 @@ struct ConvertRequest {
   WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;
   // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
   std::string backupSuffix;
+  // The lifts left in the program (0-based ordinals, ascending), for
+  // example RiskyOrdinals(program.checks); a kept working copy is marked for
+  // the others alone.
+  std::vector<std::uint32_t> keptLifts;
 };
 
 struct ConvertOutcome {
   ConvertStatus status = ConvertStatus::kNoWorkingCopy;
   std::vector<Note> notes;
-  FileError error;      // why the program was not rewritten
-  FileError keepError;  // why a working copy to be kept could not be put in place
-  std::string backup;   // where the original was kept, when it was
+  FileError error;              // why the program was not rewritten
+  FileError keepError;          // why a working copy to be kept could not be put in place
+  std::string backup;           // where the original was kept, when it was
+  std::uint32_t liftsKept = 0;  // the lifts the program kept (ConvertRequest::keptLifts)
 };
 
 // Marks a copy of the working copy, writes the compacted program over the

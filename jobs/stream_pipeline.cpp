@@ -18,10 +18,6 @@ ReadFn ReadFrom(InputFile& in, FileError* error) {
   };
 }
 
-bool WantsChecks(const StreamRequest& request) {
-  return request.wantChecks || request.refuseRisky;
-}
-
 // A pass of its own before the conversion: a dry run, the lines of the lifts
 // and their checks take one.
 bool WantsAnalysisPass(const StreamRequest& request) {
@@ -52,9 +48,11 @@ struct Conversion {
 // Streams the program into `out`; false, with the error, when it failed or
 // when nothing changed (conversion->unchanged).
 bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
-                 const FileIdentity& version, Conversion* conversion, FileError* error) {
+                 const std::vector<std::uint32_t>& keptLifts, const FileIdentity& version,
+                 Conversion* conversion, FileError* error) {
   StreamConvertOptions options;
   options.removeToolParam = request.removeToolParam;
+  options.keptLifts = keptLifts;
   options.holdLimit = kHoldLimit;
   options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
   const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
@@ -68,17 +66,26 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
   return !conversion->unchanged;
 }
 
+// Puts right what ended runs left beside the program (their fresh files,
+// an original whose copy-back was stopped) before the program is read, so
+// that a check and the conversion read the program as it is restored.
+void RecoverFirst(FileSystem& fs, const StreamRequest& request, StreamOutcome* result) {
+  std::string realPath;
+  FileError error;
+  if (!fs.ResolveLinks(request.path, &realPath, &error)) return;
+  for (const std::string& base : {realPath, request.tempPath}) {
+    for (Recovery& recovery : fs.RemoveLeftovers(base)) {
+      result->recoveries.push_back(std::move(recovery));
+    }
+  }
+}
+
 // `analysed`: the version an analysis pass read first, if one did.
 StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
                      StreamOutcome* result) {
   FileError& error = result->error;
   std::string realPath;
   if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return StreamStatus::kFailed;
-  for (const std::string& base : {realPath, request.tempPath}) {
-    for (Recovery& recovery : fs.RemoveLeftovers(base)) {
-      result->recoveries.push_back(std::move(recovery));
-    }
-  }
   // Checked before the program is opened for reading: on Windows that
   // open admits no writer, the check's own open included.
   FileIdentity version;
@@ -100,7 +107,8 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   }
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
-    const bool converted = ConvertInto(*in, out, request, version, &conversion, e);
+    const bool converted =
+        ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
     in.reset();  // read in full; the replace holds the program itself
     return converted;
   };
@@ -118,8 +126,9 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
   if (readWhole) {
-    result->notes = ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
-                                    conversion.stream.toolParamRemoved);
+    result->notes =
+        ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
+                        conversion.stream.toolParamRemoved, conversion.stream.toolParamMisplaced);
   }
   if (written) return StreamStatus::kConverted;
   if (conversion.unchanged) {
@@ -154,13 +163,28 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
+bool WantsChecks(const StreamRequest& request) {
+  return request.wantChecks || request.risky != RiskyLifts::kRemove;
+}
+
+StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome) {
+  outcome->keptLifts.clear();
+  if (request.risky == RiskyLifts::kRemove) return StreamStatus::kAnalysed;
+  if (request.risky == RiskyLifts::kRefuse) {
+    return CountRisky(outcome->checks) != 0 ? StreamStatus::kRefused : StreamStatus::kAnalysed;
+  }
+  outcome->keptLifts = RiskyOrdinals(outcome->checks);
+  return StreamStatus::kAnalysed;
+}
+
 std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
-                                  bool toolParamRemoved) {
-  return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved);
+                                  bool toolParamRemoved, bool toolParamMisplaced) {
+  return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved, toolParamMisplaced);
 }
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
+  if (!request.dryRun) RecoverFirst(fs, request, &result);
   result.status = CheckStreamSize(fs, request, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
   if (!WantsAnalysisPass(request)) {
@@ -172,8 +196,9 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
     result.status = StreamFailureStatus(result.error);
     return result;
   }
+  const StreamStatus risky = ApplyRiskyLifts(request, &result);
   if (request.dryRun) return result;
-  if (request.refuseRisky && CountRisky(result.checks) != 0) {
+  if (risky == StreamStatus::kRefused) {
     result.status = StreamStatus::kRefused;
     return result;
   }

@@ -14,6 +14,7 @@
 #include "job_notes.h"
 #include "lift_check.h"
 #include "nc_analysis.h"
+#include "risky_lifts.h"
 #include "stream_io.h"
 
 namespace zarvel {
@@ -30,8 +31,9 @@ struct StreamRequest {
   // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
   std::string backupSuffix;
   bool wantChecks = false;  // classify the lifts (LiftChecker)
-  // Check the lifts first, and convert only when every one is plain.
-  bool refuseRisky = false;
+  // What becomes of the risky lifts. Unless they are removed, the lifts are
+  // checked first, in a reading of their own.
+  RiskyLifts risky = RiskyLifts::kKeep;
 };
 
 enum class StreamStatus {
@@ -43,7 +45,7 @@ enum class StreamStatus {
   kSizeRefused,       // empty, or not below the size gate
   kFailed,            // a file could not be read, written or replaced: see the error
   kChanged,           // the program changed while it was read or before it was replaced
-  kRefused,           // refuseRisky, and a lift is not plain: nothing written
+  kRefused,           // RiskyLifts::kRefuse, and a lift is not plain: nothing written
 };
 
 struct StreamOutcome {
@@ -52,7 +54,10 @@ struct StreamOutcome {
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
   std::string backup;                    // where the original was kept, when it was
-  std::vector<LiftCheck> checks;         // filled with wantChecks or refuseRisky
+  std::vector<LiftCheck> checks;         // filled when the lifts were checked
+  // The lifts the conversion leaves in (0-based ordinals, ascending), or
+  // would leave in (a dry run); empty when every lift goes.
+  std::vector<std::uint32_t> keptLifts;
   FileError error;
   std::vector<Recovery> recoveries;  // what this run put right after a stopped one
 };
@@ -66,8 +71,13 @@ StreamStatus StreamFailureStatus(const FileError& error);
 // Opens the program and takes the version it is read as.
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
                                        FileIdentity* version, FileError* error);
+// Whether the request has the lifts checked before anything else.
+bool WantsChecks(const StreamRequest& request);
+// After the check: kRefused when the request refuses a program with a risky
+// lift and this one has one, else kAnalysed, with outcome->keptLifts set.
+StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome);
 // The notes a conversion gives, once the whole program was read.
 std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
-                                  bool toolParamRemoved);
+                                  bool toolParamRemoved, bool toolParamMisplaced);
 
 }  // namespace zarvel

@@ -14,6 +14,7 @@ NcAnalysis AnalyseNcProgram(CMappedFile& file) {
   scanner.Finish();
   NcAnalysis result = scanner.Analysis();
   result.hasToolRun = scanner.FoundToolRun();
+  result.toolRunMisplaced = scanner.FoundMisplacedToolRun();
   file.SetPattern(BuildLiftPattern(result.safeHeight));
   return result;
 }

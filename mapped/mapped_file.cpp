@@ -72,10 +72,19 @@ void CMappedFile::Close() {
 // Each search resumes one byte after the last match, in the data as marked
 // so far.
 void CMappedFile::MarkLifts() {
+  MarkLiftsExcept({});
+}
+
+void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
   if (!IsOpen()) return;
   const std::size_t n = m_strPattern.size();
   StreamFinder finder(m_strPattern, 0);
-  finder.Feed(m_pView, m_nLength, 0, [this, n](StreamPos p) {
+  std::uint32_t ordinal = 0;
+  std::size_t nextKept = 0;
+  finder.Feed(m_pView, m_nLength, 0, [&](StreamPos p) {
+    const std::uint32_t lift = ordinal++;
+    while (nextKept < kept.size() && kept[nextKept] < lift) ++nextKept;
+    if (nextKept < kept.size() && kept[nextKept] == lift) return true;
     m_pView[p] = '\'';
     std::memset(m_pView + p + 1, kMarkByte, n - 1);
     return true;

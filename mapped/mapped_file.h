@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_position.h"
 #include "file_operations.h"
@@ -42,6 +43,9 @@ class CMappedFile {
   // Marks every occurrence of the current pattern: an apostrophe on its
   // first byte, the mark byte 0xFF on the rest.
   void MarkLifts();
+  // The same but for the occurrences named in `kept`, by their 0-based
+  // ordinal in ascending order: those stay as they are.
+  void MarkLiftsExcept(const std::vector<std::uint32_t>& kept);
 
   // Writes the mapped data without its mark bytes over `path`, atomically,
   // provided `path` is still the version `expected` once the data is

@@ -23,7 +23,8 @@ class RunRecorder final : public ScanSink {
 
 // The lifts are marked already, if at all: the run is sought in the data as
 // it stands, where no marked lift can match.
-bool MarkToolParam(CMappedFile& file) {
+bool MarkToolParam(CMappedFile& file, bool* misplaced) {
+  if (misplaced) *misplaced = false;
   if (!file.IsOpen()) return false;
   ScanOptions options;
   options.findLifts = false;
@@ -33,6 +34,7 @@ bool MarkToolParam(CMappedFile& file) {
   NcScanner scanner(options, &run);
   scanner.Feed(file.Data(), file.Length());
   scanner.Finish();
+  if (misplaced) *misplaced = scanner.FoundMisplacedToolRun();
   if (run.m_begin == kNoPos) return false;
   std::memset(file.MutableData() + run.m_begin, kMarkByte,
               static_cast<std::size_t>(run.m_end - run.m_begin));

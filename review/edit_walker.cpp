@@ -7,8 +7,9 @@
 namespace zarvel {
 namespace {
 
-ScanOptions LiftsOnly() {
+ScanOptions LiftsOnly(const std::vector<std::uint32_t>& keptLifts) {
   ScanOptions options;
+  options.keptLifts = keptLifts;
   options.findLifts = true;
   options.findToolRun = false;
   options.captureTexts = false;
@@ -17,11 +18,12 @@ ScanOptions LiftsOnly() {
 
 }  // namespace
 
-EditWalker::EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize)
+EditWalker::EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize,
+                       const std::vector<std::uint32_t>& keptLifts)
     : m_reader(std::move(read)),
       m_mode(mode),
       m_run(run),
-      m_scanner(LiftsOnly(), this),
+      m_scanner(LiftsOnly(keptLifts), this),
       m_buffer(std::max<std::size_t>(blockSize, 1)) {}
 
 bool EditWalker::Next(EditPiece* piece) {

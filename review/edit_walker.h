@@ -8,6 +8,7 @@
 // the program is read, so only a few hundred bytes are ever held.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -38,7 +39,9 @@ class EditWalker final : private ScanSink {
     kRaw,    // the original bytes alone, every piece kept
   };
 
-  EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize);
+  // The lifts named in `keptLifts` (0-based ordinals, ascending) stay.
+  EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize,
+             const std::vector<std::uint32_t>& keptLifts = {});
   EditWalker(const EditWalker&) = delete;
   EditWalker& operator=(const EditWalker&) = delete;
 

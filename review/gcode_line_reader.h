@@ -1,32 +1,64 @@
 #pragma once
 
-// A small reader of G-code words, a byte at a time, that keeps what a line
-// says about motion: its motion code and which address letters carry a
-// number. What it reads:
+// A reader of G-code words that keeps what a line says to the lift check: its
+// address letters, its G and M codes, the values of Z, R, N, P and H, and
+// whether anything on it cannot be evaluated. It reads a line in spans of any
+// size, so a line may cross the blocks a program is read in.
 //
 // - a word is a letter (either case) and a number (sign, digits, point);
 //   blanks (space, tab, CR) are ignored everywhere, as controllers ignore
 //   them, so "G 01", "G1", "G001" and "G1.0" are all G1;
 // - comments run from "(" to ")" or the line end, and from ";" or "'" to
-//   the line end;
-// - 0xFF bytes are read as if absent: the conversion leaves every one out.
+//   the line end; 0xFF bytes are read as if absent (the conversion drops them);
+// - "/" marks a block skip (its level digit is read with it), "%" an end;
+// - cannot be evaluated: "#" variables, "[ ]" expressions, letters without a
+//   number (macro words such as IF, GOTO, WHILE), any other byte.
 //
-// The caller ends the lines: it hands no LF to Take, and calls Line() and
-// then Reset() where a line ends.
+// The caller ends the lines: it hands no LF to Read, and calls Finish() where
+// a line ends; the next Read starts a new line.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zarvel {
 
+// A number as millionths; ok is false when it has more than six decimals
+// (other than trailing zeros), more than twelve digits before its point or
+// more than eighteen in all.
+struct GcodeNumber {
+  std::int64_t micro = 0;
+  bool ok = false;
+  bool point = false;  // written with a decimal point
+};
+
 // What one line says.
 struct GcodeLine {
-  static constexpr int kNoMotion = -1;
+  static constexpr int kMaxG = 8;
+  static constexpr int kMaxM = 4;
 
-  int motion = kNoMotion;     // the last of G0, G1, G2, G3 on the line
-  std::uint32_t letters = 0;  // bit (L - 'A') for each letter L with a word
+  std::uint32_t letters = 0;   // bit (L - 'A') for each letter L with a word
+  std::int16_t g[kMaxG] = {};  // G codes in tenths: G1 is 10, G54.1 is 541
+  std::int16_t m[kMaxM] = {};  // M codes
+  std::uint8_t gCount = 0;
+  std::uint8_t mCount = 0;
+  GcodeNumber z, r, n, p, h;    // the last of each
+  GcodeNumber gotoTarget;       // GOTO's number
+  bool unreadable = false;      // something on the line cannot be evaluated
+  bool codeUnreadable = false;  // a G or M word among it: the modes are unknown
+  bool blockSkip = false;       // "/"
+  bool percent = false;         // "%"
+  bool gotoWord = false;        // GOTO
+  bool loopWord = false;        // WHILE, DO or END
 
   bool Has(char letter) const { return (letters >> (letter - 'A')) & 1u; }
   bool HasAny(std::uint32_t mask) const { return (letters & mask) != 0; }
+  void Clear();
+  bool HasG(int tenths) const;
+  bool HasM(int code) const;
+  // Nothing but blanks and comments.
+  bool Empty() const {
+    return letters == 0 && !unreadable && !blockSkip && !percent && !gotoWord && !loopWord;
+  }
 };
 
 // The mask of the given upper-case letters, for GcodeLine::HasAny.
@@ -38,79 +70,47 @@ constexpr std::uint32_t LetterMask(const char* letters) {
 
 class GcodeLineReader {
  public:
-  // The next byte of the line (no LF).
-  void Take(unsigned char c);
-  // What the line read so far says; ends the word in progress.
-  GcodeLine Line();
-  // Forgets the line, its open comment included: the next byte starts a line.
-  void Reset() { *this = GcodeLineReader(); }
+  // The next bytes of the line (no LF).
+  void Read(const unsigned char* data, const unsigned char* end);
+  // The line read since the last Finish, valid until the next Read, which
+  // starts a new line.
+  const GcodeLine& Finish();
+
+  // One byte at a time, for tests and short texts.
+  void Take(unsigned char c) { Read(&c, &c + 1); }
 
  private:
-  enum class Comment { kNone, kParen, kToLineEnd };
+  enum class Comment : std::uint8_t { kNone, kParen, kToLineEnd };
 
-  static bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == 0xFF; }
-  static bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-  static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-  void StartWord(unsigned char letter);
-  bool TakeNumber(unsigned char c);
+  void StartLine();
+  void StartLetter(unsigned char c);
+  const unsigned char* ReadWord(unsigned char c, const unsigned char* p, const unsigned char* end);
   void EndWord();
-
-  static constexpr std::uint32_t kWholeCap = 1000;
+  void KeepWord(char letter);
+  void EndKeyword(const GcodeNumber& number);
+  void Unreadable();
+  GcodeNumber Number() const;
 
   GcodeLine m_line;
+  bool m_finished = false;  // m_line is the last line's until the next Read
   Comment m_comment = Comment::kNone;
-  char m_letter = 0;  // the word in progress, upper case; 0 for none
+  char m_letter = 0;                 // the word in progress, upper case; 0 for none
+  char m_keyword[6] = {};            // a macro word in progress, its first letters
+  std::uint8_t m_keywordLength = 0;  // 0: no macro word
+  bool m_skipLevel = false;          // after "/": its level digit
   bool m_negative = false;
   bool m_signed = false;
-  bool m_digits = false;
   bool m_point = false;
-  bool m_fraction = false;    // a digit other than 0 after the point
-  std::uint32_t m_whole = 0;  // the digits before the point, held at 1000 at most
+  std::uint8_t m_digits = 0;    // held at 255
+  std::uint8_t m_decimals = 0;  // digits after the point, held at 255
+  std::uint64_t m_value = 0;    // the digits, point left out (the first 18)
 };
 
-// Take and TakeNumber are read for every byte of a checked program: defined
-// here, where the caller's loop can have them inline.
-inline void GcodeLineReader::Take(unsigned char c) {
-  if (IsBlank(c)) return;
-  switch (m_comment) {
-    case Comment::kToLineEnd:
-      return;
-    case Comment::kParen:
-      if (c == ')') m_comment = Comment::kNone;
-      return;
-    case Comment::kNone:
-      break;
-  }
-  if (c == '(' || c == ';' || c == '\'') {
-    EndWord();
-    m_comment = c == '(' ? Comment::kParen : Comment::kToLineEnd;
-  } else if (IsLetter(c)) {
-    StartWord(c);
-  } else if (!TakeNumber(c)) {
-    EndWord();  // anything else ends the word and means nothing here
-  }
-}
-
-// The next byte of the word's number; false when it is none.
-inline bool GcodeLineReader::TakeNumber(unsigned char c) {
-  if (m_letter == 0) return false;
-  if (IsDigit(c)) {
-    m_digits = true;
-    if (m_point) {
-      m_fraction = m_fraction || c != '0';
-    } else if (m_whole < kWholeCap) {
-      m_whole = m_whole * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-  } else if (c == '.' && !m_point) {
-    m_point = true;
-  } else if ((c == '+' || c == '-') && !m_signed && !m_digits && !m_point) {
-    m_signed = true;
-    m_negative = c == '-';
-  } else {
-    return false;
-  }
-  return true;
-}
+// Reads a line written the compact way most programs are (words of letters
+// and numbers, no blanks, no comments) from `data` to its LF, CR LF included;
+// *lineEnd is then its LF. False for any other line, or when no LF comes
+// before `end`: GcodeLineReader reads it.
+bool ReadCompactLine(const unsigned char* data, const unsigned char* end, GcodeLine* line,
+                     const unsigned char** lineEnd);
 
 }  // namespace zarvel

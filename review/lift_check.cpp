@@ -1,20 +1,37 @@
 #include "lift_check.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace zarvel {
 namespace {
 
-constexpr std::uint32_t kMoveAxes = LetterMask("XYZ");
-constexpr std::uint32_t kAcrossAxes = LetterMask("XY");
-// The axes whose target a lift's Z line takes along into the comment.
-constexpr std::uint32_t kLostAxes = LetterMask("XYABCUVW");
+constexpr std::uint32_t kIjk = LetterMask("IJK");
+// What a lift's Z line may hold besides its Z and stay plain.
+constexpr std::uint32_t kZLineWords = LetterMask("ZN");
+constexpr std::size_t kMaxTargets = 4096;
 
-// The kind of a lift whose next move runs under `motion`.
-LiftRisk KindOfMove(int motion, bool across) {
-  if (motion == 2 || motion == 3) return LiftRisk::kArcMode;
-  if (!across) return LiftRisk::kPlain;
-  return motion == 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross;
+bool Unusual(const GcodeLine& line) {
+  return line.unreadable || line.percent || line.blockSkip || line.gotoWord || line.loopWord;
+}
+
+// A whole number as a key, held at the largest key.
+std::optional<std::uint32_t> NumberKey(const GcodeNumber& number) {
+  if (!number.ok || number.micro < 0 || number.micro % 1000000 != 0) return std::nullopt;
+  const std::int64_t whole = number.micro / 1000000;
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(whole, 0xFFFFFFFF));
+}
+
+// A line as it runs; a block-skip line may or may not run.
+void RunOn(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
+  if (!line.blockSkip) {
+    RunLine(state, line, codes);
+    return;
+  }
+  MachineState ran = *state;
+  RunLine(&ran, line, codes);
+  *state = Either(*state, ran);
 }
 
 }  // namespace
@@ -23,16 +40,32 @@ const char* LiftRiskName(LiftRisk risk) {
   switch (risk) {
     case LiftRisk::kPlain:
       return "plain";
-    case LiftRisk::kRapidAtDepth:
-      return "rapid-at-depth";
     case LiftRisk::kTargetLost:
       return "target-lost";
-    case LiftRisk::kArcMode:
-      return "arc-mode";
+    case LiftRisk::kWordsLost:
+      return "words-lost";
+    case LiftRisk::kIncremental:
+      return "incremental";
+    case LiftRisk::kCycleActive:
+      return "cycle-active";
+    case LiftRisk::kCompActive:
+      return "comp-active";
+    case LiftRisk::kSubprogram:
+      return "subprogram";
+    case LiftRisk::kToolChange:
+      return "tool-change";
+    case LiftRisk::kOffsetChange:
+      return "offset-change";
+    case LiftRisk::kStopAtDepth:
+      return "stop-at-depth";
+    case LiftRisk::kRapidAtDepth:
+      return "rapid-at-depth";
     case LiftRisk::kFeedAcross:
       return "feed-across";
+    case LiftRisk::kArcMode:
+      return "arc-mode";
   }
-  return "plain";
+  return "subprogram";
 }
 
 void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
@@ -40,82 +73,268 @@ void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, 
   m_liftLength = scanner.LiftLength();
   m_bytes.SetBlock(block, size, offset);
   const StreamPos to = std::max(m_walked, scanner.Decided());
-  StreamPos pos = m_walked;
-  m_bytes.ForEachPiece(m_walked, to, [this, &pos](const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) Step(bytes[i], pos++);
-  });
-  m_walked = to;
+  m_bytes.ForEachPiece(
+      m_walked, to, [this](const unsigned char* bytes, std::size_t count) { Walk(bytes, count); });
   m_bytes.KeepFrom(m_walked);
 }
 
 void LiftChecker::Finish() {
-  if (m_zone == Zone::kProgram) EndLine();
-  if (m_zone == Zone::kZLine) EndZLine();
-  m_waiting.clear();  // no move follows: they stay plain
+  EndText(m_reader.Finish());
+  if (m_waiting) {  // the end of the data follows
+    Settle(m_waiting->atOrAbove ? Verdict{LiftRisk::kPlain, true}
+                                : Verdict{LiftRisk::kStopAtDepth, false});
+  }
+  SettleJumps();
 }
 
-void LiftChecker::Step(unsigned char c, StreamPos pos) {
-  if (pos == m_nextLift) StartLift(pos);
-  switch (m_zone) {
-    case Zone::kProgram:
-      if (c == '\n') {
-        EndLine();
-        ++m_line;
-      } else {
-        m_reader.Take(c);
+// Lines end at LF (memchr); a lift's body is left out, but for the first
+// lift's, which says what every lift's first line says.
+void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
+  const unsigned char* const end = p + count;
+  while (p < end) {
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (m_walked < m_zAt) {
+      const std::size_t skip =
+          static_cast<std::size_t>(std::min<StreamPos>(left, m_zAt - m_walked));
+      if (!m_safeLineRead) {
+        const StreamPos lineEnd = m_zAt - 1;  // the lift's LF
+        const StreamPos upTo = std::min<StreamPos>(m_walked + skip, lineEnd);
+        if (upTo > m_walked) m_safeReader.Read(p, p + (upTo - m_walked));
+        if (m_walked + skip == m_zAt) {
+          m_safeLine = m_safeReader.Finish();
+          SortCodes(m_safeLine, &m_safeCodes);
+          m_safeLineRead = true;
+        }
       }
-      break;
-    case Zone::kLiftBody:
-      if (pos == m_zAt) {
-        m_zone = Zone::kZLine;
-        m_reader.Take(c);
-      } else if (c == '\n') {
-        ++m_line;
-      }
-      break;
-    case Zone::kZLine:
-      if (c == '\n') {
-        EndZLine();
-        m_zone = Zone::kProgram;
-        ++m_line;
-      } else {
-        m_reader.Take(c);
-      }
-      break;
+      p += skip;
+      m_walked += skip;
+      continue;
+    }
+    const std::size_t span =
+        m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    // A compact line may be read past the next lift's start, if it ends before.
+    const unsigned char* compactEnd = nullptr;
+    if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
+        static_cast<std::size_t>(compactEnd - p) < span) {
+      m_walked += static_cast<StreamPos>(compactEnd + 1 - p);
+      p = compactEnd + 1;
+      EndText(m_compactLine);
+      ++m_line;
+      continue;
+    }
+    const auto* lineEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', span));
+    const unsigned char* stop = lineEnd != nullptr ? lineEnd : p + span;
+    m_reader.Read(p, stop);
+    m_lineOpen = true;
+    m_walked += static_cast<StreamPos>(stop - p);
+    p = stop;
+    if (lineEnd != nullptr) {
+      EndText(m_reader.Finish());
+      ++m_line;
+      ++p;
+      ++m_walked;
+    } else if (m_walked == m_nextLift) {
+      StartLift();
+    }
   }
 }
 
-void LiftChecker::StartLift(StreamPos pos) {
+// The text read so far ends: a line of the program or a lift's Z line.
+void LiftChecker::EndText(const GcodeLine& line) {
+  m_lineOpen = false;
+  if (m_inZLine) {
+    m_inZLine = false;
+    EndZLine(line, false);
+  } else {
+    RunProgramLine(line);
+  }
+}
+
+void LiftChecker::StartLift() {
   m_lifts.pop_front();
   m_nextLift = m_lifts.empty() ? kNoPos : m_lifts.front();
-  if (m_zone == Zone::kProgram) EndLine();  // the text before it, a line of its own
-  if (m_zone == Zone::kZLine) EndZLine();   // it starts on the Z line of the one before
+  m_liftOnZLine = m_inZLine;
+  m_lineOpen = false;
+  if (m_inZLine) {  // it starts on the Z line of the one before
+    m_inZLine = false;
+    EndZLine(m_reader.Finish(), true);
+    m_prefix = GcodeLine();
+  } else {  // the text before it, a line of its own
+    m_prefix = m_reader.Finish();
+    RunProgramLine(m_prefix);
+  }
+  if (m_waiting) {  // its G00 Z is a move along Z alone
+    const bool shifts = m_state.incremental != Mode::kOff && !m_waiting->level;
+    Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
+  }
   m_checks->push_back({m_line, LiftRisk::kPlain});
-  m_zone = Zone::kLiftBody;
-  m_zAt = pos + m_liftLength - 1;
+  m_zAt = m_walked + m_liftLength - 1;
+  m_inZLine = true;
+  ++m_line;  // the lift's own LF
 }
 
-void LiftChecker::EndLine() {
-  const GcodeLine line = m_reader.Line();
-  m_reader.Reset();
-  const int motion = line.motion != GcodeLine::kNoMotion ? line.motion : m_modal;
-  if (line.HasAny(kMoveAxes)) Settle(KindOfMove(motion, line.HasAny(kAcrossAxes)));
-  m_modal = motion;
+void LiftChecker::RunProgramLine(const GcodeLine& line) {
+  if (line.Empty()) return;
+  LineCodes codes;
+  SortCodes(line, &codes);
+  NoteJumps(line, codes);
+  if (m_waiting) {
+    std::optional<Verdict> verdict = Judge(line, codes);
+    if (verdict && line.blockSkip && IsPlain(verdict->kind)) verdict.reset();  // it may not run
+    if (verdict) {
+      Settle(*verdict);
+    } else {
+      RunOn(&m_kept, line, codes);
+    }
+  }
+  RunOn(&m_state, line, codes);
 }
 
-void LiftChecker::EndZLine() {
-  const GcodeLine line = m_reader.Line();
-  m_reader.Reset();
-  if (line.HasAny(kLostAxes)) {
-    m_checks->back().kind = LiftRisk::kTargetLost;
+void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
+  LineCodes zCodes;
+  SortCodes(zLine, &zCodes);
+  NoteJumps(zLine, zCodes);
+  const std::size_t index = m_checks->size() - 1;
+  if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
+    (*m_checks)[index].kind = *kind;  // kept: it runs as written
+    RunOn(&m_state, m_safeLine, m_safeCodes);
+    RunOn(&m_state, zLine, zCodes);
+    return;
+  }
+  Waiting waiting{index, false, false, false, std::nullopt};
+  if (m_state.incremental == Mode::kOn) {  // its two moves cancel out
+    waiting.atOrAbove = waiting.level = true;
   } else {
-    m_waiting.push_back(m_checks->size() - 1);
+    const Height zLineHeight = HeightOf(zLine.z);
+    waiting.atOrAbove = AtOrAbove(m_state.z, zLineHeight);
+    waiting.level = waiting.atOrAbove && m_state.z == zLineHeight;
+  }
+  if (m_prefix.Has('N')) waiting.number = NumberKey(m_prefix.n);
+  m_waiting = waiting;
+  m_kept = m_state;
+  RunOn(&m_kept, m_safeLine, m_safeCodes);
+  RunOn(&m_kept, zLine, zCodes);
+}
+
+// The kinds that look at the lift itself; nullopt when none applies.
+std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool liftOnIt) const {
+  if (zLine.HasAny(kAcrossAxes) || m_safeLine.HasAny(kAcrossAxes)) return LiftRisk::kTargetLost;
+  const bool safeLineAlone = (m_safeLine.letters & ~LetterMask("GZ")) == 0 &&
+                             m_safeLine.gCount == 1 && m_safeLine.g[0] == 0 && !Unusual(m_safeLine);
+  if (liftOnIt || m_liftOnZLine || (zLine.letters & ~kZLineWords) != 0 || Unusual(zLine) ||
+      !safeLineAlone) {
+    return LiftRisk::kWordsLost;
+  }
+  if (m_state.incremental == Mode::kUnknown || m_state.cycle < 0 ||
+      m_state.compensation == Mode::kUnknown || m_state.macroCall == Mode::kUnknown) {
+    return LiftRisk::kSubprogram;  // the modes in force cannot be told
+  }
+  if (m_state.incremental != Mode::kOff) {
+    const bool cancels = m_state.incremental == Mode::kOn && m_safeLine.z.ok && zLine.z.ok &&
+                         m_safeLine.z.micro + zLine.z.micro == 0;
+    if (!cancels) return LiftRisk::kIncremental;
+  }
+  if (m_state.cycle != 0) return LiftRisk::kCycleActive;
+  if (m_state.compensation != Mode::kOff || m_state.macroCall != Mode::kOff) {
+    return LiftRisk::kCompActive;
+  }
+  if (m_prefix.blockSkip) return LiftRisk::kSubprogram;
+  return std::nullopt;
+}
+
+// The first line past the Z line that moves or is a barrier decides, in the
+// order of the kinds; other lines (dwell, coolant, S, T, modes) look on.
+std::optional<LiftChecker::Verdict> LiftChecker::Judge(const GcodeLine& line,
+                                                       const LineCodes& codes) {
+  Waiting& waiting = *m_waiting;
+  const Verdict plainByHeight{LiftRisk::kPlain, true};
+  const auto unlessAbove = [&](LiftRisk kind) {
+    return waiting.atOrAbove ? plainByHeight : Verdict{kind, false};
+  };
+  if (codes.call) return Verdict{LiftRisk::kSubprogram, false};
+  if (codes.toolChange) return unlessAbove(LiftRisk::kToolChange);
+  const bool across = line.HasAny(kAcrossAxes) && !codes.axesAreData;
+  if (codes.newFrame || (codes.lengthWithZ && across)) {
+    if (!waiting.level) return Verdict{LiftRisk::kOffsetChange, false};
+    waiting.byHeight = true;  // taken at the same height as before
+  }
+  if (codes.stop) return unlessAbove(LiftRisk::kStopAtDepth);
+  MachineState after = m_state;
+  RunModes(&after, line);
+  const bool moves = line.HasAny(kMoveAxes) && !codes.axesAreData;
+  if (after.cycle != 0 && (moves || line.Has('R'))) {  // a canned cycle starts
+    if (after.cycle < 0) return Verdict{LiftRisk::kSubprogram, false};
+    return unlessAbove(LiftRisk::kRapidAtDepth);
+  }
+  if (!moves) {
+    if (after.MayArc() && line.HasAny(kIjk)) return Verdict{LiftRisk::kArcMode, false};
+    return std::nullopt;
+  }
+  if (codes.reference) {
+    return across ? unlessAbove(LiftRisk::kRapidAtDepth) : Verdict{LiftRisk::kPlain, false};
+  }
+  if (after.incremental != Mode::kOff && !waiting.level)
+    return Verdict{LiftRisk::kIncremental, false};
+  if (after.MayArc()) return Verdict{LiftRisk::kArcMode, false};
+  if (!across) return Verdict{LiftRisk::kPlain, after.incremental != Mode::kOff};
+  return unlessAbove((after.motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross);
+}
+
+void LiftChecker::Settle(const Verdict& verdict) {
+  const Waiting waiting = *m_waiting;
+  m_waiting.reset();
+  (*m_checks)[waiting.index].kind = verdict.kind;
+  if (!IsPlain(verdict.kind)) {
+    m_state = m_kept;  // kept: it ran as written
+    return;
+  }
+  const auto index = static_cast<std::uint32_t>(waiting.index);
+  if (verdict.byHeight || waiting.byHeight) m_plainByHeight.push_back(index);
+  if (waiting.number) m_numbered.emplace_back(index, *waiting.number);
+}
+
+void LiftChecker::NoteJumps(const GcodeLine& line, const LineCodes& codes) {
+  if (line.mCount == 0 && !line.gotoWord && !line.loopWord) return;
+  m_jumps = m_jumps || codes.jump;
+  if (line.gotoWord) {
+    if (line.gotoTarget.ok) {
+      AddTarget(line.gotoTarget);
+    } else {
+      m_anyTarget = true;
+    }
+  }
+  if (line.HasM(97) || line.HasM(98) || (line.HasM(99) && line.Has('P'))) {
+    if (line.Has('P')) AddTarget(line.p);
+    if (line.Has('H')) AddTarget(line.h);
   }
 }
 
-void LiftChecker::Settle(LiftRisk kind) {
-  for (std::size_t index : m_waiting) (*m_checks)[index].kind = kind;
-  m_waiting.clear();
+void LiftChecker::AddTarget(const GcodeNumber& number) {
+  const std::optional<std::uint32_t> key = NumberKey(number);
+  if (!key || m_targets.size() == kMaxTargets) {
+    m_anyTarget = true;
+  } else {
+    m_targets.push_back(*key);
+  }
+}
+
+// A lift whose line may be jumped to stays; in a program with jumps the
+// height before a lift may come from elsewhere, so a lift plain only by its
+// height stays too.
+void LiftChecker::SettleJumps() {
+  const auto keep = [this](std::uint32_t index) {
+    LiftCheck& check = (*m_checks)[index];
+    if (IsPlain(check.kind)) check.kind = LiftRisk::kSubprogram;
+  };
+  std::sort(m_targets.begin(), m_targets.end());
+  if (m_jumps) {
+    for (std::uint32_t index : m_plainByHeight) keep(index);
+  }
+  for (const auto& [index, number] : m_numbered) {
+    if (m_anyTarget || std::binary_search(m_targets.begin(), m_targets.end(), number)) {
+      keep(index);
+    }
+  }
 }
 
 }  // namespace zarvel

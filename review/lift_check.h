@@ -2,39 +2,71 @@
 
 // What removing each lift leaves the machine doing. A lift "G00Z<safe>"
 // CR LF "Z..." is left out but for an apostrophe in place of its first
-// byte, so the rest of its Z line becomes a comment: the tool stays at the
-// depth it had, and the next move runs from there under the motion mode in
-// force before the lift (the lift's own G00 is gone with it).
+// byte, so the rest of its Z line becomes a comment: the tool stays where it
+// was, and the program goes on under the modes in force before the lift.
 //
-// LiftChecker reads the program as it runs after the conversion, with
-// GcodeLineReader's words, and classifies each lift:
-//
-// - target-lost: the lift's Z line also names another axis (X Y A B C U V
-//   W), which is now lost with the comment;
-// - else by the next line after the Z line that moves (X, Y or Z outside
-//   comments), under that line's motion code or the modal one: arc-mode for
-//   G2/G3; rapid-at-depth for G0 with X or Y; feed-across for G1 with X or
-//   Y; plain for a Z move under G0/G1, or when no move follows.
-//
-// Before any motion code the mode is taken as G0, the usual power-on state.
-// Text on a lift's line before the lift is a line of its own before it.
+// Removing a lift is plain only when, until the next move along Z alone,
+// everything happens with the tool at or above the height the program had
+// there (the Z line's value); a height not known counts as below. LiftChecker
+// reads the program as it runs after the conversion (MachineState), decides
+// lift by lift in program order, and a lift that is kept runs as written.
+// The kinds, the first that applies: the lift itself (target-lost,
+// words-lost, incremental, cycle-active, comp-active, a block skip); then the
+// first line past the Z line that moves or is a barrier (see Judge in
+// lift_check.cpp). A lift whose line is a jump target, and in a program with
+// jumps every lift that was plain only by its height, count as subprogram.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "gcode_line_reader.h"
 #include "held_bytes.h"
+#include "machine_state.h"
 #include "nc_scanner.h"
 
 namespace zarvel {
 
-enum class LiftRisk { kPlain, kRapidAtDepth, kTargetLost, kArcMode, kFeedAcross };
+// What removing a lift would leave the machine doing; every kind but kPlain
+// is risky: such a lift stays unless the user says otherwise.
+enum class LiftRisk {
+  kPlain,         // nothing happens below the height the program had there
+  kTargetLost,    // the Z line also names another axis
+  kWordsLost,     // the Z line holds another word that changes what is in force
+  kIncremental,   // G91 at the lift or on the Z move after it
+  kCycleActive,   // a canned cycle is active at the lift
+  kCompActive,    // cutter compensation or a modal macro call is in force
+  kSubprogram,    // a call, a return, a jump target, a block skip or an unreadable word
+  kToolChange,    // M06 next
+  kOffsetChange,  // a new frame, offset, tool length or unit taken at another height
+  kStopAtDepth,   // a stop, a spindle change or the end at depth
+  kRapidAtDepth,  // a rapid across (or a cycle start) at depth
+  kFeedAcross,    // a feed move across at depth
+  kArcMode,       // an arc next, at any height
+};
 
-// "plain", "rapid-at-depth", "target-lost", "arc-mode", "feed-across".
+// Every kind, plain first, then the risky ones in the order they are decided.
+constexpr LiftRisk kAllLiftRisks[] = {
+    LiftRisk::kPlain,       LiftRisk::kTargetLost,   LiftRisk::kWordsLost,
+    LiftRisk::kIncremental, LiftRisk::kCycleActive,  LiftRisk::kCompActive,
+    LiftRisk::kSubprogram,  LiftRisk::kToolChange,   LiftRisk::kOffsetChange,
+    LiftRisk::kStopAtDepth, LiftRisk::kRapidAtDepth, LiftRisk::kFeedAcross,
+    LiftRisk::kArcMode,
+};
+
+// "plain", "target-lost", "words-lost", "incremental", "cycle-active",
+// "comp-active", "subprogram", "tool-change", "offset-change",
+// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode".
 const char* LiftRiskName(LiftRisk risk);
+
+// Whether removing a lift of this kind is plain (safe).
+constexpr bool IsPlain(LiftRisk risk) {
+  return risk == LiftRisk::kPlain;
+}
 
 struct LiftCheck {
   std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
@@ -44,7 +76,7 @@ struct LiftCheck {
 // How many of the lifts are not plain.
 inline std::size_t CountRisky(const std::vector<LiftCheck>& checks) {
   return static_cast<std::size_t>(std::count_if(
-      checks.begin(), checks.end(), [](const LiftCheck& c) { return c.kind != LiftRisk::kPlain; }));
+      checks.begin(), checks.end(), [](const LiftCheck& c) { return !IsPlain(c.kind); }));
 }
 
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
@@ -53,7 +85,8 @@ inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
 
 // The checks of a program's lifts, while the program streams past: the
 // scanner's sink, advanced after each block the scanner was fed. Its memory
-// is constant but for the lifts still waiting for the next move.
+// is constant but for the lifts still to be reached and, per plain lift, what
+// a jump found later would change. The checks are final after Finish.
 class LiftChecker final : public ScanSink {
  public:
   // The checks go to `checks`, in lift order; complete after Finish.
@@ -73,17 +106,32 @@ class LiftChecker final : public ScanSink {
   void Finish();
 
  private:
-  enum class Zone {
-    kProgram,   // lines as they run
-    kLiftBody,  // a lift up to its Z: left out
-    kZLine,     // from a lift's Z to the line end: a comment now
+  // A lift whose Z line has been read, waiting for the line that decides it.
+  struct Waiting {
+    std::size_t index;
+    bool atOrAbove;  // the height before it is known and not below its Z line's value
+    bool level;      // ... and equal to it: nothing differs but the modes
+    bool byHeight;   // a barrier was passed because the heights are equal
+    std::optional<std::uint32_t> number;  // the N on its line
   };
 
-  void Step(unsigned char c, StreamPos pos);
-  void StartLift(StreamPos pos);
-  void EndLine();
-  void EndZLine();
-  void Settle(LiftRisk kind);
+  // What a line means for the waiting lift; nullopt: look on.
+  struct Verdict {
+    LiftRisk kind;
+    bool byHeight;  // plain only because of the heights
+  };
+
+  void Walk(const unsigned char* bytes, std::size_t count);
+  void EndText(const GcodeLine& line);
+  void StartLift();
+  void RunProgramLine(const GcodeLine& line);
+  void EndZLine(const GcodeLine& zLine, bool liftOnIt);
+  std::optional<LiftRisk> KindOfLift(const GcodeLine& zLine, bool liftOnIt) const;
+  std::optional<Verdict> Judge(const GcodeLine& line, const LineCodes& codes);
+  void Settle(const Verdict& verdict);
+  void NoteJumps(const GcodeLine& line, const LineCodes& codes);
+  void AddTarget(const GcodeNumber& number);
+  void SettleJumps();
 
   std::vector<LiftCheck>* m_checks;
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
@@ -93,11 +141,27 @@ class LiftChecker final : public ScanSink {
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
 
-  Zone m_zone = Zone::kProgram;
-  StreamPos m_zAt = 0;  // the Z of the lift being read
-  GcodeLineReader m_reader;
-  int m_modal = 0;                     // G0 until a motion code says otherwise: the power-on state
-  std::vector<std::size_t> m_waiting;  // checks that wait for the next move
+  StreamPos m_zAt = 0;           // the Z of the lift being passed: its bytes before it are left out
+  bool m_inZLine = false;        // the text read is a lift's Z line
+  bool m_liftOnZLine = false;    // the current lift starts on the Z line of the one before
+  GcodeLineReader m_reader;      // lines of any form, in spans
+  bool m_lineOpen = false;       // m_reader holds the start of the line being read
+  GcodeLine m_compactLine;       // the last line ReadCompactLine read
+  GcodeLineReader m_safeReader;  // the first lift's "G00Z<safe>"
+  GcodeLine m_safeLine;          // what it says (every lift says the same)
+  LineCodes m_safeCodes;
+  bool m_safeLineRead = false;
+  GcodeLine m_prefix;  // the text before the current lift on its line
+
+  MachineState m_state;  // as the converted program runs
+  MachineState m_kept;   // the same, had the waiting lift been kept
+  std::optional<Waiting> m_waiting;
+
+  bool m_jumps = false;                        // GOTO, loops, M99 P, M97, M98 H
+  bool m_anyTarget = false;                    // a jump whose target cannot be told
+  std::vector<std::uint32_t> m_targets;        // the numbers jumped or called to
+  std::vector<std::uint32_t> m_plainByHeight;  // lifts plain only by the heights
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_numbered;  // plain lifts with an N
 };
 
 }  // namespace zarvel

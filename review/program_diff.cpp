@@ -141,6 +141,7 @@ class RunCatcher final : public ScanSink {
 bool ScanWhole(const ReadFn& read, const DiffOptions& options, ProgramDiff* result, ToolRun* run) {
   ScanOptions scan;
   scan.findToolRun = options.removeToolParam;
+  scan.keptLifts = options.keptLifts;
   RunCatcher catcher;
   NcScanner scanner(scan, &catcher);
   std::vector<unsigned char> buffer(std::max<std::size_t>(options.blockSize, 1));
@@ -153,6 +154,8 @@ bool ScanWhole(const ReadFn& read, const DiffOptions& options, ProgramDiff* resu
   scanner.Finish();
   result->analysis = scanner.Analysis();
   result->toolParamRemoved = scanner.FoundToolRun();
+  result->toolParamMisplaced = scanner.FoundMisplacedToolRun();
+  result->liftsKept = scanner.KeptLiftCount();
   result->bytesRead = scanner.Scanned();
   *run = catcher.Run();
   return true;
@@ -249,10 +252,11 @@ bool StreamDiff(const OpenProgramFn& open, const WriteFn& write, const DiffOptio
     }
   }
   using Mode = EditWalker::Mode;
-  Readings readings{{reads[0], Mode::kEdits, run, options.blockSize},
-                    {reads[1], Mode::kEdits, run, options.blockSize},
-                    {reads[2], Mode::kRaw, run, options.blockSize},
-                    {reads[3], Mode::kEdits, run, options.blockSize}};
+  const std::vector<std::uint32_t>& kept = options.keptLifts;
+  Readings readings{{reads[0], Mode::kEdits, run, options.blockSize, kept},
+                    {reads[1], Mode::kEdits, run, options.blockSize, kept},
+                    {reads[2], Mode::kRaw, run, options.blockSize, kept},
+                    {reads[3], Mode::kEdits, run, options.blockSize, kept}};
   DiffOutput out(write);
   const bool written = WriteDiff(readings, options, out);
   const bool flushed = out.Flush();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "nc_analysis.h"
 #include "stream_convert.h"
@@ -20,6 +21,7 @@ namespace zarvel {
 
 struct DiffOptions {
   bool removeToolParam = true;           // as StreamConvertOptions::removeToolParam
+  std::vector<std::uint32_t> keptLifts;  // as StreamConvertOptions::keptLifts
   std::size_t blockSize = kStreamBlock;  // of each reading
   std::string oldLabel;                  // after "--- ": the name, a tab, the time
   std::string newLabel;                  // after "+++ "
@@ -31,13 +33,15 @@ using OpenProgramFn = std::function<ReadFn()>;
 struct ProgramDiff {
   NcAnalysis analysis;
   bool toolParamRemoved = false;
-  std::uint64_t bytesRead = 0;  // by the first reading, which reads it whole
+  bool toolParamMisplaced = false;  // as StreamConversion::toolParamMisplaced
+  std::uint32_t liftsKept = 0;      // as StreamConversion::liftsKept
+  std::uint64_t bytesRead = 0;      // by the first reading, which reads it whole
   // kRead: a reading could not be opened or failed, or two readings of the
   // program did not agree.
   StreamFailure failure = StreamFailure::kNone;
 
   // As StreamConversion::Changed: when not, no diff is written at all.
-  bool Changed() const { return analysis.liftCount != 0 || toolParamRemoved; }
+  bool Changed() const { return analysis.liftCount != liftsKept || toolParamRemoved; }
 };
 
 // Writes through `write` the diff that turns the program into what

@@ -16,14 +16,17 @@ std::string NoteText(const Note& note) {
       return texts::kNoLifts;
     case Note::kNoToolParam:
       return texts::kNoToolParam;
+    case Note::kToolParamNotOwnLine:
+      return texts::kToolParamNotOwnLine;
   }
   return {};
 }
 
-std::string ConvertedMessage(std::string_view path) {
+std::string ConvertedMessage(std::string_view path, std::uint32_t liftsKept) {
   std::string text = texts::kConvertedBefore;
   text += path;
   text += texts::kConvertedAfter;
+  if (liftsKept != 0) text += texts::kKeptBefore + std::to_string(liftsKept) + texts::kKeptAfter;
   return text;
 }
 

@@ -18,7 +18,7 @@ std::string SizeNoticeText(std::uint32_t limitMb);
 // notice is SizeNoticeText, shown in a box of its own.
 std::string NoteText(const Note& note);
 
-// "文件", the path and "已转换".
-std::string ConvertedMessage(std::string_view path);
+// "文件", the path and "已转换"; when risky lifts stayed, how many.
+std::string ConvertedMessage(std::string_view path, std::uint32_t liftsKept = 0);
 
 }  // namespace zarvel

@@ -15,10 +15,36 @@ inline constexpr char kChooseFile[] = "请选择文件!";
 inline constexpr char kCreateFailed[] = "创建文件失败!";
 inline constexpr char kNoLifts[] = "此文件没有抬刀!";
 inline constexpr char kNoToolParam[] = "此文件没有刀具参数!";
+// The tool-parameter comment shares its line with other text: left as it is.
+inline constexpr char kToolParamNotOwnLine[] = "刀具参数不是单独的一行，未删除!";
 // The program or its working copy changed since the browse that read it.
 inline constexpr char kFileChanged[] = "文件已被修改，请重新浏览!";
 inline constexpr char kConvertedBefore[] = "文件";
 inline constexpr char kConvertedAfter[] = "已转换";
+// After the converted message when risky lifts stayed: the count between.
+inline constexpr char kKeptBefore[] = "，保留了 ";
+inline constexpr char kKeptAfter[] = " 处有风险的抬刀";
+// Every lift stayed and nothing else was to be removed.
+inline constexpr char kAllLiftsKept[] = "有风险的抬刀均已保留，文件未修改!";
+
+// The question before a convert that would remove risky lifts: the count
+// between the first two, then a line per lift (LiftRiskLine), the count of
+// the rest between the next two, then the three answers.
+inline constexpr char kRiskyBefore[] = "此文件有 ";
+inline constexpr char kRiskyAfter[] = " 处抬刀删除后有风险：";
+inline constexpr char kRiskyMoreBefore[] = "……另有 ";
+inline constexpr char kRiskyMoreAfter[] = " 处";
+inline constexpr char kRiskyAnswers[] =
+    "是：只删除安全的抬刀，保留有风险的抬刀\n"
+    "否：删除所有抬刀\n"
+    "取消：不转换";
+// "第 14 行：" before the phrase of the lift's kind.
+inline constexpr char kLineBefore[] = "第 ";
+inline constexpr char kLineAfter[] = " 行：";
+// The three answers' buttons, where a toolkit lets them be named.
+inline constexpr char kYes[] = "是";
+inline constexpr char kNo[] = "否";
+inline constexpr char kCancel[] = "取消";
 
 inline constexpr char kFilterDescription[] = "NC数控文件 (*.nc)";
 inline constexpr char kFilterPattern[] = "*.nc";

@@ -37,6 +37,9 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
       const bool named = report.error->compare(0, file.size(), file) == 0;
       err << "zarvel-cli: " << (named ? "" : EscapeInvalidUtf8(file) + ": ")
           << EscapeInvalidUtf8(*report.error) << "\n";
+      for (const std::string& detail : report.errorDetails) {
+        err << "zarvel-cli: " << EscapeInvalidUtf8(file) << ": " << detail << "\n";
+      }
       status = 1;
     }
   }

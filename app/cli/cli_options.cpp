@@ -27,7 +27,6 @@ constexpr Flag kFlags[] = {
     {"--keep-temp", &CliOptions::keepTemp},
     {"--dry-run", &CliOptions::dryRun},
     {"--check", &CliOptions::check},
-    {"--refuse-risky", &CliOptions::refuseRisky},
     {"--json", &CliOptions::json},
     {"--no-size-limit", &CliOptions::noSizeLimit},
     {"--diff", &CliOptions::diff},
@@ -42,15 +41,19 @@ struct HelpLine {
 
 constexpr HelpLine kHelpLines[] = {
     {nullptr, N_("Look before writing:")},
-    {"--check", N_("sort each lift by what removing it leaves; write nothing")},
+    {"--check", N_("sort each lift by what removing it leaves, and say what\n"
+                   "--risky would do; write nothing")},
     {"--diff", N_("print what converting would change, as a unified diff;\n"
                   "write nothing (the report goes to standard error)")},
     {"--dry-run", N_("read each FILE and report what it holds; write nothing")},
     {nullptr, N_("Convert safely:")},
     {"--backup[=SUFFIX]", N_("keep each original as FILE.bak (or FILE+SUFFIX); a name\n"
                              "that is taken is never written over: FILE.bak.1, ...")},
-    {"--refuse-risky", N_("convert only a program whose lifts are all plain;\n"
-                          "leave any other untouched and fail")},
+    {"--risky=WAY", N_("what becomes of a lift whose removal is risky: keep\n"
+                       "(the default: it stays, the plain ones go), remove\n"
+                       "(every lift goes), refuse (a program with one is left\n"
+                       "untouched, and the run fails)")},
+    {"--refuse-risky", N_("the same as --risky=refuse")},
     {nullptr, N_("What is removed and kept:")},
     {"--keep-tool-param", N_("leave the tool-parameter line in the program")},
     {"--keep-temp", N_("work as the dialog does and keep its working copy,\n"
@@ -96,13 +99,13 @@ std::string HelpText() {
   }
   out += '\n';
   out += Words(
-      "--refuse-risky does not go with --check, --dry-run or --keep-temp; --diff\n"
-      "does not go with --json, --keep-temp, --check or --refuse-risky.\n");
+      "--diff does not go with --json, --keep-temp or --check; --refuse-risky\n"
+      "does not go with another --risky.\n");
   out += '\n';
   out += Words(
       "Example: convert part.nc only when every lift is plain, keeping\n"
       "the original as part.nc.bak:\n");
-  out += "  zarvel-cli --refuse-risky --backup part.nc\n\n";
+  out += "  zarvel-cli --risky=refuse --backup part.nc\n\n";
   out += Words(
       "Exit status: 0 every FILE processed, 1 a FILE failed or was refused,\n"
       "2 a usage error; 129, 130, 143 stopped by SIGHUP, SIGINT, SIGTERM.\n");
@@ -141,20 +144,35 @@ std::string Conflict(const CliOptions& options) {
   const auto clash = [](const char* first, const char* second) {
     return WordsWith("%s cannot be combined with %s", {first, second});
   };
-  if (options.refuseRisky) {
-    if (options.check) return clash("--refuse-risky", "--check");
-    if (options.dryRun) return clash("--refuse-risky", "--dry-run");
-    if (options.keepTemp) return clash("--refuse-risky", "--keep-temp");
-  }
   if (options.diff) {
     if (options.json) return clash("--diff", "--json");
     if (options.keepTemp) return clash("--diff", "--keep-temp");
-    if (options.refuseRisky) return clash("--diff", "--refuse-risky");
     if (options.check) return clash("--diff", "--check");
   }
   // The working copy keeps the size limit.
   if (options.noSizeLimit && options.keepTemp) return clash("--no-size-limit", "--keep-temp");
   return {};
+}
+
+// --risky=WAY and --refuse-risky (the same as --risky=refuse): one way,
+// given once.
+std::string TakeRisky(std::string_view way, CliOptions* options) {
+  static constexpr struct {
+    const char* name;
+    RiskyLifts way;
+  } kWays[] = {{"keep", RiskyLifts::kKeep},
+               {"remove", RiskyLifts::kRemove},
+               {"refuse", RiskyLifts::kRefuse}};
+  for (const auto& known : kWays) {
+    if (way != known.name) continue;
+    if (options->riskyGiven && options->risky != known.way) {
+      return WordsWith("%s cannot be combined with %s", {"--risky", "--refuse-risky"});
+    }
+    options->risky = known.way;
+    options->riskyGiven = true;
+    return {};
+  }
+  return WordsWith("--risky takes keep, remove or refuse, not '%s'", {std::string(way)});
 }
 
 // Reads one option (an argument that starts with "--") into *options, or
@@ -166,6 +184,13 @@ std::string TakeOption(std::string_view arg, CliOptions* options, std::string* a
   if (name == "--backup") {
     options->backupSuffix = hasValue ? std::string(arg.substr(equals + 1)) : kDefaultBackupSuffix;
     return SuffixProblem(options->backupSuffix);
+  }
+  if (name == "--risky" || name == "--refuse-risky") {
+    if (name == "--refuse-risky" && hasValue)
+      return WordsWith("option '%s' takes no value", {name});
+    return TakeRisky(name == "--risky" ? arg.substr(hasValue ? equals + 1 : arg.size())
+                                       : std::string_view("refuse"),
+                     options);
   }
   bool CliOptions::*flag = nullptr;
   for (const Flag& known : kFlags) {

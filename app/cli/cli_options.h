@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "risky_lifts.h"
+
 namespace zarvel::cli {
 
 struct CliOptions {
@@ -11,8 +13,11 @@ struct CliOptions {
   bool keepToolParam = false;
   bool keepTemp = false;
   bool dryRun = false;
-  bool check = false;        // classify the lifts; write nothing
-  bool refuseRisky = false;  // classify the lifts; convert only when all are plain
+  bool check = false;  // classify the lifts; write nothing
+  // --risky=keep|remove|refuse (--refuse-risky: refuse): what becomes of
+  // the lifts whose removal is risky.
+  RiskyLifts risky = RiskyLifts::kKeep;
+  bool riskyGiven = false;
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix

@@ -19,11 +19,23 @@ struct FileReport {
   std::string safeHeight;  // NC bytes as they stand
   std::uint32_t liftCount = 0;
   std::vector<std::uint32_t> liftLines;
-  std::optional<std::vector<LiftCheck>> checks;  // with --check or --refuse-risky
+  // One per lift when the lifts were checked, and whether the conversion
+  // removed it (or, writing nothing, would remove it).
+  std::vector<LiftCheck> checks;
+  std::vector<bool> removed;
+  bool checked = false;
+  RiskyLifts risky = RiskyLifts::kKeep;
+  bool dryRun = false;      // nothing is written: the report says what would be
+  bool countKinds = false;  // --check: the text report counts every kind
+  bool refused = false;     // --risky=refuse and a lift is risky
+  // Why no lift was found where the program seems to have some; empty else.
+  std::string hint;
   bool converted = false;
   std::string backup;  // where the original was kept (--backup)
   std::vector<std::string> messages;
   std::optional<std::string> error;
+  // Lines after the error, each about the same FILE.
+  std::vector<std::string> errorDetails;
 };
 
 // A browse and then a convert of one program, as the dialog does them.
@@ -33,6 +45,9 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
 // no file is written.
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
                     std::ostream& diff);
+
+// "line 4: feed-across (刀具在切削深度进给横移)".
+std::string LiftLine(const LiftCheck& check);
 
 std::string ReportAsJson(const FileReport& report);
 std::string ReportAsText(const FileReport& report);

@@ -2,11 +2,13 @@
 #include "diff_pipeline.h"
 #include "file_error_text.h"
 #include "file_report.h"
+#include "lift_risk_words.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "stream_pipeline.h"
 #include "working_copy_name.h"
 #include "zarvel_texts.h"
+#include "zero_lift_hint.h"
 
 namespace zarvel::cli {
 namespace {
@@ -75,10 +77,28 @@ std::string StreamFailureMessage(StreamStatus status) {
   }
 }
 
-// The error line of a program refused for its risky lifts.
-std::string RefusalText(const std::string& file, const std::vector<LiftCheck>& checks) {
-  return WordsWith("%s: %s of %s lifts are risky to remove; not converted (--refuse-risky)",
-                   {file, std::to_string(CountRisky(checks)), std::to_string(checks.size())});
+// The error line of a program refused for its risky lifts, and a line for
+// each of them.
+void Refuse(const std::string& file, FileReport& report) {
+  report.refused = true;
+  report.error = WordsWith(
+      "%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
+      {file, std::to_string(CountRisky(report.checks)), std::to_string(report.checks.size())});
+  for (const LiftCheck& check : report.checks) {
+    if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
+  }
+}
+
+// The checks, and which lifts the conversion takes out: with `converting`
+// (the program is, or would be, converted) every lift but the kept ones.
+void TakeChecks(std::vector<LiftCheck> checks, const std::vector<std::uint32_t>& keptLifts,
+                bool converting, FileReport& report) {
+  report.checked = true;
+  report.checks = std::move(checks);
+  report.removed.assign(report.checks.size(), converting);
+  for (std::uint32_t ordinal : keptLifts) {
+    if (ordinal < report.removed.size()) report.removed[ordinal] = false;
+  }
 }
 
 StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
@@ -90,32 +110,50 @@ StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
   request.sizeGate = !options.noSizeLimit;
   request.wantLiftLines = options.json;
   request.backupSuffix = options.backupSuffix;
-  request.wantChecks = options.check;
-  request.refuseRisky = options.refuseRisky;
+  request.wantChecks = options.check || options.json;
+  request.risky = options.risky;
   return request;
+}
+
+// The report's start: the file and how it is read.
+FileReport StartReport(const std::string& file, const CliOptions& options) {
+  FileReport report;
+  report.file = file;
+  report.risky = options.risky;
+  report.dryRun = options.dryRun || options.check || options.diff;
+  report.countKinds = options.check;
+  return report;
 }
 
 // Read once and written beside the program as it is read: no working copy.
 FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
-  StreamOutcome outcome = StreamNcProgram(fs, RequestFor(file, options));
+  FileReport report = StartReport(file, options);
+  const StreamRequest request = RequestFor(file, options);
+  StreamOutcome outcome = StreamNcProgram(fs, request);
   AddRecoveries(outcome.recoveries, report);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
-  if (options.check || options.refuseRisky) report.checks = std::move(outcome.checks);
+  const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
+  const bool converting = outcome.status == StreamStatus::kConverted ||
+                          (outcome.status == StreamStatus::kAnalysed && !wouldRefuse);
+  if (WantsChecks(request)) {
+    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
+  }
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
     case StreamStatus::kConverted:
       report.converted = true;
-      report.messages.push_back(ConvertedMessage(file));
+      report.messages.push_back(
+          ConvertedMessage(file, static_cast<std::uint32_t>(outcome.keptLifts.size())));
+      break;
+    case StreamStatus::kAnalysed:
+      report.refused = wouldRefuse;
       break;
     case StreamStatus::kNothingToConvert:
-    case StreamStatus::kAnalysed:
     case StreamStatus::kDiffed:
       break;
     case StreamStatus::kRefused:
-      report.error = RefusalText(file, *report.checks);
+      Refuse(file, report);
       break;
     default:
       Fail(StreamFailureMessage(outcome.status), outcome.error, report);
@@ -125,8 +163,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
 
 // Browse and convert as the dialog has them, keeping the marked working copy.
 FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report;
-  report.file = file;
+  FileReport report = StartReport(file, options);
 
   BrowseRequest browse;
   browse.path = file;
@@ -147,11 +184,19 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   convert.removeToolParam = !options.keepToolParam;
   convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
+  if (options.risky == RiskyLifts::kKeep) convert.keptLifts = RiskyOrdinals(browsed.program.checks);
+  if (options.risky == RiskyLifts::kRefuse && CountRisky(browsed.program.checks) != 0) {
+    TakeChecks(browsed.program.checks, {}, false, report);
+    fs.Remove(browsed.program.workingCopy);
+    Refuse(file, report);
+    return report;
+  }
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
   AddNotes(converted.notes, report);
   report.converted = converted.status == ConvertStatus::kConverted;
-  if (report.converted) report.messages.push_back(ConvertedMessage(file));
+  TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
+  if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
   } else if (converted.keepError.Failed()) {
@@ -160,33 +205,73 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   return report;
 }
 
+// Why no lift was found, when the program seems to have some: read again,
+// as converting it changed no lift.
+std::string HintFor(FileSystem& fs, const std::string& file) {
+  FileError error;
+  auto in = fs.OpenForReading(file, &error);
+  if (!in) return {};
+  const ZeroLiftHint hint = FindZeroLiftHint(
+      [&in, &error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+        return in->Read(buffer, capacity, got, &error);
+      });
+  switch (hint.kind) {
+    case ZeroLiftHint::kNone:
+      break;
+    case ZeroLiftHint::kLoneLf:
+      return Words(
+          "no lift found: the lines end in LF alone, and a lift is G00Z<height> CR LF Z...");
+    case ZeroLiftHint::kOtherHeight:
+      return WordsWith(
+          "no lift found: the first G00Z goes to %s but the lifts go to %s; a lift must go to the "
+          "first G00Z's height",
+          {hint.firstHeight, hint.liftHeight});
+    case ZeroLiftHint::kG0Z:
+      return Words(
+          "no lift found: the program writes its lifts as G0Z...; a lift is written G00Z...");
+    case ZeroLiftHint::kBlank:
+      return Words(
+          "no lift found: the program writes G00 Z with a blank; a lift is written G00Z...");
+  }
+  return {};
+}
+
 }  // namespace
 
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
                     std::ostream& diff) {
-  FileReport report;
-  report.file = file;
+  FileReport report = StartReport(file, options);
   const WriteFn write = [&diff](const unsigned char* data, std::size_t size) {
     diff.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(diff);
   };
-  StreamOutcome outcome = DiffNcProgram(fs, RequestFor(file, options), write);
+  const StreamRequest request = RequestFor(file, options);
+  StreamOutcome outcome = DiffNcProgram(fs, request, write);
   AddRecoveries(outcome.recoveries, report);
   TakeAnalysis(outcome.analysis, {}, report);
+  if (WantsChecks(request)) {
+    const bool converting = outcome.status == StreamStatus::kDiffed ||
+                            outcome.status == StreamStatus::kNothingToConvert;
+    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
+  }
   AddNotes(outcome.notes, report);
-  if (outcome.status != StreamStatus::kDiffed &&
-      outcome.status != StreamStatus::kNothingToConvert) {
+  if (outcome.status == StreamStatus::kRefused) {
+    Refuse(file, report);
+  } else if (outcome.status != StreamStatus::kDiffed &&
+             outcome.status != StreamStatus::kNothingToConvert) {
     Fail(StreamFailureMessage(outcome.status), outcome.error, report);
   }
+  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
   return report;
 }
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
   // What writes nothing goes the one-pass way, --keep-temp or not.
-  if (options.keepTemp && !options.dryRun && !options.check) {
-    return BrowseAndConvert(fs, file, options);
-  }
-  return Stream(fs, file, options);
+  FileReport report = options.keepTemp && !options.dryRun && !options.check
+                          ? BrowseAndConvert(fs, file, options)
+                          : Stream(fs, file, options);
+  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
+  return report;
 }
 
 }  // namespace zarvel::cli

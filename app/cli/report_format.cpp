@@ -3,29 +3,87 @@
 
 #include "cli_words.h"
 #include "file_report.h"
+#include "lift_risk_words.h"
 #include "text_decode.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::cli {
 namespace {
 
+// The kept lifts the text report names one by one; the rest are counted.
+constexpr std::size_t kNamedKept = 20;
+
 // "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
-// every kind, in this order, the risky ones first.
+// these kinds always, in this order, and before plain every other kind that
+// some lift has.
 std::string CheckCounts(const std::vector<LiftCheck>& checks) {
-  static constexpr LiftRisk kOrder[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
-                                        LiftRisk::kArcMode, LiftRisk::kFeedAcross,
-                                        LiftRisk::kPlain};
+  static constexpr LiftRisk kAlways[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
+                                         LiftRisk::kArcMode, LiftRisk::kFeedAcross};
+  const auto countOf = [&checks](LiftRisk kind) {
+    return std::count_if(checks.begin(), checks.end(),
+                         [kind](const LiftCheck& check) { return check.kind == kind; });
+  };
   std::string counts;
-  for (LiftRisk kind : kOrder) {
-    const auto count = std::count_if(checks.begin(), checks.end(),
-                                     [kind](const LiftCheck& check) { return check.kind == kind; });
+  const auto add = [&counts](LiftRisk kind, long count) {
     if (!counts.empty()) counts += ", ";
     counts += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
+  };
+  for (LiftRisk kind : kAlways) add(kind, countOf(kind));
+  for (LiftRisk kind : kAllLiftRisks) {
+    const bool listed = IsPlain(kind) || std::find(std::begin(kAlways), std::end(kAlways), kind) !=
+                                             std::end(kAlways);
+    if (!listed && countOf(kind) != 0) add(kind, countOf(kind));
   }
+  add(LiftRisk::kPlain, countOf(LiftRisk::kPlain));
   return counts;
 }
 
+// The lifts that stay, or would stay: "kept 3 risky lifts:" and a line for
+// each of the first 20, then how many more.
+std::string KeptLifts(const FileReport& report) {
+  std::size_t kept = 0;
+  std::string lines;
+  for (std::size_t i = 0; i < report.checks.size(); ++i) {
+    if (report.removed[i] || IsPlain(report.checks[i].kind)) continue;
+    if (++kept <= kNamedKept) lines += "    " + LiftLine(report.checks[i]) + "\n";
+  }
+  if (kept == 0) return {};
+  if (kept > kNamedKept) {
+    lines += "    " + WordsWith("... and %s more", {std::to_string(kept - kNamedKept)}) + "\n";
+  }
+  const std::string count = std::to_string(kept);
+  const std::string heading = report.dryRun
+                                  ? (kept == 1 ? WordsWith("would keep %s risky lift:", {count})
+                                               : WordsWith("would keep %s risky lifts:", {count}))
+                                  : (kept == 1 ? WordsWith("kept %s risky lift:", {count})
+                                               : WordsWith("kept %s risky lifts:", {count}));
+  return "  " + heading + "\n" + lines;
+}
+
+// What the chosen --risky does with this program, when it is not what the
+// kept lifts say.
+std::string RiskyPolicyLine(const FileReport& report) {
+  const std::size_t risky = CountRisky(report.checks);
+  if (risky == 0) return {};
+  const std::string count = std::to_string(risky);
+  if (report.refused && report.dryRun) {
+    return "  " + WordsWith("would refuse: %s risky lifts (--risky=refuse)", {count}) + "\n";
+  }
+  if (report.risky == RiskyLifts::kRemove) {
+    return "  " +
+           (report.dryRun ? WordsWith("would remove every lift, %s risky (--risky=remove)", {count})
+                          : WordsWith("removed every lift, %s risky (--risky=remove)", {count})) +
+           "\n";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string LiftLine(const LiftCheck& check) {
+  return WordsWith("line %s: %s (%s)", {std::to_string(check.line), LiftRiskName(check.kind),
+                                        LiftRiskPhrase(check.kind)});
+}
 
 std::string ReportAsJson(const FileReport& report) {
   // Names and messages keep their bytes, escaped where they are not UTF-8;
@@ -36,12 +94,14 @@ std::string ReportAsJson(const FileReport& report) {
   json["safe_height"] = NcTextToUtf8(report.safeHeight);
   json["lift_count"] = report.liftCount;
   json["lift_lines"] = report.liftLines;
-  if (report.checks) {
-    json["checks"] = nlohmann::json::array();
-    for (const LiftCheck& check : *report.checks) {
-      json["checks"].push_back({{"line", check.line}, {"kind", LiftRiskName(check.kind)}});
-    }
+  json["checks"] = nlohmann::json::array();
+  for (std::size_t i = 0; i < report.checks.size(); ++i) {
+    const LiftCheck& check = report.checks[i];
+    json["checks"].push_back({{"line", check.line},
+                              {"kind", LiftRiskName(check.kind)},
+                              {"removed", static_cast<bool>(report.removed[i])}});
   }
+  if (!report.hint.empty()) json["hint"] = report.hint;
   json["converted"] = report.converted;
   if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
   json["messages"] = nlohmann::json::array();
@@ -62,7 +122,10 @@ std::string ReportAsText(const FileReport& report) {
   line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
   line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
   line(texts::kLiftCountLabel, std::to_string(report.liftCount));
-  if (report.checks) line(Words("checks:"), CheckCounts(*report.checks));
+  if (report.checked && report.countKinds) line(Words("checks:"), CheckCounts(report.checks));
+  if (report.checked && !report.refused) out += KeptLifts(report);
+  if (report.checked) out += RiskyPolicyLine(report);
+  if (!report.hint.empty()) out += "  " + report.hint + "\n";
   if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";

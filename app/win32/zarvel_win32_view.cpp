@@ -22,6 +22,19 @@ void CZarvelWin32View::ShowMessage(const std::string& text) {
   ::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(), MB_OK);
 }
 
+// The system's own buttons: 是, 否 and 取消 on a Chinese Windows.
+Answer CZarvelWin32View::AskYesNoCancel(const std::string& text) {
+  switch (::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(),
+                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+    case IDYES:
+      return Answer::kYes;
+    case IDNO:
+      return Answer::kNo;
+    default:
+      return Answer::kCancel;
+  }
+}
+
 void CZarvelWin32View::ShowSizeNotice(const std::string& text, const std::string& caption) {
   ::MessageBoxW(nullptr, win32::Widen(text).c_str(), win32::Widen(caption).c_str(), MB_OK);
 }

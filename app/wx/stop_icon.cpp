@@ -5,8 +5,8 @@
 namespace zarvel {
 namespace {
 
-// Runs as any widget is shown: an error box gets the icon before it is
-// on screen.
+// Runs as any widget is shown: an error or warning box gets its icon before
+// it is on screen.
 gboolean OnWidgetShown(GSignalInvocationHint* /*hint*/, guint count, const GValue* params,
                        gpointer /*data*/) {
   if (count < 1) return TRUE;
@@ -14,10 +14,11 @@ gboolean OnWidgetShown(GSignalInvocationHint* /*hint*/, guint count, const GValu
   if (!GTK_IS_MESSAGE_DIALOG(object)) return TRUE;
   GtkMessageType type = GTK_MESSAGE_OTHER;
   g_object_get(object, "message-type", &type, nullptr);
-  if (type != GTK_MESSAGE_ERROR) return TRUE;
+  if (type != GTK_MESSAGE_ERROR && type != GTK_MESSAGE_WARNING) return TRUE;
+  const char* name = type == GTK_MESSAGE_ERROR ? kStopIconName : kWarningIconName;
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   auto* box = GTK_MESSAGE_DIALOG(object);
-  GtkWidget* image = gtk_image_new_from_icon_name(kStopIconName, GTK_ICON_SIZE_DIALOG);
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
   gtk_widget_set_valign(image, GTK_ALIGN_START);
   gtk_widget_show(image);
   gtk_message_dialog_set_image(box, image);
@@ -27,7 +28,7 @@ gboolean OnWidgetShown(GSignalInvocationHint* /*hint*/, guint count, const GValu
 
 }  // namespace
 
-void ShowStopIconInErrorBoxes() {
+void ShowBoxIcons() {
   static bool installed = false;
   if (installed) return;
   installed = true;

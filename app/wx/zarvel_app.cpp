@@ -36,7 +36,7 @@ bool CZarvelApp::OnInit() {
   // A file-size limit then fails a write like a full disk, with its message.
   std::signal(SIGXFSZ, SIG_IGN);
   UseSystemLanguage();
-  ShowStopIconInErrorBoxes();
+  ShowBoxIcons();
   return true;
 }
 

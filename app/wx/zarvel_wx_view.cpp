@@ -35,6 +35,21 @@ void CZarvelWxView::ShowMessage(const std::string& text) {
   wxMessageBox(wxString::FromUTF8(text), m_strAppTitle, wxOK | wxICON_NONE, &m_dialog);
 }
 
+Answer CZarvelWxView::AskYesNoCancel(const std::string& text) {
+  wxMessageDialog box(&m_dialog, wxString::FromUTF8(text), m_strAppTitle,
+                      wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
+  box.SetYesNoCancelLabels(wxString::FromUTF8(texts::kYes), wxString::FromUTF8(texts::kNo),
+                           wxString::FromUTF8(texts::kCancel));
+  switch (box.ShowModal()) {
+    case wxID_YES:
+      return Answer::kYes;
+    case wxID_NO:
+      return Answer::kNo;
+    default:
+      return Answer::kCancel;
+  }
+}
+
 void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& caption) {
   // wxDIALOG_NO_PARENT keeps the toolkit from giving the box the active
   // window as its owner.

@@ -66,7 +66,7 @@ speak "$work/zh.txt" zh_CN.UTF-8
 echo "--- under C"
 for line in '  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
   '  backup: part.nc.bak' \
-  'zarvel-cli: risky.nc: 1 of 3 lifts are risky to remove; not converted (--refuse-risky)' \
+  'zarvel-cli: risky.nc: 1 of 3 lifts are risky to remove; not converted (--risky=refuse)' \
   'zarvel-cli: missing.nc: No such file or directory' \
   "zarvel-cli: unrecognised option '--bogus'" \
   'zarvel-cli: --diff cannot be combined with --json' \
@@ -80,7 +80,7 @@ done
 echo "--- under zh_CN.UTF-8"
 for line in '  抬刀检查： rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
   '  备份： part.nc.bak' \
-  'zarvel-cli: risky.nc: 3 处抬刀中有 1 处删除有风险；未转换（--refuse-risky）' \
+  'zarvel-cli: risky.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）' \
   'zarvel-cli: missing.nc: 没有那个文件或目录' \
   '用法：zarvel-cli [选项]... 文件...' \
   '  安全高度： 50.'; do
@@ -90,7 +90,7 @@ done
 # example and the first line of --version.
 cjk='[\x{3000}-\x{303f}\x{4e00}-\x{9fff}\x{ff00}-\x{ffef}]'
 LC_ALL=C.UTF-8 grep -vP "$cjk" "$work/zh.txt" |
-  grep -vxE '(part|risky|missing)\.nc|  zarvel-cli --refuse-risky --backup part\.nc|zarvel-cli \(Zarvel\) [0-9.]+|' \
+  grep -vxE '(part|risky|missing)\.nc|  zarvel-cli --risky=refuse --backup part\.nc|zarvel-cli \(Zarvel\) [0-9.]+|' \
     >"$work/not-chinese" && fail "under zh_CN.UTF-8, lines that are not Chinese:" && cat "$work/not-chinese" >&2
 # No English text of the catalogue is left in it (each of its lines of ten
 # characters or more).

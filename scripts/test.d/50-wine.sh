@@ -170,6 +170,9 @@ for name in 零件 keep notice locked blocked dropped first second opened; do
   cp "$fixtures/lifts.nc" "$work/$name.nc"
 done
 cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
+for answer in yes no cancel; do
+  cp "$fixtures/risky.nc" "$work/risky-$answer.nc"
+done
 mkdir "$work/blocked.nc.temp"
 driver=("$wine" "$win64/bin/zarvel-ui-driver.exe"
   "$(windows_path "$win64/bin/Zarvel.exe")" 'D:')
@@ -224,11 +227,15 @@ check same "keep.nc.temp marked like zarvel-cli --keep-temp" \
 check same "plain.nc untouched" "$work/plain.nc" "$fixtures/plain.nc"
 check same "notice.nc untouched" "$work/notice.nc" "$fixtures/lifts.nc"
 check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
+check same "risky-yes.nc (是) keeps the risky lift" "$work/risky-yes.nc" "$fixtures/risky.keep.nc"
+check same "risky-no.nc (否) loses every lift" "$work/risky-no.nc" "$fixtures/risky.remove.nc"
+check same "risky-cancel.nc (取消) untouched" "$work/risky-cancel.nc" "$fixtures/risky.nc"
 # The working copies of browses that no convert used went with the next
 # browse or when the dialog closed (删除临时文件 checked).
 check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
   blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc keep.nc keep.nc.temp locked.nc \
-  notice.nc notice.nc.temp opened.nc plain.nc second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
+  notice.nc notice.nc.temp opened.nc plain.nc risky-cancel.nc risky-no.nc risky-yes.nc \
+  second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
 
 echo "--- every text whole under other fonts and DPIs"
 # AR PL UMing stands for SimSun, which draws the dialogs on a Chinese

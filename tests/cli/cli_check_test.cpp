@@ -1,5 +1,5 @@
-// zarvel-cli --check and --refuse-risky: what they report and that they
-// leave the programs they do not convert exactly as they were.
+// zarvel-cli --check and --risky: what they report, what each way writes,
+// and that they leave the programs they do not convert exactly as they were.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "cli_run.h"
 #include "faulty_file_system.h"
+#include "reference_model.h"
 #include "test_support.h"
 
 namespace zarvel {
@@ -81,24 +82,82 @@ TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
                          "feed-across 1, plain 0\n"),
             std::string::npos)
       << run.out;
-  // Without a check there is no such line.
+  // What the default conversion would do: each risky lift stays, named.
+  EXPECT_NE(run.out.find("  would keep 2 risky lifts:\n"
+                         "    line 4: feed-across (刀具在切削深度进给横移)\n"
+                         "    line 7: target-lost (抬刀行上的坐标会一同被删除)\n"),
+            std::string::npos)
+      << run.out;
+  // Without --check there is no count line.
   EXPECT_EQ(Run({"--dry-run", path}).out.find("checks:"), std::string::npos);
 }
 
-TEST_F(CliCheckTest, JsonListsEachLiftsLineAndKind) {
+TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
   const std::string path = Program("part.nc", kRisky);
   const test::CliRun run = Run({"--check", "--json", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "{\"file\":\"" + path +
-                         "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
-                         "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\"},"
-                         "{\"line\":7,\"kind\":\"target-lost\"}],\"converted\":false,"
-                         "\"messages\":[],\"error\":null}\n");
-  // Only a check reports checks.
-  EXPECT_EQ(Run({"--dry-run", "--json", path}).out.find("\"checks\""), std::string::npos);
+  EXPECT_EQ(run.out,
+            "{\"file\":\"" + path +
+                "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
+                "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
+                "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
+                "\"converted\":false,\"messages\":[],\"error\":null}\n");
+  // --risky=remove would take both.
+  EXPECT_NE(Run({"--check", "--json", "--risky=remove", path})
+                .out.find("\"checks\":[{\"line\":4,\"kind\":\"feed-across\",\"removed\":true},"
+                          "{\"line\":7,\"kind\":\"target-lost\",\"removed\":true}]"),
+            std::string::npos);
 }
 
-TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouched) {
+// The three ways with one program: byte for byte what the model writes with
+// the risky lifts kept, with none kept, and nothing at all.
+TEST_F(CliCheckTest, KeepRemoveAndRefuseWriteWhatTheyPromise) {
+  const std::string mixed = Crlf({"%", "T0 (D6)", "G01X0.F300", "G00Z50.", "Z2.", "X5.", "G00Z50.",
+                                  "Z2.", "Z-1.", "M30"});  // risky, then plain
+  const test::model::Analysis analysis = test::model::Analyse(mixed);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string expected;
+  } ways[] = {
+      {{}, 0, test::model::Convert(mixed, analysis, true, "P", {0}).program},
+      {{"--risky=keep"}, 0, test::model::Convert(mixed, analysis, true, "P", {0}).program},
+      {{"--risky=remove"}, 0, test::model::Convert(mixed, analysis, true, "P").program},
+      {{"--risky=refuse"}, 1, mixed},
+      {{"--refuse-risky"}, 1, mixed},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.args.empty() ? "default" : way.args[0]);
+    const std::string path = Program("part.nc", mixed);
+    std::vector<std::string> args = way.args;
+    args.push_back(path);
+    const test::CliRun run = Run(args);
+    EXPECT_EQ(run.status, way.status) << run.err;
+    EXPECT_EQ(test::ReadFile(path), way.expected);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
+  }
+  EXPECT_NE(test::model::Convert(mixed, analysis, true, "P", {0}).program,
+            test::model::Convert(mixed, analysis, true, "P").program);
+}
+
+TEST_F(CliCheckTest, TheTextReportNamesTheFirstTwentyKeptLiftsAndCountsTheRest) {
+  std::vector<std::string> lines = {"%", "G01X0.F300"};
+  // Each lift leaves the tool at Z-1 for the move across: line 4, 8, ...
+  for (int i = 0; i < 23; ++i) {
+    lines.insert(lines.end(), {"G01Z-1.", "G00Z50.", "Z2.", "X" + std::to_string(i) + "."});
+  }
+  lines.push_back("M30");
+  const std::string path = Program("part.nc", Crlf(lines));
+  const test::CliRun run = Run({path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  kept 23 risky lifts:\n    line 4: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    line 80: "), std::string::npos) << run.out;  // the 20th
+  EXPECT_EQ(run.out.find("    line 84: "), std::string::npos) << run.out;  // the 21st
+  EXPECT_NE(run.out.find("    ... and 3 more\n"), std::string::npos) << run.out;
+  EXPECT_EQ(test::ReadFile(path), Crlf(lines));  // every lift risky: nothing written
+}
+
+TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
   const std::string path = Program("part.nc", kRisky);
   const Stamp before = StampOf(path);
   const test::CliRun run = Run({"--refuse-risky", "--json", path});
@@ -106,9 +165,16 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouched) {
   EXPECT_EQ(StampOf(path), before);
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
   EXPECT_EQ(run.err, "zarvel-cli: " + path +
-                         ": 2 of 2 lifts are risky to remove; not converted (--refuse-risky)\n");
+                         ": 2 of 2 lifts are risky to remove; not converted (--risky=refuse)\n"
+                         "zarvel-cli: " +
+                         path +
+                         ": line 4: feed-across (刀具在切削深度进给横移)\n"
+                         "zarvel-cli: " +
+                         path + ": line 7: target-lost (抬刀行上的坐标会一同被删除)\n");
   EXPECT_NE(run.out.find("\"converted\":false"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\"}"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
@@ -116,12 +182,9 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
   const std::string plain = Program("plain.nc", kPlain);
   const test::CliRun run = Run({"--refuse-risky", checked});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, "
-                         "feed-across 0, plain 1\n"),
-            std::string::npos)
-      << run.out;
+  EXPECT_EQ(run.out.find("risky"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("文件" + checked + "已转换"), std::string::npos) << run.out;
-  EXPECT_EQ(Run({plain}).status, 0);
+  EXPECT_EQ(Run({"--risky=remove", plain}).status, 0);
   EXPECT_EQ(test::ReadFile(checked), test::ReadFile(plain));
   EXPECT_EQ(test::ReadFile(checked), Crlf({"%", "G01X0.F300", "'2.", "Z-1.", "X5.", "M30"}));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"checked.nc", "plain.nc"}));
@@ -151,17 +214,71 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsNothingThatChangedWhileChecked) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
 }
 
-TEST_F(CliCheckTest, RefuseRiskyWithAnOptionThatWritesOtherwiseIsAUsageError) {
-  const std::string path = Program("part.nc", kPlain);
+// --check and --diff say what the chosen --risky would do, and write nothing.
+TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
+  const std::string path = Program("part.nc", kRisky);
   const Stamp before = StampOf(path);
-  for (const char* other : {"--keep-temp", "--dry-run", "--check"}) {
-    SCOPED_TRACE(other);
-    const test::CliRun run = Run({"--refuse-risky", other, path});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("--refuse-risky"), std::string::npos) << run.err;
-  }
+  const test::CliRun refuse = Run({"--check", "--risky=refuse", path});
+  EXPECT_EQ(refuse.status, 0) << refuse.err;
+  EXPECT_NE(refuse.out.find("  would refuse: 2 risky lifts (--risky=refuse)\n"), std::string::npos)
+      << refuse.out;
+  const test::CliRun remove = Run({"--check", "--risky=remove", path});
+  EXPECT_NE(remove.out.find("  would remove every lift, 2 risky (--risky=remove)\n"),
+            std::string::npos)
+      << remove.out;
+  // Every lift of kRisky is risky: keeping them leaves only the tool line to go.
+  const test::CliRun keep = Run({"--diff", path});
+  EXPECT_EQ(keep.status, 0) << keep.err;
+  EXPECT_EQ(keep.out.find("-G00Z50."), std::string::npos) << keep.out;
+  EXPECT_NE(keep.out.find("-T0 (D6)"), std::string::npos) << keep.out;
+  const test::CliRun all = Run({"--diff", "--risky=remove", path});
+  EXPECT_NE(all.out.find("-G00Z50."), std::string::npos) << all.out;
+  const test::CliRun refused = Run({"--diff", "--risky=refuse", path});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("line 4: feed-across"), std::string::npos) << refused.err;
   EXPECT_EQ(StampOf(path), before);
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
+}
+
+TEST_F(CliCheckTest, ABadOrDoubleRiskyWayIsAUsageError) {
+  const std::string path = Program("part.nc", kPlain);
+  const Stamp before = StampOf(path);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--risky=maybe", path},
+        std::vector<std::string>{"--refuse-risky", "--risky=keep", path}}) {
+    SCOPED_TRACE(args[0]);
+    const test::CliRun run = Run(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--risky"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(StampOf(path), before);
+}
+
+TEST_F(CliCheckTest, ANoLiftProgramThatSeemsToHaveSomeIsExplained) {
+  const struct {
+    const char* name;
+    std::string program;
+    const char* says;
+  } cases[] = {
+      {"LF alone", "G01X0.\nG00Z50.\nZ2.\nX1.\n", "the lines end in LF alone"},
+      {"G0Z", Crlf({"G01X0.", "G0Z50.", "Z2.", "X1."}), "G0Z"},
+      {"G00 Z", Crlf({"G01X0.", "G00 Z50.", "Z2.", "X1."}), "G00 Z with a blank"},
+      {"first G00Z elsewhere", Crlf({"G00Z100.", "X0.", "G01Z-1.", "G00Z50.", "Z2.", "X1."}),
+       "the first G00Z goes to 100. but the lifts go to 50."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Program("part.nc", c.program);
+    const test::CliRun text = Run({"--dry-run", path});
+    EXPECT_NE(text.out.find(std::string("  no lift found: ")), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(c.says), std::string::npos) << text.out;
+    const test::CliRun json = Run({"--dry-run", "--json", path});
+    EXPECT_NE(json.out.find("\"hint\":\"no lift found: "), std::string::npos) << json.out;
+  }
+  // A program without anything like a lift has no hint.
+  const std::string none = Program("none.nc", Crlf({"G01X0.", "X1."}));
+  EXPECT_EQ(Run({"--json", none}).out.find("hint"), std::string::npos);
 }
 
 }  // namespace

@@ -47,10 +47,13 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
   EXPECT_EQ(run.out,
             "{\"file\":\"" + a +
                 "\",\"tool_param\":\"T0 (平底刀)\",\"safe_height\":\"5.\",\"lift_count\":2,"
-                "\"lift_lines\":[2,5],\"converted\":true,\"messages\":[\"文件" +
-                a + "已转换\"],\"error\":null}\n" + "{\"file\":\"" + b +
+                "\"lift_lines\":[2,5],\"checks\":[{\"line\":2,\"kind\":\"rapid-at-depth\","
+                "\"removed\":false},{\"line\":5,\"kind\":\"plain\",\"removed\":true}],"
+                "\"converted\":true,\"messages\":[\"文件" +
+                a + "已转换，保留了 1 处有风险的抬刀\"],\"error\":null}\n" + "{\"file\":\"" + b +
                 "\",\"tool_param\":\"\",\"safe_height\":\"\",\"lift_count\":0,\"lift_lines\":[],"
-                "\"converted\":false,\"messages\":[\"此文件没有抬刀!\",\"此文件没有刀具参数!\"],"
+                "\"checks\":[],\"converted\":false,\"messages\":[\"此文件没有抬刀!\","
+                "\"此文件没有刀具参数!\"],"
                 "\"error\":null}\n");
   EXPECT_EQ(test::ReadFile(b), Crlf({"X1."}));
 }
@@ -128,7 +131,7 @@ TEST_F(CliTest, OddProgramsAreHandled) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Program("odd.nc", c.program);
-    test::CliRun run = Run({path});
+    test::CliRun run = Run({"--risky=remove", path});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadFile(path), c.expected);
   }

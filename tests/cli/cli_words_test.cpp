@@ -66,9 +66,9 @@ TEST_F(CliWordsTest, UnderZhCnTheCausesOfFileErrorsAreChinese) {
 // A translation may take the values in another order.
 TEST_F(CliWordsTest, ValuesGoWhereTheTranslationPutsThem) {
   Speak("zh_CN.UTF-8");
-  EXPECT_EQ(cli::WordsWith("%s: %s of %s lifts are risky to remove; not converted (--refuse-risky)",
+  EXPECT_EQ(cli::WordsWith("%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
                            {"p.nc", "1", "3"}),
-            "p.nc: 3 处抬刀中有 1 处删除有风险；未转换（--refuse-risky）");
+            "p.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）");
   // A value is inserted as it is, "%s" in a file name too.
   EXPECT_EQ(cli::WordsWith("the backup suffix names a folder: %s", {"a/%s"}),
             "备份后缀包含文件夹：a/%s");

@@ -84,9 +84,10 @@ TEST(Stress, TwoHundredProgramsInOneProcessLeaveNothingOpen) {
     std::ostringstream err;
     EXPECT_EQ(cli::RunCli(fs, args, out, err), 0) << err.str();
 
+    // The default conversion keeps the lifts the check calls risky.
     const model::Analysis analysis = model::Analyse(program);
-    const model::Conversion conversion =
-        model::Convert(program, analysis, !variant.keepToolParam, path);
+    const model::Conversion conversion = model::Convert(program, analysis, !variant.keepToolParam,
+                                                        path, test::RiskyLiftsOf(program));
     const std::string expected = variant.dryRun ? program : conversion.program;
     EXPECT_TRUE(test::ReadFile(path) == expected) << "the program differs from the model's";
     if (variant.keepTemp) {

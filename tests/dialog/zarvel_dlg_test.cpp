@@ -17,7 +17,7 @@ using test::Crlf;
 using test::Shown;
 
 const std::string kProgram =
-    Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G00Z50.", "Z3.", "M30"});
+    Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G00Z50.", "Z3.", "Z-1.", "M30"});
 
 class ZarvelDlgTest : public ::testing::Test {
  protected:
@@ -143,13 +143,13 @@ TEST_F(ZarvelDlgTest, ConvertReportsInOrderAndWritesWhenSomethingWasMarked) {
        true,
        true,
        {"{}"},
-       Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "M30"})},
+       Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"})},
       {"lifts, tool box cleared",
        kProgram,
        true,
        false,
        {"{}"},
-       Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "'2.", "'3.", "M30"})},
+       Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"})},
       {"no lifts, a tool line",
        noLifts,
        true,
@@ -184,6 +184,7 @@ TEST_F(ZarvelDlgTest, KeptWorkingCopyHoldsTheMarks) {
   const std::string path = Program(Crlf({"G00Z5.", "Z1."}));
   Browse(path);
   m_view.checked[IDC_DELETE_TEMP] = false;
+  m_view.answers.push_back(Answer::kNo);  // the lift stops at depth: remove it all the same
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(path + ".temp"), "'" + std::string(8, '\xFF') + "1.\r\n");
 }
@@ -207,7 +208,7 @@ TEST_F(ZarvelDlgTest, TypedFieldTextHasNoEffect) {
   m_view.fields[IDC_LIFT_COUNT] = "0";
   m_view.fields[IDC_PATH] = m_dir / "other.nc";
   m_dlg.OnBnClickedConvert();
-  EXPECT_EQ(test::ReadFile(path), Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "M30"}));
+  EXPECT_EQ(test::ReadFile(path), Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"}));
   EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + path + "已转换"});
 }
 

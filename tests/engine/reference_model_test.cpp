@@ -53,7 +53,11 @@ TEST(ReferenceModel, FollowsTheWorkedExamples) {
       {"comment ends the data", "G00Z5\r\nZ1.\r\nT0 (D6)", "T0 (D6)", "5", 1, "'1.\r\n"},
       {"comment then a lone CR", "T0 (D6)\rX1.\r\n", "T0 (D6)", "", 0, "X1.\r\n"},
       {"comment then a lone LF", "T0 (D6)\nX1.\r\n", "T0 (D6)", "", 0, "X1.\r\n"},
-      {"comment then text", "T0 (D6) M6\r\n", "T0 (D6)", "", 0, " M6\r\n"},
+      // A run that shares its line with other text stays whole.
+      {"comment then text", "T0 (D6) M6\r\n", "T0 (D6)", "", 0, ""},
+      {"text then comment", "M6 T0 (torch tool)\r\nG43 (apply tool offsets)\r\n", "T0 (torch tool)",
+       "", 0, ""},
+      {"comment after a lone CR, then the end", "X1.\rT0 (D6)", "T0 (D6)", "", 0, "X1.\r"},
       {"0xFF bytes dropped, zero bytes kept", "T0 (D6)\r\nX\xFF\xB5\xFFY\0Z\r\n"s, "T0 (D6)", "", 0,
        "X\xB5Y\0Z\r\n"s},
       {"pattern of 260 bytes", Crlf({"G00Z" + far, "Z1."}), "", far, 1, "'1.\r\n"},

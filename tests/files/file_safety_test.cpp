@@ -404,7 +404,8 @@ TEST_F(FileSafetyTest, AStormOfSignalsChangesNothing) {
   ::setitimer(ITIMER_REAL, &off, nullptr);
   ::sigaction(SIGALRM, &saved, nullptr);
   EXPECT_EQ(converted, 30);
-  const std::string expected = model::Convert(big, model::Analyse(big), true, paths[0]).program;
+  const std::string expected =
+      model::Convert(big, model::Analyse(big), true, paths[0], test::RiskyLiftsOf(big)).program;
   for (const std::string& path : paths) EXPECT_EQ(test::ReadFile(path), expected);
   EXPECT_EQ(Listing().size(), 30u);
 }

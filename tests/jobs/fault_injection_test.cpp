@@ -42,7 +42,7 @@ const std::string kGbkTool = "T0 (\xC6\xBD\xB5\xD7\xB5\xB6 D6 R0 L20)";
 // Lifts and a tool-parameter line.
 const std::string kWithLifts =
     Crlf({"%", kGbkTool, "G90G54G00X0.Y0.S8000M03", "G00Z50.", "X10.Y10.", "Z2.", "G01Z-1.F300",
-          "X20.", "G00Z50.", "Z2.", "G01Z-2.F300", "G00Z50.", "Z5.", "M30"});
+          "X20.", "G00Z50.", "Z2.", "G01Z-2.F300", "G00Z50.", "Z5.", "G01Z-3.", "M30"});
 // A tool-parameter line and no lift: "此文件没有抬刀!" comes before the write.
 const std::string kToolOnly = Crlf({"T0 (D6)", "G00Z50.", "X1.Y1.", "G01Z-1.F300", "M30"});
 const mode_t kMode = 0640;

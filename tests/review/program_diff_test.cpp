@@ -85,7 +85,8 @@ TEST(ProgramDiff, ExactTextOfAFewDiffs) {
        "--- a\n+++ b\n@@ -1,5 +1,4 @@\n %\r\n G00Z5.\r\n X1.\r\n-G00Z5.\r\n-Z\n"
        "\\ No newline at end of file\n+'\n\\ No newline at end of file\n"},
       {"T0 (D6)\r\n", "--- a\n+++ b\n@@ -1 +0,0 @@\n-T0 (D6)\r\n"},
-      {"N1 T0 (D6)\r\nX1.\r\n", "--- a\n+++ b\n@@ -1,2 +1 @@\n-N1 T0 (D6)\r\n-X1.\r\n+N1 X1.\r\n"},
+      // A tool comment inside a line is no run: nothing changes.
+      {"N1 T0 (D6)\r\nX1.\r\n", ""},
       {"A\nT0 (x)\n\xFF",
        "--- a\n+++ b\n@@ -1,3 +1 @@\n A\n-T0 (x)\n-\xFF\n"
        "\\ No newline at end of file\n"},

@@ -7,8 +7,11 @@
 #include "file_system.h"
 #include "mapped_analysis.h"
 #include "mapped_file.h"
+#include "memory_reader.h"
 #include "nc_analysis.h"
 #include "reference_model.h"
+#include "risky_lifts.h"
+#include "stream_analyse.h"
 #include "save_compacted.h"
 #include "test_support.h"
 #include "tool_param.h"
@@ -76,11 +79,22 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
   diff.Check("lift count", analysis.liftCount, expected.liftCount);
   diff.CheckBytes("pattern left by the analysis", file.Pattern(), expected.liftPattern);
 
+  // The lifts a default conversion keeps: the risky ones.
+  StreamAnalyseOptions checking;
+  checking.wantChecks = true;
+  StreamAnalysis checked;
+  StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), checking, &checked);
+  const std::vector<std::uint32_t> kept = RiskyOrdinals(checked.checks);
+
   std::string marked = bytes;
   file.SetPattern(BuildLiftPattern(analysis.safeHeight));
-  file.MarkLifts();
-  model::MarkLifts(marked, expected.liftPattern);
-  diff.Check("MarkToolParam", MarkToolParam(file), model::MarkToolParam(marked));
+  file.MarkLiftsExcept(kept);
+  model::MarkLifts(marked, expected.liftPattern, kept);
+  bool misplaced = false;
+  bool modelMisplaced = false;
+  diff.Check("MarkToolParam", MarkToolParam(file, &misplaced),
+             model::MarkToolParam(marked, &modelMisplaced));
+  diff.Check("MarkToolParam: misplaced", misplaced, modelMisplaced);
 
   LocalFileSystem fs;
   FileError error;

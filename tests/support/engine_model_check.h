@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs one NC program through the real engine (working copy, mapping,
-// analysis, marking, compacted atomic write) and holds every result against
+// analysis, marking of the lifts a default conversion removes: all but the
+// risky ones, compacted atomic write) and holds every result against
 // the reference model. Shared by the tests and the fuzzer.
 
 #include <string>

@@ -12,7 +12,7 @@ namespace zarvel::test {
 
 // One thing the dialog showed the user, in order.
 struct Shown {
-  enum Kind { kMessage, kSizeNotice, kFileException };
+  enum Kind { kMessage, kSizeNotice, kFileException, kQuestion };
   Kind kind;
   std::string text;     // the message, the notice, or the failed file's path
   std::string caption;  // the notice's caption, or the exception's cause
@@ -39,6 +39,13 @@ class RecordingView final : public IZarvelView {
   void SetChecked(int id, bool value) override { checked[id] = value; }
   void ShowMessage(const std::string& text) override {
     shown.push_back({Shown::kMessage, text, "", true});
+  }
+  Answer AskYesNoCancel(const std::string& text) override {
+    shown.push_back({Shown::kQuestion, text, "", true});
+    if (answers.empty()) return Answer::kYes;  // Enter: the default button
+    const Answer next = answers.front();
+    answers.pop_front();
+    return next;
   }
   void ShowSizeNotice(const std::string& text, const std::string& caption) override {
     shown.push_back({Shown::kSizeNotice, text, caption, false});
@@ -68,6 +75,7 @@ class RecordingView final : public IZarvelView {
   }
 
   std::deque<std::string> choices;  // the next file choices; "" cancels
+  std::deque<Answer> answers;       // the next questions' answers; none: 是
   std::map<int, bool> checked;
   std::map<int, std::string> fields;
   std::vector<std::pair<int, std::string>> fieldWrites;

@@ -1,5 +1,7 @@
 #include "reference_model.h"
 
+#include <algorithm>
+
 #include "zarvel_texts.h"
 
 namespace zarvel::test::model {
@@ -57,20 +59,30 @@ Analysis Analyse(const std::string& program) {
   return result;
 }
 
-void MarkLifts(std::string& data, const std::string& pattern) {
+void MarkLifts(std::string& data, const std::string& pattern,
+               const std::vector<std::uint32_t>& kept) {
   std::size_t p = Find(data, pattern, 0);
-  while (p != kNotFound) {
-    data[p] = '\'';
-    for (std::size_t i = 1; i < pattern.size(); ++i) data[p + i] = kMark;
+  for (std::uint32_t ordinal = 0; p != kNotFound; ++ordinal) {
+    if (std::find(kept.begin(), kept.end(), ordinal) == kept.end()) {
+      data[p] = '\'';
+      for (std::size_t i = 1; i < pattern.size(); ++i) data[p + i] = kMark;
+    }
     p = Find(data, pattern, p + 1);
   }
 }
 
-bool MarkToolParam(std::string& data) {
+bool MarkToolParam(std::string& data, bool* misplaced) {
+  if (misplaced) *misplaced = false;
   std::size_t s = Find(data, "T0 (", 0);
   if (s == kNotFound) return false;
   std::size_t e = Find(data, ")", s);
   if (e == kNotFound) return false;
+  const bool startsLine = s == 0 || data[s - 1] == '\r' || data[s - 1] == '\n';
+  const bool endsLine = e + 1 == data.size() || LineEndAt(data, e + 1) != 0;
+  if (!startsLine || !endsLine) {
+    if (misplaced) *misplaced = true;
+    return false;
+  }
   std::size_t end = e + 1 + LineEndAt(data, e + 1);
   for (std::size_t i = s; i < end; ++i) data[i] = kMark;
   return true;
@@ -85,28 +97,35 @@ std::string Compact(const std::string& marked) {
 }
 
 Conversion Convert(const std::string& program, const Analysis& analysis, bool removeToolParam,
-                   const std::string& path) {
+                   const std::string& path, const std::vector<std::uint32_t>& kept) {
   Conversion result;
   result.workingCopy = program;
   result.program = program;
   bool marked = false;
   if (analysis.liftCount != 0) {
-    MarkLifts(result.workingCopy, LiftPattern(analysis.safeHeight));
-    marked = true;
+    MarkLifts(result.workingCopy, LiftPattern(analysis.safeHeight), kept);
+    marked = analysis.liftCount > kept.size();
   } else {
     result.messages.push_back(texts::kNoLifts);
   }
   if (removeToolParam) {
-    if (MarkToolParam(result.workingCopy)) {
+    bool misplaced = false;
+    if (MarkToolParam(result.workingCopy, &misplaced)) {
       marked = true;
     } else {
-      result.messages.push_back(texts::kNoToolParam);
+      result.messages.push_back(misplaced ? texts::kToolParamNotOwnLine : texts::kNoToolParam);
     }
   }
   if (marked) {
     result.written = true;
     result.program = Compact(result.workingCopy);
-    result.messages.push_back(std::string(texts::kConvertedBefore) + path + texts::kConvertedAfter);
+    std::string converted = std::string(texts::kConvertedBefore) + path + texts::kConvertedAfter;
+    if (!kept.empty()) {
+      converted += texts::kKeptBefore + std::to_string(kept.size()) + texts::kKeptAfter;
+    }
+    result.messages.push_back(converted);
+  } else if (!kept.empty()) {
+    result.messages.push_back(texts::kAllLiftsKept);
   }
   return result;
 }

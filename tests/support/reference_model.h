@@ -5,6 +5,7 @@
 // against it byte for byte.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ struct Analysis {
 Analysis Analyse(const std::string& program);
 
 // Each occurrence of `pattern`, front to back: an apostrophe on its first
-// byte, 0xFF on the rest.
-void MarkLifts(std::string& data, const std::string& pattern);
-// "T0 (" through the next ")" and the line end right after it become 0xFF.
-bool MarkToolParam(std::string& data);
+// byte, 0xFF on the rest; but for the occurrences whose 0-based ordinal is
+// in `kept`, which stay.
+void MarkLifts(std::string& data, const std::string& pattern,
+               const std::vector<std::uint32_t>& kept = {});
+// "T0 (" through the next ")" and the line end right after it become 0xFF,
+// when "T0 (" starts the data or follows a CR or LF and ")" ends the data
+// or is followed by one. *misplaced (when given) says whether the two were
+// found but not so.
+bool MarkToolParam(std::string& data, bool* misplaced = nullptr);
 // Every byte but 0xFF, in order.
 std::string Compact(const std::string& marked);
 
@@ -43,7 +49,8 @@ struct Conversion {
   std::vector<std::string> messages;
 };
 
+// The lifts in `kept` (0-based ordinals, ascending) stay in the program.
 Conversion Convert(const std::string& program, const Analysis& analysis, bool removeToolParam,
-                   const std::string& path);
+                   const std::string& path, const std::vector<std::uint32_t>& kept = {});
 
 }  // namespace zarvel::test::model

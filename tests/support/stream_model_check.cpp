@@ -6,6 +6,7 @@
 #include "conversion_marking.h"
 #include "engine_model_check.h"
 #include "reference_model.h"
+#include "risky_lifts.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 #include "zarvel_texts.h"
@@ -67,12 +68,15 @@ void CheckAnalysis(Report& report, const std::string& what, const NcAnalysis& en
 // go out and are cut off again when its end turns up.
 void CheckConvert(Report& report, const std::string& program, const model::Analysis& analysis,
                   const std::vector<std::size_t>& pieces, std::size_t blockSize,
-                  bool removeToolParam, bool truncate) {
+                  bool removeToolParam, bool truncate,
+                  const std::vector<std::uint32_t>& kept = {}) {
   std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
   if (truncate) what += ", open run written and cut";
+  if (!kept.empty()) what += ", risky lifts kept";
   std::string output;
   StreamConvertOptions options;
   options.removeToolParam = removeToolParam;
+  options.keptLifts = kept;
   options.blockSize = blockSize;
   if (truncate) {
     options.holdLimit = 0;
@@ -90,13 +94,19 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
         return true;
       },
       options, &result);
-  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
-  const bool toolRunRemoved = std::find(expected.messages.begin(), expected.messages.end(),
-                                        texts::kNoToolParam) == expected.messages.end();
+  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P", kept);
+  const auto said = [&expected](const char* message) {
+    return std::find(expected.messages.begin(), expected.messages.end(), std::string(message)) !=
+           expected.messages.end();
+  };
+  const bool toolRunRemoved = !said(texts::kNoToolParam) && !said(texts::kToolParamNotOwnLine);
   report.Same(what + ": success", ok, true);
   CheckAnalysis(report, what, result.analysis, analysis);
   report.Same(what + ": tool-parameter run removed", result.toolParamRemoved,
               removeToolParam && toolRunRemoved);
+  report.Same(what + ": tool-parameter run misplaced", result.toolParamMisplaced,
+              removeToolParam && said(texts::kToolParamNotOwnLine));
+  report.Same(what + ": lifts kept", result.liftsKept, static_cast<std::uint32_t>(kept.size()));
   report.Same(what + ": changed", result.Changed(), expected.written);
   report.Bytes(what + ": output", output, model::Compact(expected.workingCopy));
   report.Same(what + ": bytes read", result.bytesRead, std::uint64_t{program.size()});
@@ -127,6 +137,13 @@ std::string CompareStreamWithModel(std::string_view programView,
   CheckConvert(report, program, analysis, pieces, blockSize, true, false);
   CheckConvert(report, program, analysis, pieces, blockSize, false, false);
   CheckConvert(report, program, analysis, pieces, blockSize, true, true);
+  // The default conversion: the risky lifts stay, with and without the run.
+  const std::vector<std::uint32_t> risky = RiskyOrdinals(analysed.checks);
+  if (!risky.empty()) {
+    CheckConvert(report, program, analysis, pieces, blockSize, true, false, risky);
+    CheckConvert(report, program, analysis, pieces, blockSize, false, false, risky);
+    CheckConvert(report, program, analysis, pieces, blockSize, true, true, risky);
+  }
 
   for (bool removeToolParam : {true, false}) {
     std::string marked = program;

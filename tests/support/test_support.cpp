@@ -12,6 +12,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "memory_reader.h"
+#include "risky_lifts.h"
+#include "stream_analyse.h"
+
 namespace zarvel::test {
 
 TempDir::TempDir(Medium medium) {
@@ -47,6 +51,16 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 std::string TwoLiftProgram() {
   return Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
+}
+
+std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program) {
+  StreamAnalyseOptions options;
+  options.wantChecks = true;
+  StreamAnalysis checked;
+  StreamAnalyse(
+      ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()),
+      options, &checked);
+  return RiskyOrdinals(checked.checks);
 }
 
 std::string TwoLiftProgramConverted() {

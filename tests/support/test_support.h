@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::string Crlf(const std::vector<std::string>& lines);
 // converting it gives.
 std::string TwoLiftProgram();
 std::string TwoLiftProgramConverted();
+
+// The 0-based ordinals of the lifts the check calls risky in `program`: the
+// lifts a default conversion keeps.
+std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);

@@ -33,6 +33,7 @@ void CheckAboutBox(CZarvelSession& app, DriverContext& ctx);
 void CheckConvertIgnoresTypedFields(CZarvelSession& app, DriverContext& ctx);
 void CheckConvertKeepingBoth(CZarvelSession& app, DriverContext& ctx);
 void CheckNothingToConvert(CZarvelSession& app, DriverContext& ctx);
+void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx);
 void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx);
 void CheckMissingFile(CZarvelSession& app, DriverContext& ctx);
 void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx);

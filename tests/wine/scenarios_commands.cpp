@@ -1,6 +1,8 @@
 // Browse and convert, with the programs the test script prepares:
 //   零件.nc, keep.nc, notice.nc, locked.nc, blocked.nc: tests/data/fixtures/lifts.nc
 //   plain.nc: tests/data/fixtures/plain.nc (no lift, no tool parameters)
+//   risky-yes.nc, risky-no.nc, risky-cancel.nc: tests/data/fixtures/risky.nc
+//     (a lift whose removal feeds across at depth, then a plain one)
 //   empty.nc: 0 bytes
 //   blocked.nc.temp: a folder, so that no working copy can be made
 //   plain: does not exist (only plain.nc does)
@@ -121,6 +123,51 @@ void CheckNothingToConvert(CZarvelSession& app, DriverContext& ctx) {
   ExpectSettled(app, ctx);
   ExpectFieldsEmpty(app, ctx);
   ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
+}
+
+// The question before a convert that would remove a risky lift, and its
+// three answers; the script compares what each wrote with
+// tests/data/fixtures/risky.keep.nc, risky.remove.nc and risky.nc.
+void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
+  const struct {
+    const wchar_t* name;
+    int button;
+  } answers[] = {{L"risky-yes.nc", IDYES}, {L"risky-no.nc", IDNO}, {L"risky-cancel.nc", IDCANCEL}};
+  for (const auto& answer : answers) {
+    const std::wstring path = ctx.In(answer.name);
+    ctx.log.Step("convert " + Utf8(path) + ": the risky-lift question");
+    if (!BrowseTo(app, ctx, path)) return;
+    ExpectSettled(app, ctx);
+    app.ClickConvert();
+    const MessageBoxSeen box = app.NextMessageBox();
+    if (!ctx.log.Expect(box.window != nullptr, "the question comes")) return;
+    ctx.log.ExpectEq(box.caption, ctx.AppTitle(), "  its caption");
+    ctx.log.Expect(box.owner == app.Main(), "  owned by the main dialog");
+    ctx.log.Expect(box.hasIcon, "  with its warning icon");
+    ctx.log.Expect(box.text.find(L"第 4 行：刀具在切削深度进给横移") != std::wstring::npos,
+                   "  names the risky lift: " + Utf8(box.text));
+    ctx.log.Expect(box.text.find(L"第 7 行") == std::wstring::npos, "  not the plain one");
+    for (int id : {IDYES, IDNO, IDCANCEL}) {
+      ctx.log.Expect(::GetDlgItem(box.window, id) != nullptr, "  has button " + std::to_string(id));
+    }
+    // The default button has the focus and the default push button's style.
+    const HWND yes = ::GetDlgItem(box.window, IDYES);
+    const LONG_PTR yesStyle = ::GetWindowLongPtrW(yes, GWL_STYLE);
+    ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON, "  是 is the default button");
+    ctx.log.Expect(app.AnswerMessageBox(box, answer.button), "  answered");
+    if (answer.button == IDCANCEL) {
+      ExpectSettled(app, ctx);
+      ExpectFields(app, ctx, {path, Temp(path), L"T0 (D6)", L"50.", L"2"});
+      ctx.log.Expect(FileExists(Temp(path)), "取消 keeps the working copy");
+      continue;
+    }
+    std::wstring converted = Converted(path);
+    if (answer.button == IDYES) converted += W(texts::kKeptBefore) + L"1" + W(texts::kKeptAfter);
+    ExpectMessageBox(app, ctx, {converted});
+    ExpectSettled(app, ctx);
+    ExpectFieldsEmpty(app, ctx);
+    ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
+  }
 }
 
 void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx) {

@@ -160,6 +160,11 @@ bool CZarvelSession::CloseMessageBox(const MessageBoxSeen& box) {
   return WaitUntil([&] { return !::IsWindow(box.window); });
 }
 
+bool CZarvelSession::AnswerMessageBox(const MessageBoxSeen& box, int id) {
+  PostClick(box.window, id);
+  return WaitUntil([&] { return !::IsWindow(box.window); });
+}
+
 bool CZarvelSession::SettlesWithoutPopup() {
   // A sent message is answered only once the program waits for input again:
   // in its dialog loop, or in the loop of a box it has just shown.

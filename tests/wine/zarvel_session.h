@@ -60,6 +60,9 @@ class CZarvelSession {
   MessageBoxSeen NextMessageBox(DWORD timeoutMs = 15000);
   // Presses the box's OK button and waits until it is gone.
   bool CloseMessageBox(const MessageBoxSeen& box);
+  // Presses the box's button `id` (IDYES, IDNO, IDCANCEL) and waits until
+  // it is gone.
+  bool AnswerMessageBox(const MessageBoxSeen& box, int id);
   // Lets the program finish what it is doing; true when it then shows no
   // window but its main dialog.
   bool SettlesWithoutPopup();

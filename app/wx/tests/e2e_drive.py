@@ -234,6 +234,38 @@ class Zarvel:
                       if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
         return labels, caption
 
+    def question(self):
+        """The texts and the buttons of the question now shown: captioned
+        Zarvel, the dialog's, a warning icon, the buttons 是, 否 and 取消
+        with 是 the default."""
+        box = self.window(pyatspi.ROLE_ALERT)
+        wait_for("the question's text and its three buttons", lambda: (
+            find_all(box, pyatspi.ROLE_LABEL)
+            and len(find_all(box, pyatspi.ROLE_PUSH_BUTTON)) == 3))
+        labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        window = self.box_window()
+        caption = subprocess.run(["xdotool", "getwindowname", str(int(window, 16))], check=True,
+                                 capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
+        check(caption == T["kDialogTitle"], "question caption: %r" % caption)
+        buttons = {b.name.replace("_", ""): b for b in find_all(box, pyatspi.ROLE_PUSH_BUTTON)}
+        check(sorted(buttons) == sorted([T["kYes"], T["kNo"], T["kCancel"]]),
+              "question buttons: %r" % sorted(buttons))
+        check(has_state(buttons[T["kYes"]], pyatspi.STATE_FOCUSED)
+              or has_state(buttons[T["kYes"]], pyatspi.STATE_IS_DEFAULT),
+              "是 is the default button")
+        icons = [i for i in find_all(box, pyatspi.ROLE_ICON)
+                 if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
+        check(icons, "the question shows its warning icon")
+        return "\n".join(labels), buttons, window
+
+    def wait_window_gone(self, window):
+        """Waits until the window manager no longer holds the X window."""
+        def gone():
+            managed = x_property(None, "_NET_CLIENT_LIST").replace(",", " ").split()
+            return int(window, 16) not in [int(w, 16) for w in managed if w.startswith("0x")]
+
+        wait_for("the X window %s to go" % window, gone, show=x_windows)
+
     def box_window(self):
         """The X window of the message box: the one window of the program
         that the window manager holds as another's transient."""
@@ -646,6 +678,63 @@ def run_open_from_outside(exe, log, folder, sample):
     check(z.exit_status() == 0, "exit status 0")
 
 
+# A lift that feeds across at depth (line 4), then a plain one (line 7).
+RISKY = b"%\r\nT0 (D6)\r\nG01X0.F300\r\nG00Z50.\r\nZ2.\r\nX5.\r\nG00Z50.\r\nZ2.\r\nZ-1.\r\nM30\r\n"
+
+
+def run_risky(exe, log, cli, folder):
+    """A convert that would remove a risky lift asks first: 是 (Enter, the
+    default) keeps it, 否 removes every lift, 取消 writes nothing and leaves
+    the dialog as it was. What is written is what zarvel-cli writes with
+    --risky=keep and --risky=remove."""
+    expected = {}
+    for way in ("keep", "remove"):
+        reference = os.path.join(folder, "reference-%s.nc" % way)
+        open(reference, "wb").write(RISKY)
+        subprocess.run([cli, "--risky=" + way, reference], check=True, stdout=subprocess.DEVNULL)
+        expected[way] = open(reference, "rb").read()
+        os.remove(reference)
+    check(expected["keep"] != expected["remove"], "keeping the risky lift changes the result")
+    program = os.path.join(folder, "risky.nc")
+    for answer in ("yes", "no", "cancel"):
+        step("the risky-lift question, " + answer)
+        open(program, "wb").write(RISKY)
+        z = Zarvel(exe, log, [program])
+        wait_for("zarvel FILE to browse FILE", lambda: z.field_texts()[4] == "2",
+                 show=z.field_texts)
+        before = z.field_texts()
+        click(z.buttons[T["kConvert"]])
+        text, buttons, window = z.question()
+        check("第 4 行：刀具在切削深度进给横移" in text, "the question names the lift: %r" % text)
+        check("第 7 行" not in text, "the plain lift is not named: %r" % text)
+        if answer == "yes":
+            press("Return")
+        else:
+            click(buttons[T["kNo"] if answer == "no" else T["kCancel"]])
+        # A converted message may follow at once: the question's own window
+        # must go.
+        z.wait_window_gone(window)
+        if answer == "cancel":
+            z.wait_closed(pyatspi.ROLE_ALERT)
+            check(open(program, "rb").read() == RISKY, "取消 writes nothing")
+            check(z.field_texts() == before, "取消 leaves the dialog as it was")
+            check(os.path.exists(program + ".temp"), "取消 keeps the working copy")
+            press("Escape")
+        else:
+            texts, _ = z.message()
+            converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
+            if answer == "yes":
+                converted += T["kKeptBefore"] + "1" + T["kKeptAfter"]
+            check(texts == [converted], "converted message: %r" % texts)
+            press("Return")
+            z.wait_closed(pyatspi.ROLE_ALERT)
+            way = "keep" if answer == "yes" else "remove"
+            check(open(program, "rb").read() == expected[way], "written as --risky=" + way)
+            press("Escape")
+        check(z.exit_status() == 0, "exit status 0")
+        check(not os.path.exists(program + ".temp"), "no working copy left")
+
+
 def run_second(exe, log):
     step("the close box")
     z = Zarvel(exe, log)
@@ -679,8 +768,10 @@ def main():
             run_first(args.zarvel, log, program, expected, args.screenshot)
             run_second(args.zarvel, log)
             run_open_from_outside(args.zarvel, log, folder, args.sample)
+            run_risky(args.zarvel, log, args.cli, folder)
         print("e2e: browse, About, convert, Enter, Esc, close box, a file on the command line,"
-              " dropped files and the file-error box passed in %.1f s"
+              " dropped files, the file-error box and the risky-lift question's three answers"
+              " passed in %.1f s"
               % (time.monotonic() - started))
         return 0
     except Exception as failure:

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   }
   zarvel::test::RecordGtkCriticals();
   zarvel::UseSystemLanguage();  // as the program does
-  zarvel::ShowStopIconInErrorBoxes();
+  zarvel::ShowBoxIcons();
   wxTheApp->CallOnInit();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();

@@ -106,5 +106,47 @@ TEST_F(MessageBoxTest, MessagesShowNoIconAndTheOkButtonInTheLocalesLanguage) {
   EXPECT_NE(seen.okLabel.find(ExpectedOk()), std::string::npos) << seen.okLabel;
 }
 
+// The question before a convert that would remove risky lifts: captioned
+// Zarvel, the warning icon, 是, 否 and 取消 with 是 the default, and each
+// answer as the user gave it; closing the box is 取消.
+TEST_F(MessageBoxTest, TheQuestionHasAWarningIconThreeChineseButtonsAndYesAsDefault) {
+  const struct {
+    int response;
+    Answer answer;
+  } cases[] = {{GTK_RESPONSE_YES, Answer::kYes},
+               {GTK_RESPONSE_NO, Answer::kNo},
+               {GTK_RESPONSE_CANCEL, Answer::kCancel},
+               {GTK_RESPONSE_DELETE_EVENT, Answer::kCancel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.response);
+    SeenBox seen;
+    std::string labels[3];
+    bool yesIsDefault = false;
+    const int responses[3] = {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_CANCEL};
+    wxTheApp->CallAfter([&] {
+      GtkWidget* box = nullptr;
+      if (!WaitFor([&box] { return (box = ShownMessageBox()) != nullptr; })) return;
+      seen = Read(box);
+      for (int i = 0; i < 3; ++i) {
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), responses[i]);
+        if (button && GTK_IS_BUTTON(button)) labels[i] = gtk_button_get_label(GTK_BUTTON(button));
+      }
+      GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
+      yesIsDefault = yes && gtk_widget_has_default(yes);
+      gtk_dialog_response(GTK_DIALOG(box), c.response);
+    });
+    const Answer answer = m_view.AskYesNoCancel("此文件有 1 处抬刀删除后有风险：");
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(seen.title, "Zarvel");
+    EXPECT_EQ(seen.iconName, kWarningIconName);
+    EXPECT_TRUE(seen.iconInTheme);
+    EXPECT_EQ(labels[0], "是");
+    EXPECT_EQ(labels[1], "否");
+    EXPECT_EQ(labels[2], "取消");
+    EXPECT_TRUE(yesIsDefault);
+  }
+}
+
 }  // namespace
 }  // namespace zarvel::test

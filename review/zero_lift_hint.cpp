@@ -1,0 +1,127 @@
+#include "zero_lift_hint.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zarvel {
+namespace {
+
+// Longer lines are cut: only their starts are looked at.
+constexpr std::size_t kLineLimit = 256;
+
+// What the lines show, each counted where a Z line follows it.
+struct Signs {
+  bool anyCrLf = false;
+  bool anyLoneLf = false;
+  bool g00zThenZ = false;    // "G00Z..." then a line starting with "Z", any line end
+  bool g0zThenZ = false;     // "G0Z..." then "Z"
+  bool spacedThenZ = false;  // "G00 Z..." or "G0 Z..." then "Z"
+  std::string firstHeight;   // after the first "G00Z", up to its line end
+  bool haveFirst = false;
+  std::string otherHeight;  // of a "G00Z" line followed by "Z", not the first's
+};
+
+// The text after `word` in `line`, when the line holds it.
+bool After(std::string_view line, std::string_view word, std::string_view* rest) {
+  const std::size_t at = line.find(word);
+  if (at == std::string_view::npos) return false;
+  *rest = line.substr(at + word.size());
+  return true;
+}
+
+class LineSigns {
+ public:
+  // `crlf`: the line ended in CR LF; `ended`: in a line end at all.
+  void Line(std::string_view line, bool crlf, bool ended = true) {
+    if (ended) (crlf ? m_signs.anyCrLf : m_signs.anyLoneLf) = true;
+    if (!line.empty() && line.front() == 'Z') NextIsZ();
+    m_previous = Kind::kOther;
+    std::string_view rest;
+    if (After(line, "G00Z", &rest)) {
+      if (!m_signs.haveFirst) {
+        m_signs.haveFirst = true;
+        m_signs.firstHeight = rest;
+      }
+      m_previous = Kind::kG00Z;
+      m_previousHeight = rest;
+      m_previousCrLf = crlf;
+    } else if (After(line, "G0Z", &rest)) {
+      m_previous = Kind::kG0Z;
+    } else if (After(line, "G00 Z", &rest) || After(line, "G0 Z", &rest)) {
+      m_previous = Kind::kSpaced;
+    }
+  }
+  const Signs& Result() const { return m_signs; }
+
+ private:
+  enum class Kind { kOther, kG00Z, kG0Z, kSpaced };
+
+  void NextIsZ() {
+    switch (m_previous) {
+      case Kind::kG00Z:
+        m_signs.g00zThenZ = true;
+        if (m_previousCrLf && m_previousHeight != m_signs.firstHeight &&
+            m_signs.otherHeight.empty()) {
+          m_signs.otherHeight = m_previousHeight;
+        }
+        break;
+      case Kind::kG0Z:
+        m_signs.g0zThenZ = true;
+        break;
+      case Kind::kSpaced:
+        m_signs.spacedThenZ = true;
+        break;
+      case Kind::kOther:
+        break;
+    }
+  }
+
+  Signs m_signs;
+  Kind m_previous = Kind::kOther;
+  std::string m_previousHeight;
+  bool m_previousCrLf = false;
+};
+
+ZeroLiftHint Explain(const Signs& signs) {
+  ZeroLiftHint hint;
+  if (signs.g00zThenZ && signs.anyLoneLf && !signs.anyCrLf) {
+    hint.kind = ZeroLiftHint::kLoneLf;
+  } else if (signs.g00zThenZ && !signs.otherHeight.empty()) {
+    hint.kind = ZeroLiftHint::kOtherHeight;
+    hint.firstHeight = signs.firstHeight;
+    hint.liftHeight = signs.otherHeight;
+  } else if (signs.g0zThenZ) {
+    hint.kind = ZeroLiftHint::kG0Z;
+  } else if (signs.spacedThenZ) {
+    hint.kind = ZeroLiftHint::kBlank;
+  }
+  return hint;
+}
+
+}  // namespace
+
+ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
+  LineSigns signs;
+  std::vector<unsigned char> buffer(kStreamBlock);
+  std::string line;
+  for (;;) {
+    std::size_t got = 0;
+    if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = static_cast<char>(buffer[i]);
+      if (c == '\n') {
+        const bool crlf = !line.empty() && line.back() == '\r';
+        if (crlf) line.pop_back();
+        signs.Line(line, crlf);
+        line.clear();
+      } else if (line.size() < kLineLimit) {
+        line += c;
+      }
+    }
+  }
+  if (!line.empty()) signs.Line(line, false, false);
+  return Explain(signs.Result());
+}
+
+}  // namespace zarvel

@@ -1,0 +1,26 @@
+#pragma once
+
+// What removing a lift of each kind would leave the machine doing, in the
+// program's own words: the dialog's question and zarvel-cli's report both
+// use them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "lift_check.h"
+
+namespace zarvel {
+
+// "刀具在切削深度快速移动" for rapid-at-depth, and so on.
+const char* LiftRiskPhrase(LiftRisk risk);
+
+// "第 14 行：刀具在切削深度快速移动".
+std::string LiftRiskLine(const LiftCheck& check);
+
+// The question before a convert that would remove risky lifts: how many
+// there are, the first `shown` of them a line each, how many more, and the
+// three answers.
+std::string RiskyLiftsQuestion(const std::vector<LiftCheck>& checks, std::size_t shown = 8);
+
+}  // namespace zarvel
