@@ -1,5 +1,7 @@
 #include "lift_check.h"
 
+#include "plain_lines.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -112,6 +114,11 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    if (Quiet()) {
+      const std::size_t run = RunPlainLines(p, p + span, end);
+      p += run;
+      if (run != 0) continue;
+    }
     // A compact line may be read past the next lift's start, if it ends before.
     const unsigned char* compactEnd = nullptr;
     if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
@@ -137,6 +144,31 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
       StartLift();
     }
   }
+}
+
+// Whether the lines ScanPlainLines finds only set the motion and the height
+// here: no lift waits for its verdict, the scan is at a line start, and no
+// cycle, other plane or incremental Z makes their moves do more.
+bool LiftChecker::Quiet() const {
+  return !m_waiting && !m_inZLine && !m_lineOpen && m_state.cycle == 0 && m_state.plane == 170 &&
+         m_state.incremental == Mode::kOff;
+}
+
+// Runs the plain lines from `p` that end before `limit`, as RunProgramLine
+// would, one by one: the last G word sets the motion, the last Z the height.
+// The bytes passed.
+std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
+                                       const unsigned char* end) {
+  const PlainLines run = ScanPlainLines(p, limit, end);
+  if (run.bytes == 0) return 0;
+  if (run.words) m_state.started = true;
+  if (run.lastG != nullptr) {
+    m_state.motions = static_cast<std::uint8_t>(1u << PlainMotion(run.lastG));
+  }
+  if (run.lastZ != nullptr) m_state.z = HeightOf(ReadCompactNumber(run.lastZ + 1, end));
+  m_line += run.lines;
+  m_walked += static_cast<StreamPos>(run.bytes);
+  return run.bytes;
 }
 
 // The text read so far ends: a line of the program or a lift's Z line.

@@ -122,6 +122,9 @@ class LiftChecker final : public ScanSink {
   };
 
   void Walk(const unsigned char* bytes, std::size_t count);
+  bool Quiet() const;
+  std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
+                            const unsigned char* end);
   void EndText(const GcodeLine& line);
   void StartLift();
   void RunProgramLine(const GcodeLine& line);
