@@ -497,6 +497,12 @@ bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine
 
 }  // namespace
 
+GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end) {
+  GcodeNumber number;
+  ReadValue(data, end, &number);
+  return number;
+}
+
 bool ReadCompactLine(const unsigned char* p, const unsigned char* end, GcodeLine* line,
                      const unsigned char** lineEnd) {
   line->Clear();

@@ -106,6 +106,11 @@ class GcodeLineReader {
   std::uint64_t m_value = 0;    // the digits, point left out (the first 18)
 };
 
+// The number of a word written the compact way (sign, digits, point,
+// digits), from the byte after its letter to `end`, as GcodeLineReader reads
+// it; a number that is not ok when no digit comes.
+GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end);
+
 // Reads a line written the compact way most programs are (words of letters
 // and numbers, no blanks, no comments) from `data` to its LF, CR LF included;
 // *lineEnd is then its LF. False for any other line, or when no LF comes

@@ -1,5 +1,7 @@
 #include "lift_check.h"
 
+#include "plain_lines.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -85,6 +87,36 @@ void LiftChecker::Finish() {
                                 : Verdict{LiftRisk::kStopAtDepth, false});
   }
   SettleJumps();
+  WriteChecks();
+}
+
+// A lift's line is kept as the lines since the one before, seven bits a byte
+// (the high bit: more follow), its kind in a byte: about two bytes a lift
+// until the checks are written, once, to a vector of their exact size.
+void LiftChecker::AddLift(std::uint32_t line) {
+  m_kinds.push_back(LiftRisk::kPlain);
+  std::uint32_t step = line - m_lastLiftLine;
+  m_lastLiftLine = line;
+  for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
+  m_lineSteps.push_back(static_cast<std::uint8_t>(step));
+}
+
+void LiftChecker::WriteChecks() {
+  m_checks->reserve(m_checks->size() + m_kinds.size());
+  std::uint32_t line = 0;
+  std::size_t at = 0;
+  for (const LiftRisk kind : m_kinds) {
+    std::uint32_t step = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t byte = m_lineSteps[at++];
+      step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    line += step;
+    m_checks->push_back({line, kind});
+  }
+  m_kinds = {};
+  m_lineSteps = {};
 }
 
 // Lines end at LF (memchr); a lift's body is left out, but for the first
@@ -112,6 +144,11 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    if (Quiet()) {
+      const std::size_t run = RunPlainLines(p, p + span, end);
+      p += run;
+      if (run != 0) continue;
+    }
     // A compact line may be read past the next lift's start, if it ends before.
     const unsigned char* compactEnd = nullptr;
     if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
@@ -137,6 +174,31 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
       StartLift();
     }
   }
+}
+
+// Whether the lines ScanPlainLines finds only set the motion and the height
+// here: no lift waits for its verdict, the scan is at a line start, and no
+// cycle, other plane or incremental Z makes their moves do more.
+bool LiftChecker::Quiet() const {
+  return !m_waiting && !m_inZLine && !m_lineOpen && m_state.cycle == 0 && m_state.plane == 170 &&
+         m_state.incremental == Mode::kOff;
+}
+
+// Runs the plain lines from `p` that end before `limit`, as RunProgramLine
+// would, one by one: the last G word sets the motion, the last Z the height.
+// The bytes passed.
+std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
+                                       const unsigned char* end) {
+  const PlainLines run = ScanPlainLines(p, limit, end);
+  if (run.bytes == 0) return 0;
+  if (run.words) m_state.started = true;
+  if (run.lastG != nullptr) {
+    m_state.motions = static_cast<std::uint8_t>(1u << PlainMotion(run.lastG));
+  }
+  if (run.lastZ != nullptr) m_state.z = HeightOf(ReadCompactNumber(run.lastZ + 1, end));
+  m_line += run.lines;
+  m_walked += static_cast<StreamPos>(run.bytes);
+  return run.bytes;
 }
 
 // The text read so far ends: a line of the program or a lift's Z line.
@@ -167,7 +229,7 @@ void LiftChecker::StartLift() {
     const bool shifts = m_state.incremental != Mode::kOff && !m_waiting->level;
     Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
   }
-  m_checks->push_back({m_line, LiftRisk::kPlain});
+  AddLift(m_line);
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
   ++m_line;  // the lift's own LF
@@ -194,9 +256,9 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   LineCodes zCodes;
   SortCodes(zLine, &zCodes);
   NoteJumps(zLine, zCodes);
-  const std::size_t index = m_checks->size() - 1;
+  const std::size_t index = m_kinds.size() - 1;
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
-    (*m_checks)[index].kind = *kind;  // kept: it runs as written
+    m_kinds[index] = *kind;  // kept: it runs as written
     RunOn(&m_state, m_safeLine, m_safeCodes);
     RunOn(&m_state, zLine, zCodes);
     return;
@@ -283,7 +345,7 @@ std::optional<LiftChecker::Verdict> LiftChecker::Judge(const GcodeLine& line,
 void LiftChecker::Settle(const Verdict& verdict) {
   const Waiting waiting = *m_waiting;
   m_waiting.reset();
-  (*m_checks)[waiting.index].kind = verdict.kind;
+  m_kinds[waiting.index] = verdict.kind;
   if (!IsPlain(verdict.kind)) {
     m_state = m_kept;  // kept: it ran as written
     return;
@@ -323,8 +385,7 @@ void LiftChecker::AddTarget(const GcodeNumber& number) {
 // height stays too.
 void LiftChecker::SettleJumps() {
   const auto keep = [this](std::uint32_t index) {
-    LiftCheck& check = (*m_checks)[index];
-    if (IsPlain(check.kind)) check.kind = LiftRisk::kSubprogram;
+    if (IsPlain(m_kinds[index])) m_kinds[index] = LiftRisk::kSubprogram;
   };
   std::sort(m_targets.begin(), m_targets.end());
   if (m_jumps) {

@@ -33,7 +33,7 @@ namespace zarvel {
 
 // What removing a lift would leave the machine doing; every kind but kPlain
 // is risky: such a lift stays unless the user says otherwise.
-enum class LiftRisk {
+enum class LiftRisk : std::uint8_t {
   kPlain,         // nothing happens below the height the program had there
   kTargetLost,    // the Z line also names another axis
   kWordsLost,     // the Z line holds another word that changes what is in force
@@ -86,10 +86,11 @@ inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
 // The checks of a program's lifts, while the program streams past: the
 // scanner's sink, advanced after each block the scanner was fed. Its memory
 // is constant but for the lifts still to be reached and, per plain lift, what
-// a jump found later would change. The checks are final after Finish.
+// a jump found later would change, and two bytes or so a lift (its kind and
+// its line) until Finish writes the checks, all at once.
 class LiftChecker final : public ScanSink {
  public:
-  // The checks go to `checks`, in lift order; complete after Finish.
+  // The checks go to `checks`, in lift order, at Finish.
   explicit LiftChecker(std::vector<LiftCheck>* checks) : m_checks(checks) {}
 
   void OnLift(StreamPos pos) override {
@@ -121,7 +122,12 @@ class LiftChecker final : public ScanSink {
     bool byHeight;  // plain only because of the heights
   };
 
+  void AddLift(std::uint32_t line);
+  void WriteChecks();
   void Walk(const unsigned char* bytes, std::size_t count);
+  bool Quiet() const;
+  std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
+                            const unsigned char* end);
   void EndText(const GcodeLine& line);
   void StartLift();
   void RunProgramLine(const GcodeLine& line);
@@ -134,6 +140,9 @@ class LiftChecker final : public ScanSink {
   void SettleJumps();
 
   std::vector<LiftCheck>* m_checks;
+  std::vector<LiftRisk> m_kinds;          // the kind of each lift so far
+  std::vector<std::uint8_t> m_lineSteps;  // their lines (AddLift)
+  std::uint32_t m_lastLiftLine = 0;
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;

@@ -73,6 +73,7 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
     if (options.wantChecks) checker.Finish();
   }
   if (options.wantLiftLines && options.wantChecks) {
+    result->liftLines.reserve(result->checks.size());  // no spare room: a check per lift
     for (const LiftCheck& check : result->checks) result->liftLines.push_back(check.line);
   }
   result->analysis = scanner.Analysis();

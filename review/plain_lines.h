@@ -1,0 +1,41 @@
+#pragma once
+
+// The lines most of a CAM program is made of: feed and rapid moves such as
+// "X12.5Y-3.", "G01X1.Z-2.F300." or "G03X1.Y2.I-3.J4.". Read as the machine
+// runs them, such a line sets the motion (G0 to G3) and the height of the
+// tool (Z) and nothing else the lift check follows, as long as no canned
+// cycle is active, the plane is G17 and Z is absolute (G90). ScanPlainLines
+// finds a run of them many bytes at a time (SSE2), without reading them word
+// by word.
+//
+// A plain line, as bytes: words of an upper-case letter other than M, an
+// optional sign, digits with at most one point (and one digit at least),
+// with no blank, comment or other byte; its G words are G0 to G3 written with
+// digits only ("G1", "G01"), at most eight of them; a CR only right before
+// its LF. An empty line ("" or CR) counts too.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarvel {
+
+struct PlainLines {
+  std::size_t bytes = 0;                 // the run, its last LF included
+  std::uint32_t lines = 0;               // the LFs in it
+  const unsigned char* lastZ = nullptr;  // the letter of its last Z word
+  const unsigned char* lastG = nullptr;  // the letter of its last G word
+  bool words = false;                    // a line of it holds a word
+};
+
+// The plain lines from `p` (the start of a line) whose LF comes before
+// `limit`; no byte at or past `end` (limit <= end) is read. The run may stop
+// early at any line (a line longer than 64 bytes, the last bytes before
+// `end`): the caller reads that line word by word. Without SSE2 the run is
+// empty.
+PlainLines ScanPlainLines(const unsigned char* p, const unsigned char* limit,
+                          const unsigned char* end);
+
+// The motion code of a G word of a plain line (0 to 3), from its letter.
+int PlainMotion(const unsigned char* g);
+
+}  // namespace zarvel
