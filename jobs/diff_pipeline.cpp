@@ -123,6 +123,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
                                                    : FileError::Code::kReadingsDiffer);
     return result;
   }
+  result.analysed = true;
   result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved,
                                  diff.toolParamMisplaced);
   result.status = diff.Changed() ? StreamStatus::kDiffed : StreamStatus::kNothingToConvert;

@@ -37,7 +37,9 @@ bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version
   result->analysis = analysis.analysis;
   result->liftLines = std::move(analysis.liftLines);
   result->checks = std::move(analysis.checks);
-  return ReadAsOneVersion(*in, request.path, *version, analysis.bytesRead, &result->error);
+  result->analysed =
+      ReadAsOneVersion(*in, request.path, *version, analysis.bytesRead, &result->error);
+  return result->analysed;
 }
 
 struct Conversion {
@@ -125,6 +127,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   // What was not there is known once the whole program was read.
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
+  result->analysed = result->analysed || readWhole;
   if (readWhole) {
     result->notes =
         ConversionNotes(request, conversion.stream.analysis.liftCount != 0,

@@ -52,6 +52,7 @@ struct StreamOutcome {
   StreamStatus status = StreamStatus::kFailed;
   std::vector<Note> notes;  // kNoLifts, kNoToolParam, in the order a convert gives them
   NcAnalysis analysis;
+  bool analysed = false;                 // `analysis` is of the whole program, read as one version
   std::vector<std::uint32_t> liftLines;  // filled on request only
   std::string backup;                    // where the original was kept, when it was
   std::vector<LiftCheck> checks;         // filled when the lifts were checked

@@ -15,6 +15,7 @@ namespace zarvel::cli {
 // What zarvel-cli did with one FILE.
 struct FileReport {
   std::string file;
+  bool analysed = false;   // the analysis below is of the whole program
   std::string toolParam;   // NC bytes as they stand
   std::string safeHeight;  // NC bytes as they stand
   std::uint32_t liftCount = 0;

@@ -56,8 +56,12 @@ std::string ConvertFailureMessage(ConvertStatus status) {
 }
 
 // What the analysis found, for the report.
-void TakeAnalysis(const NcAnalysis& analysis, std::vector<std::uint32_t> liftLines,
+// The analysis, when it is of the whole program: after a failure part way a
+// report shows none rather than counts of a part.
+void TakeAnalysis(bool complete, const NcAnalysis& analysis, std::vector<std::uint32_t> liftLines,
                   FileReport& report) {
+  report.analysed = complete;
+  if (!complete) return;
   report.toolParam = analysis.toolParam;
   report.safeHeight = analysis.safeHeight;
   report.liftCount = analysis.liftCount;
@@ -132,7 +136,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   StreamOutcome outcome = StreamNcProgram(fs, request);
   AddRecoveries(outcome.recoveries, report);
   report.backup = outcome.backup;
-  TakeAnalysis(outcome.analysis, std::move(outcome.liftLines), report);
+  TakeAnalysis(outcome.analysed, outcome.analysis, std::move(outcome.liftLines), report);
   const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
   const bool converting = outcome.status == StreamStatus::kConverted ||
                           (outcome.status == StreamStatus::kAnalysed && !wouldRefuse);
@@ -172,7 +176,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   AddRecoveries(browsed.recoveries, report);
-  TakeAnalysis(browsed.program.analysis, std::move(browsed.liftLines), report);
+  TakeAnalysis(browsed.status == BrowseStatus::kAnalysed, browsed.program.analysis,
+               std::move(browsed.liftLines), report);
   AddNotes(browsed.notes, report);
   if (browsed.status != BrowseStatus::kAnalysed) {
     Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
@@ -248,7 +253,7 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
   const StreamRequest request = RequestFor(file, options);
   StreamOutcome outcome = DiffNcProgram(fs, request, write);
   AddRecoveries(outcome.recoveries, report);
-  TakeAnalysis(outcome.analysis, {}, report);
+  TakeAnalysis(outcome.analysed, outcome.analysis, {}, report);
   if (WantsChecks(request)) {
     const bool converting = outcome.status == StreamStatus::kDiffed ||
                             outcome.status == StreamStatus::kNothingToConvert;

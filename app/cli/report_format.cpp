@@ -90,10 +90,14 @@ std::string ReportAsJson(const FileReport& report) {
   // NC text (a tool comment, a safe height) is decoded as the dialog shows it.
   nlohmann::ordered_json json;
   json["file"] = EscapeInvalidUtf8(report.file);
-  json["tool_param"] = NcTextToUtf8(report.toolParam);
-  json["safe_height"] = NcTextToUtf8(report.safeHeight);
-  json["lift_count"] = report.liftCount;
-  json["lift_lines"] = report.liftLines;
+  // What was not read whole is not known: null.
+  const auto known = [&report](nlohmann::json value) {
+    return report.analysed ? value : nlohmann::json(nullptr);
+  };
+  json["tool_param"] = known(NcTextToUtf8(report.toolParam));
+  json["safe_height"] = known(NcTextToUtf8(report.safeHeight));
+  json["lift_count"] = known(report.liftCount);
+  json["lift_lines"] = known(report.liftLines);
   json["checks"] = nlohmann::json::array();
   for (std::size_t i = 0; i < report.checks.size(); ++i) {
     const LiftCheck& check = report.checks[i];
@@ -119,9 +123,11 @@ std::string ReportAsText(const FileReport& report) {
   const auto line = [&out](const char* label, const std::string& value) {
     out += std::string("  ") + label + " " + value + "\n";
   };
-  line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
-  line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
-  line(texts::kLiftCountLabel, std::to_string(report.liftCount));
+  if (report.analysed) {
+    line(texts::kToolParamLabel, NcTextToUtf8(report.toolParam));
+    line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
+    line(texts::kLiftCountLabel, std::to_string(report.liftCount));
+  }
   if (report.checked && report.countKinds) line(Words("checks:"), CheckCounts(report.checks));
   if (report.checked && !report.refused) out += KeptLifts(report);
   if (report.checked) out += RiskyPolicyLine(report);

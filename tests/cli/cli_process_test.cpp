@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,33 @@ TEST_F(CliProcessTest, AFileSizeLimitIsAnOrdinaryWriteError) {
   EXPECT_NE(run.err.find(path + ": " + std::strerror(EFBIG)), std::string::npos) << run.err;
   EXPECT_EQ(test::ReadFile(path), big);
   EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"p.nc"});
+}
+
+// Without a check first (--risky=remove, no --json) the program is read only
+// as it is converted: one refused before that (read-only), or whose write
+// stopped part way (a file size limit), shows no analysis. With the check
+// (the default) the whole program was read first and its analysis is shown.
+TEST_F(CliProcessTest, AReportShowsOnlyAnAnalysisOfTheWholeProgram) {
+  const std::string path = Program("p.nc");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const Outcome text = Run({"--risky=remove", path});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out.find("抬刀次数"), std::string::npos) << text.out;
+  const Outcome checked = Run({"--json", path});
+  EXPECT_NE(checked.out.find("\"lift_count\":1"), std::string::npos) << checked.out;
+  EXPECT_EQ(test::ReadFile(path), kProgram);
+
+  std::string big;
+  while (big.size() < 4096) big += kProgram;
+  const std::string cut = Program("cut.nc", big);
+  const Outcome limited = Run({"--risky=remove", cut}, Stdout::kFile, [] {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.out.find("抬刀次数"), std::string::npos) << limited.out;
+  EXPECT_EQ(test::ReadFile(cut), big);
 }
 
 TEST_F(CliProcessTest, AReportThatCannotBeWrittenFailsTheRun) {
