@@ -158,6 +158,8 @@ void CZarvelDlg::OnBnClickedConvert() {
       break;
     case ConvertStatus::kChanged:
       m_view.ShowMessage(texts::kFileChanged);
+      // No convert will use it: it goes as on close, when the user asked.
+      DiscardUnconvertedWorkingCopy();
       break;
     case ConvertStatus::kWriteFailed:
       // Everything stays as it was, so the user can try again.

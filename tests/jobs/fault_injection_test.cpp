@@ -426,6 +426,8 @@ const WorkingCopyFault kWorkingCopyFaults[] = {
      {Message(texts::kCreateFailed)},
      {"part.nc.temp"},
      true},
+    // A working copy that another program wrote is no longer what browse
+    // made: it stays.
     {"Emptied",
      [](FaultTest& t) { test::WriteFile(t.m_temp, ""); },
      {Message(texts::kFileChanged)},
@@ -436,11 +438,13 @@ const WorkingCopyFault kWorkingCopyFaults[] = {
      {Message(texts::kFileChanged)},
      {"part.nc.temp"},
      true},
+    // A convert refused because the program changed leaves a working copy
+    // that no convert will use: with 删除临时文件 checked it goes, as on close.
     {"ProgramEditedSinceBrowse",
      [](FaultTest& t) { t.Rewrite(t.m_path, kToolOnly); },
      {Message(texts::kFileChanged)},
-     {"part.nc.temp"},
-     true},
+     {},
+     false},
 };
 
 TEST_P(WorkingCopyFaultTest, ConvertRefusesAndTheProgramStays) {
