@@ -215,6 +215,8 @@ void CheckBackups(FileCheckContext& ctx) {
   request.path = program.path;
   request.tempPath = program.path + ".temp";
   request.backupSuffix = ".bak";
+  // Its one lift ends the program at depth (stop-at-depth): removed on request.
+  request.risky = RiskyLifts::kRemove;
   const StreamOutcome outcome = StreamNcProgram(ctx.fs, request);
   ctx.log.Expect(outcome.status == StreamStatus::kConverted && outcome.backup == taken + ".1",
                  "  converted, the original kept as " + outcome.backup + " " +
