@@ -138,6 +138,8 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
           m_safeLineRead = true;
         }
       }
+      // The lift's line ends, its own LF and any a safe height holds.
+      m_line += static_cast<std::uint32_t>(std::count(p, p + skip, '\n'));
       p += skip;
       m_walked += skip;
       continue;
@@ -232,7 +234,6 @@ void LiftChecker::StartLift() {
   AddLift(m_line);
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
-  ++m_line;  // the lift's own LF
 }
 
 void LiftChecker::RunProgramLine(const GcodeLine& line) {

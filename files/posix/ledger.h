@@ -41,7 +41,6 @@ struct Ledger {
   std::string m_folder;
   std::string m_name;
   posix::Descriptor m_fd;
-  bool m_tried = false;
   std::vector<LedgerEntry> m_noted;
 };
 
