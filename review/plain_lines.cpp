@@ -8,7 +8,9 @@ namespace zarvel {
 
 int PlainMotion(const unsigned char* g) {
   int value = 0;
-  for (++g; static_cast<unsigned>(*g - '0') < 10; ++g) value = value * 10 + (*g - '0');
+  for (++g; static_cast<unsigned>(*g - '0') < 10; ++g) {
+    if (value < 1000) value = value * 10 + (*g - '0');  // a plain G word is G0 to G3
+  }
   return value;
 }
 
@@ -78,7 +80,9 @@ bool PlainG(const unsigned char* g) {
   const unsigned char* q = g + 1;
   int value = 0;
   int digits = 0;
-  for (; static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) value = value * 10 + (*q - '0');
+  for (; static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
+    if (digits < kMaxGDigits) value = value * 10 + (*q - '0');  // more is not plain anyway
+  }
   return digits != 0 && digits <= kMaxGDigits && value <= 3 && *q != '.';
 }
 
