@@ -15,6 +15,7 @@
 
 #include "faulty_file_system.h"
 #include "file_report.h"
+#include "file_stat.h"
 #include "test_support.h"
 
 namespace zarvel {
@@ -25,11 +26,7 @@ using test::Crlf;
 const std::string kProgram = test::TwoLiftProgram();
 const std::string kConverted = test::TwoLiftProgramConverted();
 
-struct stat StatOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st;
-}
+using test::StatOf;
 
 class BackupTest : public ::testing::Test {
  protected:
@@ -122,7 +119,8 @@ TEST_F(BackupTest, NothingIsKeptWhenNothingIsConverted) {
 // other names (it is rewritten in its own file), the backup is a copy.
 TEST_F(BackupTest, TheBackupIsACopyWhereNoSecondNameCanBeGiven) {
   test::FaultyFileSystem noLinks;
-  noLinks.faults.failAddName = FileError{"", FileError::Code::kNoLinks, EPERM};
+  noLinks.faults.failAddName =
+      FileError{"", FileError::Code::kNoLinks, EPERM, FileError::Kept::kNothing, ""};
   test::WriteFile(m_dir / "p.nc.bak", "older");
   const cli::FileReport report = Convert(noLinks);
   ASSERT_TRUE(report.converted) << report.error.value_or("");
@@ -152,13 +150,16 @@ TEST_F(BackupTest, AFailedBackupOrReplaceLeavesTheProgramAndNoBackup) {
   const std::vector<Case> cases = {
       {"link fails for lack of space",
        [](auto& f) {
-         f.failAddName = FileError{"", FileError::Code::kSystem, ENOSPC};
+         f.failAddName =
+             FileError{"", FileError::Code::kSystem, ENOSPC, FileError::Kept::kNothing, ""};
        },
        "p.nc.bak"},
       {"copy cannot be named",
        [](auto& f) {
-         f.failAddName = FileError{"", FileError::Code::kNoLinks, EPERM};
-         f.failMoveToFreeName = FileError{"", FileError::Code::kSystem, ENOSPC};
+         f.failAddName =
+             FileError{"", FileError::Code::kNoLinks, EPERM, FileError::Kept::kNothing, ""};
+         f.failMoveToFreeName =
+             FileError{"", FileError::Code::kSystem, ENOSPC, FileError::Kept::kNothing, ""};
        },
        "p.nc.bak"},
       {"replace fails after the backup", [](auto& f) { f.failReplace = true; }, "p.nc"},

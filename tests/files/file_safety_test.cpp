@@ -21,6 +21,7 @@
 
 #include "cli_main.h"
 #include "file_report.h"
+#include "lock_holder.h"
 #include "recording_view.h"
 #include "reference_model.h"
 #include "resource.h"
@@ -58,42 +59,20 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Another program that holds a file locked until it is told to let go.
+// Another program that holds a file locked for writing (flock or fcntl)
+// until it is told to let go.
 class OtherProgram {
  public:
   enum Lock { kFlock, kFcntl };
-  OtherProgram(const std::string& path, Lock lock) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(m_release), 0);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      const int fd = ::open(path.c_str(), O_RDWR);
-      struct flock range {};
-      range.l_type = F_WRLCK;
-      const bool locked =
-          lock == kFlock ? ::flock(fd, LOCK_EX) == 0 : ::fcntl(fd, F_SETLK, &range) == 0;
-      char c = locked ? 'y' : 'n';
-      (void)!::write(ready[1], &c, 1);
-      (void)!::read(m_release[0], &c, 1);
-      ::_exit(0);
-    }
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~OtherProgram() {
-    (void)!::write(m_release[1], "x", 1);
-    ::waitpid(m_pid, nullptr, 0);
-    ::close(m_release[0]);
-    ::close(m_release[1]);
-  }
+  OtherProgram(const std::string& path, Lock lock)
+      : m_holder(path, O_RDWR, [lock](int fd) {
+          struct flock range {};
+          range.l_type = F_WRLCK;
+          return lock == kFlock ? ::flock(fd, LOCK_EX) == 0 : ::fcntl(fd, F_SETLK, &range) == 0;
+        }) {}
 
  private:
-  pid_t m_pid = -1;
-  int m_release[2] = {-1, -1};
+  test::LockHolder m_holder;
 };
 
 // A dialog that has browsed `path`.

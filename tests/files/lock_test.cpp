@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "file_report.h"
+#include "lock_holder.h"
 #include "test_support.h"
 
 namespace zarvel {
@@ -23,35 +24,11 @@ const std::string kConverted = test::TwoLiftProgramConverted();
 // Another program holding `path` under flock(`how`) until destroyed.
 class Holder {
  public:
-  Holder(const std::string& path, int how) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(m_release), 0);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      const char c = ::flock(fd, how) == 0 ? 'y' : 'n';
-      (void)!::write(ready[1], &c, 1);
-      char x;
-      (void)!::read(m_release[0], &x, 1);
-      ::_exit(0);
-    }
-    char c = 0;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~Holder() {
-    (void)!::write(m_release[1], "x", 1);
-    ::waitpid(m_pid, nullptr, 0);
-    ::close(m_release[0]);
-    ::close(m_release[1]);
-  }
+  Holder(const std::string& path, int how)
+      : m_holder(path, O_RDONLY, [how](int fd) { return ::flock(fd, how) == 0; }) {}
 
  private:
-  pid_t m_pid = -1;
-  int m_release[2] = {-1, -1};
+  test::LockHolder m_holder;
 };
 
 struct LockCase {
@@ -74,7 +51,9 @@ TEST(LockTest, AWriteLockAlwaysStopsAReadLockOnlyAnInPlaceRewrite) {
     test::TempDir state;
     const std::string path = dir / "p.nc";
     test::WriteFile(path, kProgram);
-    if (c.secondName) ASSERT_EQ(::link(path.c_str(), (dir / "other.nc").c_str()), 0);
+    if (c.secondName) {
+      ASSERT_EQ(::link(path.c_str(), (dir / "other.nc").c_str()), 0);
+    }
     LocalFileSystem fs(state / "ledger");
     cli::FileReport report;
     {

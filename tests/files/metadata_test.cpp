@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "file_report.h"
+#include "file_stat.h"
 #include "test_support.h"
 
 namespace zarvel {
@@ -23,11 +24,7 @@ namespace {
 const std::string kProgram = test::TwoLiftProgram();
 const std::string kConverted = test::TwoLiftProgramConverted();
 
-struct stat StatOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st;
-}
+using test::StatOf;
 
 class MetadataTest : public ::testing::Test {
  protected:
