@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench_program.h"
-#include "memory_reader.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
+#include "stream_io.h"
 
 namespace zarvel::bench {
 namespace {

@@ -6,6 +6,9 @@
 
 namespace zarvel {
 
+// A diff asks what a conversion asks, and nothing more: it writes no file.
+struct DiffRequest : ConversionRequest {};
+
 // What converting the program would change, as a unified diff written
 // through `write` (StreamDiff); nothing at all is written to any file or
 // removed. kDiffed when there was a change, kNothingToConvert when there was
@@ -13,8 +16,7 @@ namespace zarvel {
 // program with a risky lift under RiskyLifts::kRefuse. Unless the risky
 // lifts are removed, the lifts are checked first (outcome.checks) and the
 // diff is that of the conversion that request.risky asks for.
-// request.dryRun, tempPath and wantLiftLines are not used. A `write` that fails gives kFailed with
-// an empty error.
-StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
+// A `write` that fails gives kFailed with an empty error.
+StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const WriteFn& write);
 
 }  // namespace zarvel

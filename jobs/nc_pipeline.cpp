@@ -21,30 +21,6 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 
 // --- Browse -----------------------------------------------------------------
 
-// The mapped working copy as a stream, for the lift check.
-ReadFn ReadMapped(const CMappedFile& file) {
-  return [&file, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
-                                       std::size_t* got) mutable {
-    const std::size_t n = std::min<std::size_t>(capacity, file.Length() - pos);
-    if (n > 0) std::memcpy(buffer, file.Data() + pos, n);
-    pos += n;
-    *got = n;
-    return true;
-  };
-}
-
-BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  switch (CheckSize(fs, path, true, error)) {
-    case SizeVerdict::kUnreadable:
-      return BrowseStatus::kSizeUnreadable;
-    case SizeVerdict::kRefused:
-      return BrowseStatus::kSizeRefused;
-    case SizeVerdict::kPasses:
-      break;
-  }
-  return BrowseStatus::kAnalysed;
-}
-
 // The cause of a mapping that failed, where the system gave one (a refused
 // size gives none: its note says it), naming the file the user knows.
 void NoteMappingCause(const CMappedFile& file, const std::string& shownName, FileError* error) {
@@ -67,13 +43,14 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
     return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
   result->program.analysis = AnalyseNcProgram(file);
-  if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
-  if (request.wantChecks) {
+  if (request.wantLiftLines || request.wantChecks) {
     StreamAnalyseOptions options;
-    options.wantChecks = true;
-    StreamAnalysis checked;
-    StreamAnalyse(ReadMapped(file), options, &checked);
-    result->program.checks = std::move(checked.checks);
+    options.wantLiftLines = request.wantLiftLines;
+    options.wantChecks = request.wantChecks;
+    StreamAnalysis read;
+    StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), options, &read);
+    result->liftLines = std::move(read.liftLines);
+    result->program.checks = std::move(read.checks);
   }
   return true;
 }
@@ -128,7 +105,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   BrowseOutcome result;
   result.program.path = request.path;
   result.program.tempPath = request.tempPath;
-  result.status = CheckSizeGate(fs, request.path, &result.error);
+  result.status = SizeStatus<BrowseStatus>(fs, request.path, true, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
   if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
@@ -158,10 +135,6 @@ std::uint32_t KeptOf(const ConvertRequest& request) {
 // A shown working copy the user wants gone: read, never marked, then deleted.
 bool DeletesWorkingCopy(const ConvertRequest& request) {
   return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
-}
-
-ConvertStatus FailureStatus(const FileError& error) {
-  return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
 }
 
 // Whether the program and the working copy are still what browse found.
@@ -350,7 +323,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
     return result;
   }
-  result.status = FailureStatus(result.error);
+  result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
   return result;
 }
 
@@ -363,8 +336,9 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
   std::string marked;
   if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
-    result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
-                                                          : ConvertStatus::kNoWorkingCopy;
+    result.status = result.error.IsChange() || ownFailure
+                        ? FailureOf(result.error, ConvertStatus::kWriteFailed)
+                        : ConvertStatus::kNoWorkingCopy;
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
@@ -385,7 +359,7 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
   result.backup = keep.keptAs;
   if (!saved) {
     file.Close();
-    result.status = FailureStatus(result.error);
+    result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

@@ -12,12 +12,6 @@ namespace {
 // rest is written and cut off again should the comment close.
 constexpr std::size_t kHoldLimit = 4 << 20;
 
-ReadFn ReadFrom(InputFile& in, FileError* error) {
-  return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    return in.Read(buffer, capacity, got, error);
-  };
-}
-
 // A pass of its own before the conversion: a dry run, the lines of the lifts
 // and their checks take one.
 bool WantsAnalysisPass(const StreamRequest& request) {
@@ -98,7 +92,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     return StreamStatus::kChanged;
   }
   if (!fs.CheckReplaceable(realPath, version, &error)) {
-    return StreamFailureStatus(error);
+    return FailureOf(error, StreamStatus::kFailed);
   }
   FileIdentity opened;
   auto in = OpenVersion(fs, request.path, &opened, &error);
@@ -138,26 +132,10 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     error = FileError{};
     return StreamStatus::kNothingToConvert;
   }
-  return StreamFailureStatus(error);
+  return FailureOf(error, StreamStatus::kFailed);
 }
 
 }  // namespace
-
-StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
-  switch (CheckSize(fs, request.path, request.sizeGate, error)) {
-    case SizeVerdict::kUnreadable:
-      return StreamStatus::kSizeUnreadable;
-    case SizeVerdict::kRefused:
-      return StreamStatus::kSizeRefused;
-    case SizeVerdict::kPasses:
-      break;
-  }
-  return StreamStatus::kAnalysed;
-}
-
-StreamStatus StreamFailureStatus(const FileError& error) {
-  return error.IsChange() ? StreamStatus::kChanged : StreamStatus::kFailed;
-}
 
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
                                        FileIdentity* version, FileError* error) {
@@ -166,11 +144,11 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
-bool WantsChecks(const StreamRequest& request) {
+bool WantsChecks(const ConversionRequest& request) {
   return request.wantChecks || request.risky != RiskyLifts::kRemove;
 }
 
-StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome) {
+StreamStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome) {
   outcome->keptLifts.clear();
   if (request.risky == RiskyLifts::kRemove) return StreamStatus::kAnalysed;
   if (request.risky == RiskyLifts::kRefuse) {
@@ -180,7 +158,7 @@ StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcom
   return StreamStatus::kAnalysed;
 }
 
-std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
+std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFound,
                                   bool toolParamRemoved, bool toolParamMisplaced) {
   return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved, toolParamMisplaced);
 }
@@ -188,7 +166,7 @@ std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
   if (!request.dryRun) RecoverFirst(fs, request, &result);
-  result.status = CheckStreamSize(fs, request, &result.error);
+  result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
   if (!WantsAnalysisPass(request)) {
     result.status = Convert(fs, request, nullptr, &result);
@@ -196,7 +174,7 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   }
   FileIdentity version;
   if (!Analyse(fs, request, &version, &result)) {
-    result.status = StreamFailureStatus(result.error);
+    result.status = FailureOf(result.error, StreamStatus::kFailed);
     return result;
   }
   const StreamStatus risky = ApplyRiskyLifts(request, &result);

@@ -5,7 +5,6 @@
 #include "byte_search.h"
 #include "compaction.h"
 #include "file_operations.h"
-#include "stream_finder.h"
 #include "write_compacted.h"
 
 namespace zarvel {

@@ -11,6 +11,7 @@
 #include "byte_position.h"
 #include "file_operations.h"
 #include "file_system.h"
+#include "stream_finder.h"
 
 namespace zarvel {
 
@@ -23,7 +24,8 @@ using SizeNoticeFn = std::function<void(std::uint32_t limitMb)>;
 // one search pattern that searching and marking use.
 class CMappedFile {
  public:
-  static constexpr std::size_t kMaxPattern = 260;
+  // The one limit of every search (StreamFinder's).
+  static constexpr std::size_t kMaxPattern = StreamFinder::kMaxPattern;
 
   // The file is opened and mapped through `fs`, the machine's own when none
   // is given.

@@ -18,13 +18,6 @@
 
 namespace zarvel {
 
-// The tool-parameter run the conversion leaves out, [begin, end); none when
-// begin is kNoPos.
-struct ToolRun {
-  StreamPos begin = kNoPos;
-  StreamPos end = kNoPos;
-};
-
 struct EditPiece {
   const unsigned char* bytes = nullptr;  // valid until the next call of Next
   std::size_t size = 0;
