@@ -41,8 +41,6 @@ class EditWalker final : private ScanSink {
   // The next piece of the program; false at its end or when a read failed.
   bool Next(EditPiece* piece);
   bool ReadFailed() const { return m_readFailed; }
-  // The bytes read so far.
-  StreamPos BytesRead() const { return m_read; }
 
  private:
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
