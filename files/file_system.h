@@ -134,6 +134,18 @@ class MappableFile {
   // Maps the first `length` bytes; every byte changed through the view is a
   // change of the file. Null, with the error filled, when that failed.
   virtual unsigned char* Map(std::uint32_t length, FileError* error) = 0;
+  // Reads up to `capacity` bytes from `offset` through the file, not the
+  // view: a file another program cut gives a short read here, where the view
+  // would fault. The bytes are those of the view, marks included.
+  virtual bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity,
+                      std::size_t* got, FileError* error) = 0;
+  // The identity of the open file as it is now.
+  virtual bool Identify(FileIdentity* identity, FileError* error) = 0;
+  // Whether another program wrote to the file, cut or grew it since it was
+  // opened (what is written through the view does not count). False where
+  // nobody else can write it, and where nothing could watch it: the caller
+  // then has only its identity to go by.
+  virtual bool WrittenByOthers() = 0;
 };
 
 // How a fresh file is kept.

@@ -183,12 +183,11 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 // copy itself only takes the marks once the program is written; or, when
 // the request says so, the private working copy itself.
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
-                       FileError* error) {
+                       FileIdentity* version, FileError* error) {
   const BrowsedProgram& program = request.program;
   if (request.program.privateCopy) {
-    FileIdentity now;
-    if (!fs.Identify(program.workingCopy, &now, error)) return false;
-    if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
+    if (!fs.Identify(program.workingCopy, version, error)) return false;
+    if (*version != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
     *marked = program.workingCopy;
     return true;
   }
@@ -204,7 +203,18 @@ bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::strin
     return FailChanged(error, program.tempPath);
   }
   *marked = copy.name;
+  *version = copy.identity;
   return true;
+}
+
+// Whether the marked copy, now open and mapped, is still the version
+// `version` that was made or checked by name: from here on the mapping
+// itself sees what others write to it.
+bool MappedAsMade(FileSystem& fs, const std::string& marked, const FileIdentity& version,
+                  const ConvertRequest& request, FileError* error) {
+  FileIdentity now;
+  if (fs.Identify(marked, &now, nullptr) && now == version) return true;
+  return FailChanged(error, request.program.tempPath);
 }
 
 // Marks the lifts and, on request, the tool-parameter run, noting what is
@@ -244,15 +254,19 @@ bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const Program
          stillAsBrowsed(error) && write(stillAsBrowsed, error);
 }
 
+// Writes the program from the marked copy `marked`, which the user knows
+// as the working copy: a failure of it names the working copy.
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          KeepOriginal* keep, FileError* error) {
+          const std::string& marked, KeepOriginal* keep, FileError* error) {
   const BrowsedProgram& program = request.program;
-  return ReplaceProgram(
+  const bool saved = ReplaceProgram(
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
         return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep);
       },
       error);
+  if (!saved && error && error->path == marked) error->path = program.tempPath;
+  return saved;
 }
 
 // After a marking command: the marked copy becomes the working copy when it
@@ -361,7 +375,8 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
-  if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
+  FileIdentity markedVersion;
+  if (!PrepareMarkedCopy(fs, request, &marked, &markedVersion, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
     result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
                                                           : ConvertStatus::kNoWorkingCopy;
@@ -376,12 +391,18 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
+  if (!MappedAsMade(fs, marked, markedVersion, request, &result.error)) {
+    file.Close();
+    result.status = ConvertStatus::kChanged;
+    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+    return result;
+  }
   const bool anyMarked = Mark(file, request, &result.notes);
   result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;
-  const bool saved = !anyMarked || Save(fs, request, file, &keep, &result.error);
+  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result.error);
   result.backup = keep.keptAs;
   if (!saved) {
     file.Close();

@@ -106,6 +106,7 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateFresh(const std::string& bas
   }
   auto out = m_real.CreateFresh(base, durability, name, error);
   const bool scratch = durability == Durability::kScratch;
+  if (out && !scratch && faults.atSaveStart) faults.atSaveStart();
   const std::int64_t failAfter = scratch ? faults.failCopyWriteAfter : faults.failOutputWriteAfter;
   const bool failCommit = !scratch && faults.failOutputCommit;
   auto afterCommit = scratch ? faults.afterWorkingCopy : nullptr;

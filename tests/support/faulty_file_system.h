@@ -58,6 +58,9 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     // Runs once a fresh working copy is complete, before anyone maps it,
     // with its name: the test may delete, empty or hold it.
     std::function<void(const std::string& path)> afterWorkingCopy;
+    // Runs once the file of a new program is made, before anything is
+    // written to it: the save has begun.
+    std::function<void()> atSaveStart;
     // Runs right before a new program replaces the old one.
     std::function<void()> beforeReplace;
   };
