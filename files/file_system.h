@@ -213,6 +213,12 @@ class FileSystem {
   // Renames the committed file `from` to `to` unless `to` exists (kExists),
   // and flushes the folder.
   virtual bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) = 0;
+  // Makes the file `name`, which must not exist (kTaken when it does), to
+  // be written and committed (flushed): the way to a free name where the
+  // file system can neither give a file a second name nor rename one
+  // without replacing. Until it is committed it is this run's own, which a
+  // later run removes should this one end first; then it is the user's.
+  virtual std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) = 0;
   // Gives the committed file `to` what the program `from` is: its owner and
   // group (as far as this process may), mode, extended attributes and ACLs;
   // on Windows its security descriptor and attributes.
@@ -278,6 +284,7 @@ class LocalFileSystem final : public FileSystem {
   bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
                FileError* error) override;
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override;
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;

@@ -51,6 +51,9 @@ class ForwardingFileSystem : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override {
     return m_inner.MoveToFreeName(from, to, error);
   }
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override {
+    return m_inner.CreateAt(name, error);
+  }
   bool Remove(const std::string& path) override { return m_inner.Remove(path); }
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);

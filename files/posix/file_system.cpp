@@ -11,6 +11,7 @@
 #include "descriptor.h"
 #include "file_io.h"
 #include "in_place.h"
+#include "kept_on_commit.h"
 #include "ledger.h"
 #include "metadata.h"
 
@@ -266,6 +267,25 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
     return FailNaming(error, to, errno);
   }
   return posix::FlushFolderOf(to, error);
+}
+
+std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  Descriptor fd(RetryInterrupted([&] {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND,
+                  0600);
+  }));
+  if (!fd.Valid()) {
+    FailNaming(error, name, errno);
+    return nullptr;
+  }
+  // In use, as a fresh file is, until it is complete.
+  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+  m_ledger->NoteFresh(fd.Get(), name);
+  Ledger& ledger = *m_ledger;
+  return KeptOnCommit(posix::MakeOutputFile(std::move(fd), name, Durability::kDurable),
+                      [&ledger, name](FileError* e) {
+                        return posix::FlushFolderOf(name, e) && ledger.NoteKept(name, e);
+                      });
 }
 
 bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "handle.h"
+#include "kept_on_commit.h"
 #include "ledger.h"
 #include "replace.h"
 #include "win32_text.h"
@@ -193,6 +194,28 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
     return FailNaming(error, to, ::GetLastError());
   }
   return true;
+}
+
+// Not needed where a rename that never replaces is always at hand, as it
+// is here; made as on POSIX for the contract's sake.
+std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  FileHandle file(::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    FailNaming(error, name, ::GetLastError());
+    return nullptr;
+  }
+  m_ledger->NoteFresh(file.Get(), name);
+  // The ledger notes it as kept by a look at it once it is closed.
+  Ledger& ledger = *m_ledger;
+  return KeptOnCommit(win32::MakeOutputFile(std::move(file), name, Durability::kDurable),
+                      [&ledger, name](FileError* e) {
+                        FileHandle look(::CreateFileW(Widen(name).c_str(), FILE_READ_ATTRIBUTES,
+                                                      win32::kShareAll, nullptr, OPEN_EXISTING,
+                                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                        if (!look.Valid()) return Fail(e, name, ::GetLastError());
+                        return ledger.NoteKept(look.Get(), name, e);
+                      });
 }
 
 bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,

@@ -126,6 +126,42 @@ TEST_F(LedgerTest, WhatAKilledRunMadeGoesWithTheNextRun) {
   EXPECT_EQ(test::ListDir(Ledger()).size(), 2u);  // the live one and the last run's
 }
 
+// A backup made at its own name (where a file system has neither hard links
+// nor a rename that never replaces) is the run's own until it is complete:
+// a run killed while writing it leaves nothing there; once complete it is
+// the user's, and no later run takes it.
+TEST_F(LedgerTest, ABackupMadeAtItsNameGoesOnlyWhenItsRunStoppedWritingIt) {
+  const std::string partial = m_dir / "p.nc.bak";
+  const std::string complete = m_dir / "q.nc.bak";
+  const unsigned char bytes[] = "backup";
+  InKilledChild([&] {
+    LocalFileSystem fs(Ledger());
+    auto out = fs.CreateAt(partial, nullptr);
+    out->Write(bytes, sizeof bytes - 1, nullptr);
+  });
+  InKilledChild([&] {
+    LocalFileSystem fs(Ledger());
+    auto out = fs.CreateAt(complete, nullptr);
+    if (!out->Write(bytes, sizeof bytes - 1, nullptr) || !out->Commit(nullptr, nullptr)) {
+      ::_exit(1);
+    }
+  });
+  {
+    LocalFileSystem ended(Ledger());
+    auto out = ended.CreateAt(m_dir / "r.nc.bak", nullptr);
+    ASSERT_TRUE(out && out->Write(bytes, sizeof bytes - 1, nullptr) &&
+                out->Commit(nullptr, nullptr));
+    FileError taken;
+    EXPECT_FALSE(ended.CreateAt(complete, &taken));
+    EXPECT_EQ(taken.code, FileError::Code::kTaken);
+  }
+  ASSERT_TRUE(test::Exists(partial));
+  LocalFileSystem next(Ledger());
+  next.RemoveLeftovers(m_dir / "p.nc");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"q.nc.bak", "r.nc.bak"}));
+  EXPECT_EQ(test::ReadFile(complete), "backup");
+}
+
 TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
   const std::string path = Program();
   {

@@ -238,6 +238,18 @@ bool MemoryFileSystem::AddName(const std::string& path, const FileIdentity& expe
   return true;
 }
 
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateAt(const std::string& name, FileError* error) {
+  if (Exists(name)) {
+    FailWith(error, name, FileError::Code::kTaken);
+    return nullptr;
+  }
+  auto node = NewNode();
+  m_files[name] = node;
+  log.push_back("create " + name);
+  return std::make_unique<MemoryOutput>(
+      node, [this](const Node& n) { return IdentityOf(n); }, &m_clock);
+}
+
 bool MemoryFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                       FileError* error) {
   if (Exists(to)) return FailWith(error, to, FileError::Code::kTaken);
