@@ -87,8 +87,9 @@ LocalFileSystem::~LocalFileSystem() = default;
 
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!win32::OpenRegular(path, kLook, &info, error).Valid()) return false;
-  *identity = win32::IdentityOf(info);
+  FileHandle look = win32::OpenRegular(path, kLook, &info, error);
+  if (!look.Valid()) return false;
+  *identity = win32::IdentityOf(look.Get(), info);
   return true;
 }
 
@@ -176,13 +177,15 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
+  m_ledger->NoteSecondName(name, expected, path);
   if (!::CreateHardLinkW(Widen(name).c_str(), Widen(path).c_str(), nullptr)) {
     return FailNaming(error, name, ::GetLastError());
   }
   // The name was linked by path: it must have reached the version read.
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool same = win32::OpenRegular(name, kLook, &info, nullptr).Valid() &&
-                    win32::IdentityOf(info).SameBytes(expected);
+  FileHandle look = win32::OpenRegular(name, kLook, &info, nullptr);
+  const bool same = look.Valid() && win32::IdentityOf(look.Get(), info).SameBytes(expected);
+  look.Reset();
   if (same) return true;
   ::DeleteFileW(Widen(name).c_str());
   return FailChanged(error, path);
@@ -231,7 +234,7 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle file = win32::OpenRegular(
       path, {DELETE | FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
-  return file.Valid() && win32::IdentityOf(info) == expected &&
+  return file.Valid() && win32::IdentityOf(file.Get(), info) == expected &&
          win32::DeleteOpenFile(file.Get(), Widen(path));
 }
 

@@ -80,6 +80,26 @@ bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
   return error.code != FileError::Code::kInUse;  // a program in use is tried again
 }
 
+// Whether the second name an ended run gave the program as its backup
+// still names the program: the replace never came. See the POSIX ledger.
+bool SecondNameStands(const LedgerEntry& entry) {
+  BY_HANDLE_FILE_INFORMATION name{};
+  BY_HANDLE_FILE_INFORMATION program{};
+  FileHandle named = win32::OpenRegular(entry.path, {FILE_READ_ATTRIBUTES, win32::kShareAll, false},
+                                        &name, nullptr);
+  FileHandle programFile = win32::OpenRegular(
+      entry.program, {FILE_READ_ATTRIBUTES, win32::kShareAll, true}, &program, nullptr);
+  if (!named.Valid() || !programFile.Valid()) return false;
+  const LedgerEntry a = win32::LedgerFileOf(name);
+  const LedgerEntry b = win32::LedgerFileOf(program);
+  return a.device == b.device && a.index == b.index && a.device == entry.programDevice &&
+         a.index == entry.programIndex;
+}
+
+void RemoveSecondName(const LedgerEntry& entry) {
+  if (SecondNameStands(entry)) ::DeleteFileW(Widen(entry.path).c_str());
+}
+
 std::string ReadAll(HANDLE file) {
   std::string text;
   char block[8192];
@@ -92,7 +112,7 @@ void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle ledger = win32::OpenRegular(path, {GENERIC_READ | DELETE, 0, false}, &info, nullptr);
   if (!ledger.Valid()) return;  // its run lives, or another sweep has it
-  const SweepCalls calls{PutOriginalBack, RemoveFresh, nullptr};
+  const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
   if (SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) {
     win32::DeleteOpenFile(ledger.Get(), Widen(path));
   }
@@ -172,6 +192,7 @@ Ledger::~Ledger() {
 
 bool Ledger::Pending() const {
   return AnyStillStands(m_noted, [](const LedgerEntry& entry) {
+    if (entry.kind == LedgerEntry::Kind::kSecondName) return SecondNameStands(entry);
     return OpenNoted(entry.path, entry, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}).Valid();
   });
 }
@@ -221,6 +242,17 @@ void Ledger::NoteFresh(HANDLE file, const std::string& name) {
   if (!::GetFileInformationByHandle(file, &info)) return;
   LedgerEntry entry = win32::LedgerFileOf(info);
   entry.path = FullPathOf(name);
+  Append(entry, false, nullptr);
+}
+
+void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expected,
+                            const std::string& program) {
+  LedgerEntry entry;
+  entry.kind = LedgerEntry::Kind::kSecondName;
+  entry.device = entry.programDevice = expected.device;
+  entry.index = entry.programIndex = expected.index;
+  entry.path = FullPathOf(name);
+  entry.program = FullPathOf(program);
   Append(entry, false, nullptr);
 }
 

@@ -20,6 +20,10 @@ struct Ledger {
 
   // Notes the fresh file open on `file` as `name`.
   void NoteFresh(HANDLE file, const std::string& name);
+  // Notes that the program `program` (`expected`) is about to get the
+  // second name `name`, its backup.
+  void NoteSecondName(const std::string& name, const FileIdentity& expected,
+                      const std::string& program);
   // Notes, flushed, that the fresh file open on `file`, named `name`, is
   // complete and the user's: no sweep removes it.
   bool NoteKept(HANDLE file, const std::string& name, FileError* error);

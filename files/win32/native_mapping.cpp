@@ -35,7 +35,7 @@ bool ReadAt(Handle file, std::uint64_t offset, unsigned char* buffer, std::size_
 bool IdentifyOpen(Handle file, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info)) return false;
-  *identity = win32::IdentityOf(info);
+  *identity = win32::IdentityOf(file, info);
   return true;
 }
 
