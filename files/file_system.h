@@ -226,6 +226,13 @@ class FileSystem {
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
+  // Notes the file `path`, while it is still the version `expected`, as
+  // this run's own until it removes it or calls Release: should the run end
+  // abruptly first (killed, or ended by its system without notice), a later
+  // run removes it, as long as it is still that file and nobody holds it.
+  virtual void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) = 0;
+  // The file `path` that ClaimUntilEnd noted is the user's again.
+  virtual void Release(const std::string& path) = 0;
   // Removes what runs of ours that ended abruptly left, as far as their
   // ledgers name it: their fresh files, and the originals of programs they
   // were rewriting in place, which first go back into those programs. What
@@ -288,6 +295,8 @@ class LocalFileSystem final : public FileSystem {
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
+  void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) override;
+  void Release(const std::string& path) override;
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
  private:

@@ -55,6 +55,10 @@ class ForwardingFileSystem : public FileSystem {
     return m_inner.CreateAt(name, error);
   }
   bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+  void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) override {
+    m_inner.ClaimUntilEnd(path, expected);
+  }
+  void Release(const std::string& path) override { m_inner.Release(path); }
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);
   }

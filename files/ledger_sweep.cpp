@@ -7,13 +7,17 @@ namespace {
 
 using Kind = LedgerEntry::Kind;
 
-// Whether `entries` note the fresh file `fresh` as kept: the same file at
-// the same name.
+// Whether the file `fresh` notes is kept: the last entry that names it at
+// that name is a kKept one (a fresh entry after it claims it again).
 bool WasKept(const std::vector<LedgerEntry>& entries, const LedgerEntry& fresh) {
-  return std::any_of(entries.begin(), entries.end(), [&fresh](const LedgerEntry& entry) {
-    return entry.kind == Kind::kKept && entry.device == fresh.device &&
-           entry.index == fresh.index && entry.born == fresh.born && entry.path == fresh.path;
-  });
+  bool kept = false;
+  for (const LedgerEntry& entry : entries) {
+    const bool same = entry.device == fresh.device && entry.index == fresh.index &&
+                      entry.born == fresh.born && entry.path == fresh.path;
+    if (same && entry.kind == Kind::kKept) kept = true;
+    if (same && entry.kind == Kind::kFresh) kept = false;
+  }
+  return kept;
 }
 
 }  // namespace

@@ -309,6 +309,16 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   return ::unlink(path.c_str()) == 0;
 }
 
+void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity& expected) {
+  struct stat st {};
+  Descriptor fd = posix::OpenRegular(path, O_RDONLY, false, &st, nullptr);
+  if (fd.Valid() && posix::IdentityOf(st).SameBytes(expected)) m_ledger->NoteFresh(fd.Get(), path);
+}
+
+void LocalFileSystem::Release(const std::string& path) {
+  m_ledger->NoteKept(path, nullptr);
+}
+
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
   // One look at the ledgers per run, wherever its programs lie.
   if (m_swept) return {};

@@ -238,6 +238,21 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
          win32::DeleteOpenFile(file.Get(), Widen(path));
 }
 
+void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity& expected) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle look =
+      win32::OpenRegular(path, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
+  if (look.Valid() && win32::IdentityOf(look.Get(), info).SameBytes(expected)) {
+    m_ledger->NoteFresh(look.Get(), path);
+  }
+}
+
+void LocalFileSystem::Release(const std::string& path) {
+  FileHandle look(::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (look.Valid()) m_ledger->NoteKept(look.Get(), path, nullptr);
+}
+
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
   // One look at the ledgers per run, wherever its programs lie.
   if (m_swept) return {};

@@ -10,6 +10,8 @@
 #  - zarvel-cli.exe killed at 16 moments of a conversion and during a
 #    copy-back leaves the original or the conversion, and the next run the
 #    conversion alone (tests/wine/kill-during-replace.sh);
+#  - Zarvel.exe ended by SIGTERM or by the end of the session leaves no
+#    working copy once the next run is over (tests/wine/end-without-close.sh);
 #  - zarvel-win32-units.exe checks the front end's small pieces;
 #  - zarvel-ui-driver.exe uses Zarvel.exe through its windows, and the
 #    programs it rewrote are compared with the expected ones;
@@ -164,6 +166,10 @@ check "$wine" "$win64/bin/zarvel-file-checks.exe" "$(windows_path "$tmp/file-che
 echo "--- zarvel-cli.exe killed at any moment, inside the replace and the copy-back"
 check bash "$top/tests/wine/kill-during-replace.sh" "$wine" "$win64/bin/zarvel-cli.exe" \
   "$linux/bin/zarvel-gen-nc" "$linux/bin/zarvel-cli" "$tmp/kills"
+
+echo "--- Zarvel.exe ended by SIGTERM and by the end of the session"
+check bash "$top/tests/wine/end-without-close.sh" "$wine" "$win64/bin/Zarvel.exe" \
+  "$win64/bin/zarvel-cli.exe" "$top/tests/data/part.nc" "$tmp/ended"
 
 echo "--- zarvel-win32-units.exe"
 check "$wine" "$win64/bin/zarvel-win32-units.exe"

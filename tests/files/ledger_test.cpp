@@ -15,7 +15,10 @@
 #include "cli_main.h"
 #include "file_report.h"
 #include "ledger_entry.h"
+#include "recording_view.h"
+#include "resource.h"
 #include "test_support.h"
+#include "zarvel_dlg.h"
 
 namespace zarvel {
 namespace {
@@ -160,6 +163,38 @@ TEST_F(LedgerTest, ABackupMadeAtItsNameGoesOnlyWhenItsRunStoppedWritingIt) {
   next.RemoveLeftovers(m_dir / "p.nc");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"q.nc.bak", "r.nc.bak"}));
   EXPECT_EQ(test::ReadFile(complete), "backup");
+}
+
+// The dialog ended without notice (killed; Wine's SIGTERM ends a Windows
+// program so) leaves its unconverted working copy to the next run, which
+// removes it as closing would have: only with 删除临时文件 checked. A
+// working copy kept on close is the user's.
+TEST_F(LedgerTest, AWorkingCopyOfADialogEndedWithoutNoticeGoesAsOnClose) {
+  const auto browse = [this](const std::string& path, bool deleteTemp, bool close) {
+    LocalFileSystem fs(Ledger());
+    test::RecordingView view;
+    CZarvelDlg dlg(view, fs);
+    dlg.OnInitDialog();
+    view.checked[IDC_DELETE_TEMP] = deleteTemp;
+    view.choices.push_back(path);
+    dlg.OnBnClickedBrowse();
+    if (!test::Exists(path + ".temp")) ::_exit(1);
+    if (close) dlg.OnClose();
+  };
+  const std::string deleted = Program("deleted.nc");
+  const std::string kept = Program("kept.nc");
+  const std::string closed = Program("closed.nc");
+  // Each browse sweeps up what ended runs left: the one to be removed comes last.
+  InKilledChild([&] { browse(kept, false, false); });
+  InKilledChild([&] { browse(closed, false, true); });
+  InKilledChild([&] { browse(deleted, true, false); });
+  ASSERT_TRUE(test::Exists(deleted + ".temp"));
+
+  LocalFileSystem next(Ledger());
+  next.RemoveLeftovers(deleted);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"closed.nc", "closed.nc.temp", "deleted.nc",
+                                                 "kept.nc", "kept.nc.temp"}));
+  EXPECT_EQ(test::ReadFile(deleted), kProgram);
 }
 
 TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
