@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "fault_guard.h"
 #include "file_operations.h"
 #include "job_steps.h"
 #include "mapped_analysis.h"
@@ -66,6 +67,9 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   if (file.Length() != expectedSize) {
     return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
+  // Another program may cut the working copy while it is read through the
+  // mapping: that is a report, never the end of the program.
+  const MappedFaultGuard guard(file.MutableData(), file.Length());
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
   if (request.wantChecks) {
@@ -75,6 +79,7 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
     StreamAnalyse(ReadMapped(file), options, &checked);
     result->program.checks = std::move(checked.checks);
   }
+  if (guard.Faulted()) return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   return true;
 }
 
@@ -397,7 +402,19 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
-  const bool anyMarked = Mark(file, request, &result.notes);
+  bool anyMarked = false;
+  {
+    // The marks go through the mapping, which a cut makes fault: see Analyse.
+    const MappedFaultGuard guard(file.MutableData(), file.Length());
+    anyMarked = Mark(file, request, &result.notes);
+    if (guard.Faulted()) {
+      file.Close();
+      FailChanged(&result.error, request.program.tempPath, FileError::Code::kCut);
+      result.status = ConvertStatus::kChanged;
+      FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+      return result;
+    }
+  }
   result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;

@@ -689,6 +689,48 @@ TEST_P(SaveRaceTest, DialogKeptWorkingCopyRefusesAndKeepsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveRaceTest, ::testing::ValuesIn(kSaveRaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another program cuts the working copy while it is mapped and read or
+// marked through the mapping, which then faults (SIGBUS): the run reports
+// the cut working copy and the program stays as it was. In a child, so
+// that a fault fails the test and not the suite.
+TEST_F(FaultTest, AWorkingCopyCutWhileMappedIsAReportNotASignal) {
+  struct Case {
+    const char* when;
+    int mapping;  // the mapping of the working copy after which it is cut
+  };
+  for (const Case c : {Case{"while browse reads it", 1}, Case{"while convert marks it", 2}}) {
+    SCOPED_TRACE(c.when);
+    Put(kWithLifts);
+    int mapped = 0;
+    std::string armed;
+    // Once mapped, and once the convert has made sure it is as it was made.
+    m_fs.faults.afterMapped = [&](const std::string& copy) {
+      if (++mapped != c.mapping) return;
+      if (c.mapping == 1) ::truncate(copy.c_str(), 0);
+      armed = copy;
+    };
+    m_fs.faults.afterIdentify = [&](const std::string& path) {
+      if (c.mapping != 2 || path != armed) return;
+      ::truncate(path.c_str(), 0);
+      armed.clear();
+    };
+    EXPECT_EXIT(
+        {
+          cli::CliOptions options;
+          options.keepTemp = true;
+          const cli::FileReport report = cli::ProcessFile(m_fs, m_path, options);
+          const std::string expected = DescribeFileError(
+              FileError{m_temp, FileError::Code::kCut, 0, FileError::Kept::kNothing, {}});
+          const bool asked = !report.converted && report.error.value_or("") == expected &&
+                             test::ReadFile(m_path) == m_program;
+          if (!asked) std::cerr << "error: " << report.error.value_or("(none)") << "\n";
+          std::exit(asked ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(test::ReadFile(m_path), m_program);
+  }
+}
+
 TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
   Put(kWithLifts);
   const std::string other = m_dir / "other.nc";
