@@ -15,6 +15,7 @@
 #include "cli_main.h"
 #include "file_report.h"
 #include "ledger_entry.h"
+#include "ledger_sweep.h"
 #include "recording_view.h"
 #include "resource.h"
 #include "test_support.h"
@@ -285,6 +286,45 @@ TEST_F(LedgerTest, AnOriginalWhoseProgramWasReplacedIsKeptAndNamed) {
   EXPECT_EQ(recoveries[0].failure.keptAs, entry.path);
   EXPECT_EQ(test::ReadFile(entry.path), kProgram);
   EXPECT_EQ(test::ReadFile(path), "G00Z1.\r\n");
+}
+
+// The order of a sweep, the same on both platforms: originals go back
+// first, then fresh files and second names go; a fresh file its run kept
+// stays, unless a later entry claims it again.
+TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
+  const auto entry = [](LedgerEntry::Kind kind, std::uint64_t index, const std::string& path) {
+    LedgerEntry e;
+    e.kind = kind;
+    e.device = 1;
+    e.index = index;
+    e.path = path;
+    return e;
+  };
+  using Kind = LedgerEntry::Kind;
+  const std::vector<LedgerEntry> entries = {
+      entry(Kind::kFresh, 1, "kept"),         entry(Kind::kFresh, 2, "fresh"),
+      entry(Kind::kOriginal, 3, "orig"),      entry(Kind::kKept, 1, "kept"),
+      entry(Kind::kSecondName, 4, "bak"),     entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kKept, 5, "claimed again"), entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kKept, 6, "kept"),  // another file at that name
+  };
+  std::vector<std::string> done;
+  const SweepCalls calls{[&](const LedgerEntry& e, Recovery* recovery) {
+                           done.push_back("put back " + e.path);
+                           recovery->program = "p.nc";
+                           return false;  // to be tried again
+                         },
+                         [&](const LedgerEntry& e) { done.push_back("remove " + e.path); },
+                         [&](const LedgerEntry& e) { done.push_back("unname " + e.path); }};
+  std::vector<Recovery> recoveries;
+  EXPECT_FALSE(SweepEntries(entries, calls, &recoveries));
+  EXPECT_EQ(done, (std::vector<std::string>{"put back orig", "remove fresh", "unname bak",
+                                            "remove claimed again", "remove claimed again"}));
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_FALSE(AnyStillStands({entry(Kind::kFresh, 1, "a"), entry(Kind::kKept, 1, "a")},
+                              [](const LedgerEntry&) { return true; }));
+  EXPECT_TRUE(AnyStillStands({entry(Kind::kKept, 1, "a"), entry(Kind::kFresh, 1, "a")},
+                             [](const LedgerEntry&) { return true; }));
 }
 
 TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
