@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "fault_guard.h"
 #include "file_operations.h"
 #include "job_steps.h"
 #include "mapped_analysis.h"
@@ -42,6 +43,9 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   if (file.Length() != expectedSize) {
     return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
+  // Another program may cut the working copy while it is read through the
+  // mapping: that is a report, never the end of the program.
+  const MappedFaultGuard guard(file.MutableData(), file.Length());
   result->program.analysis = AnalyseNcProgram(file);
   if (request.wantLiftLines || request.wantChecks) {
     StreamAnalyseOptions options;
@@ -52,6 +56,7 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
     result->liftLines = std::move(read.liftLines);
     result->program.checks = std::move(read.checks);
   }
+  if (guard.Faulted()) return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   return true;
 }
 
@@ -156,12 +161,11 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 // copy itself only takes the marks once the program is written; or, when
 // the request says so, the private working copy itself.
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
-                       FileError* error) {
+                       FileIdentity* version, FileError* error) {
   const BrowsedProgram& program = request.program;
   if (request.program.privateCopy) {
-    FileIdentity now;
-    if (!fs.Identify(program.workingCopy, &now, error)) return false;
-    if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
+    if (!fs.Identify(program.workingCopy, version, error)) return false;
+    if (*version != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
     *marked = program.workingCopy;
     return true;
   }
@@ -177,7 +181,18 @@ bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::strin
     return FailChanged(error, program.tempPath);
   }
   *marked = copy.name;
+  *version = copy.identity;
   return true;
+}
+
+// Whether the marked copy, now open and mapped, is still the version
+// `version` that was made or checked by name: from here on the mapping
+// itself sees what others write to it.
+bool MappedAsMade(FileSystem& fs, const std::string& marked, const FileIdentity& version,
+                  const ConvertRequest& request, FileError* error) {
+  FileIdentity now;
+  if (fs.Identify(marked, &now, nullptr) && now == version) return true;
+  return FailChanged(error, request.program.tempPath);
 }
 
 // Marks the lifts and, on request, the tool-parameter run, noting what is
@@ -217,15 +232,19 @@ bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const Program
          stillAsBrowsed(error) && write(stillAsBrowsed, error);
 }
 
+// Writes the program from the marked copy `marked`, which the user knows
+// as the working copy: a failure of it names the working copy.
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          KeepOriginal* keep, FileError* error) {
+          const std::string& marked, KeepOriginal* keep, FileError* error) {
   const BrowsedProgram& program = request.program;
-  return ReplaceProgram(
+  const bool saved = ReplaceProgram(
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
         return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep);
       },
       error);
+  if (!saved && error && error->path == marked) error->path = program.tempPath;
+  return saved;
 }
 
 // After a marking command: the marked copy becomes the working copy when it
@@ -334,7 +353,8 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
-  if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
+  FileIdentity markedVersion;
+  if (!PrepareMarkedCopy(fs, request, &marked, &markedVersion, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
     result.status = result.error.IsChange() || ownFailure
                         ? FailureOf(result.error, ConvertStatus::kWriteFailed)
@@ -350,12 +370,30 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
-  const bool anyMarked = Mark(file, request, &result.notes);
+  if (!MappedAsMade(fs, marked, markedVersion, request, &result.error)) {
+    file.Close();
+    result.status = ConvertStatus::kChanged;
+    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+    return result;
+  }
+  bool anyMarked = false;
+  {
+    // The marks go through the mapping, which a cut makes fault: see Analyse.
+    const MappedFaultGuard guard(file.MutableData(), file.Length());
+    anyMarked = Mark(file, request, &result.notes);
+    if (guard.Faulted()) {
+      file.Close();
+      FailChanged(&result.error, request.program.tempPath, FileError::Code::kCut);
+      result.status = ConvertStatus::kChanged;
+      FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+      return result;
+    }
+  }
   result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;
-  const bool saved = !anyMarked || Save(fs, request, file, &keep, &result.error);
+  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result.error);
   result.backup = keep.keptAs;
   if (!saved) {
     file.Close();

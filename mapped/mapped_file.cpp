@@ -1,5 +1,6 @@
 #include "mapped_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "byte_search.h"
@@ -93,11 +94,13 @@ void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
                                 const FileIdentity& expected, const LastCheck& lastCheck,
                                 FileError* error, KeepOriginal* keep) const {
-  const unsigned char* data = m_pView;
-  const std::size_t size = m_nLength;
+  if (!IsOpen()) return FailWith(error, m_strFileName, FileError::Code::kSystem, EBADF);
+  MappableFile& file = *m_pFile;
   return WriteFileAtomically(
       fs, path, expected,
-      [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
+      [&](OutputFile& out, FileError* err) {
+        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err);
+      },
       lastCheck, error, keep);
 }
 

@@ -51,7 +51,10 @@ class CMappedFile {
 
   // Writes the mapped data without its mark bytes over `path`, atomically,
   // provided `path` is still the version `expected` once the data is
-  // written and `lastCheck` (when given) agrees.
+  // written and `lastCheck` (when given) agrees. The data is read through
+  // the file: should another program write to it or cut it from the moment
+  // it was opened until it is read, nothing is written and the error names
+  // this file (kChangedWhileRead or kCut).
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                      const LastCheck& lastCheck, FileError* error,
                      KeepOriginal* keep = nullptr) const;
