@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "stop_icon.h"
 #include "system_language.h"
 #include "zarvel_texts.h"
 #include "zarvel_wx_dlg.h"
@@ -36,7 +35,6 @@ bool CZarvelApp::OnInit() {
   // A file-size limit then fails a write like a full disk, with its message.
   std::signal(SIGXFSZ, SIG_IGN);
   UseSystemLanguage();
-  ShowBoxIcons();
   return true;
 }
 
