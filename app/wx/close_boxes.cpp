@@ -1,18 +1,28 @@
 #include "close_boxes.h"
 
-#include <gtk/gtk.h>
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
 
 namespace zarvel {
 
-// wxWidgets runs its message boxes and file chooser as GTK dialogs of
-// their own, which it does not list among its windows: GTK does.
-void CloseOpenBoxes() {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item; item = item->next) {
-    if (!GTK_IS_DIALOG(item->data) || !gtk_window_get_modal(GTK_WINDOW(item->data))) continue;
-    gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_DELETE_EVENT);
+void COpenBoxes::CloseAll() {
+  const std::vector<wxDialog*> open = m_open;  // EndModal may reach Exit
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    wxDialog* box = *it;
+    if (box != wxTheApp->GetTopWindow() && box->IsModal()) box->EndModal(wxID_CANCEL);
   }
-  g_list_free(windows);
+}
+
+// The file chooser is entered twice, as a file dialog and as a dialog.
+int COpenBoxes::Enter(wxDialog* dialog) {
+  if (std::find(m_open.begin(), m_open.end(), dialog) == m_open.end()) m_open.push_back(dialog);
+  return wxID_NONE;  // the box opens as usual
+}
+
+void COpenBoxes::Exit(wxDialog* dialog) {
+  m_open.erase(std::remove(m_open.begin(), m_open.end(), dialog), m_open.end());
 }
 
 }  // namespace zarvel

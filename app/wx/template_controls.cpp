@@ -1,7 +1,5 @@
 #include "template_controls.h"
 
-#include <gtk/gtk.h>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/font.h>
@@ -44,31 +42,44 @@ wxWindow* CreateControl(wxWindow& dialog, const ControlTemplate& control) {
   return nullptr;
 }
 
+// A push button's width for its whole text and its frame: the toolkit's
+// own, without wxWidgets' least width for buttons.
+int NaturalWidth(wxButton& button) {
+  const long style = button.GetWindowStyleFlag();
+  button.SetWindowStyleFlag(style | wxBU_EXACTFIT);
+  button.InvalidateBestSize();
+  const int width = button.GetBestSize().x;
+  button.SetWindowStyleFlag(style);
+  button.InvalidateBestSize();
+  return width;
+}
+
+// The height of the frame the toolkit draws around a push button's text, its
+// padding and border, in `parent`'s font: measured on a button of three
+// lines, taller than the theme's least button height.
+int ButtonFrameHeight(wxWindow& parent) {
+  static const wxString kLine = "M";
+  wxButton probe(&parent, wxID_ANY, kLine + "\n" + kLine + "\n" + kLine);
+  const int lines = 3 * probe.GetTextExtent(kLine).y;
+  return probe.GetBestSize().y - lines;
+}
+
 }  // namespace
 
 wxSize TextControlMinimum(wxWindow& control) {
-  const bool isButton = wxDynamicCast(&control, wxButton) != nullptr;
-  if (!isButton && !wxDynamicCast(&control, wxStaticText) && !wxDynamicCast(&control, wxCheckBox)) {
-    return wxSize();
-  }
-  GtkWidget* widget = control.GetHandle();
-  GtkRequisition minimum{};
-  gtk_widget_get_preferred_size(widget, &minimum, nullptr);
-  if (isButton) {
+  if (auto* button = wxDynamicCast(&control, wxButton)) {
     // A push button's height: its text and its frame, not the theme's
     // least button height, which is taller than the templates' buttons.
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-    GtkRequisition text{};
-    if (child) gtk_widget_get_preferred_size(child, &text, nullptr);
-    GtkStyleContext* style = gtk_widget_get_style_context(widget);
-    const GtkStateFlags state = gtk_style_context_get_state(style);
-    GtkBorder padding{};
-    GtkBorder border{};
-    gtk_style_context_get_padding(style, state, &padding);
-    gtk_style_context_get_border(style, state, &border);
-    minimum.height = text.height + padding.top + padding.bottom + border.top + border.bottom;
+    const wxSize text = button->GetTextExtent(wxControl::RemoveMnemonics(button->GetLabel()));
+    return wxSize(NaturalWidth(*button), text.y + ButtonFrameHeight(*button->GetParent()));
   }
-  return wxSize(minimum.width, minimum.height);
+  if (wxDynamicCast(&control, wxStaticText) || wxDynamicCast(&control, wxCheckBox)) {
+    // The toolkit's size for the whole text on one line; a label's text set
+    // after it was made is not in the size wxWidgets keeps.
+    control.InvalidateBestSize();
+    return control.GetBestSize();
+  }
+  return wxSize();
 }
 
 void CreateTemplateDialog(wxWindow& dialog, DialogSize size,

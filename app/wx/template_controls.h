@@ -22,8 +22,9 @@ void CreateTemplateDialog(wxWindow& dialog, DialogSize size,
                        std::vector<ControlTemplate>(controls.begin(), controls.end()));
 }
 
-// The least size in pixels `control` needs to show its whole text (GTK's
-// minimum size for it), or 0 x 0 for controls without text.
+// The least size in pixels `control` needs to show its whole text, as the
+// toolkit measures it (through wxWidgets), or 0 x 0 for controls without
+// text.
 wxSize TextControlMinimum(wxWindow& control);
 
 }  // namespace zarvel

@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "stop_icon.h"
 #include "system_language.h"
 #include "zarvel_texts.h"
 #include "zarvel_wx_dlg.h"
@@ -36,9 +35,14 @@ bool CZarvelApp::OnInit() {
   // A file-size limit then fails a write like a full disk, with its message.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) SetSignalHandler(signal, &CZarvelApp::OnStopSignal);
+  m_openBoxes.Register();
   UseSystemLanguage();
-  ShowBoxIcons();
   return true;
+}
+
+int CZarvelApp::OnExit() {
+  m_openBoxes.Unregister();
+  return wxApp::OnExit();
 }
 
 int CZarvelApp::OnRun() {
@@ -61,6 +65,7 @@ void CZarvelApp::OnStopSignal(int signal) {
   auto* app = static_cast<CZarvelApp*>(wxApp::GetInstance());
   if (!app || app->m_nStopSignal) return;
   app->m_nStopSignal = signal;
+  app->m_openBoxes.CloseAll();
   if (app->m_pDlg) {
     app->m_pDlg->Stop();
   } else {

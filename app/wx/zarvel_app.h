@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 
+#include "close_boxes.h"
 #include "zarvel_wx_dlg.h"
 
 namespace zarvel {
@@ -13,6 +14,7 @@ class CZarvelApp : public wxApp {
   // The dialog runs here rather than in OnInit, so that closing it ends the
   // program with exit status 0.
   int OnRun() override;
+  int OnExit() override;
 
  private:
   // SIGINT, SIGTERM and SIGHUP end the program as closing the dialog does.
@@ -21,6 +23,7 @@ class CZarvelApp : public wxApp {
   // handler.
   static void OnStopSignal(int signal);
 
+  COpenBoxes m_openBoxes;
   CZarvelWxDlg* m_pDlg = nullptr;
   int m_nStopSignal = 0;  // the signal that stopped the program, if one did
 };

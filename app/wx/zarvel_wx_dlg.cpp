@@ -47,9 +47,11 @@ void CZarvelWxDlg::OnBnClickedConvert(wxCommandEvent& /*event*/) {
 // The OK command neither reads the fields nor ends the dialog.
 void CZarvelWxDlg::OnOK(wxCommandEvent& /*event*/) {}
 
+// Each box closed runs a loop of its own that must end first: the dialog's
+// loop is ended from its own turn of the event loop.
 void CZarvelWxDlg::Stop() {
   m_view.Stop();
-  OnCancel();
+  CallAfter([this] { OnCancel(); });
 }
 
 void CZarvelWxDlg::OnCancel() {

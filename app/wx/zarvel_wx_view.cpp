@@ -4,11 +4,10 @@
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/wxcrt.h>
 
-#include "close_boxes.h"
+#include "message_box.h"
 #include "resource.h"
 #include "zarvel_texts.h"
 
@@ -34,18 +33,17 @@ void CZarvelWxView::SetChecked(int id, bool checked) {
 
 void CZarvelWxView::Stop() {
   m_bStopping = true;
-  CloseOpenBoxes();
 }
 
 void CZarvelWxView::ShowMessage(const std::string& text) {
   if (m_bStopping) return;
-  wxMessageBox(wxString::FromUTF8(text), m_strAppTitle, wxOK | wxICON_NONE, &m_dialog);
+  ShowMessageBox(&m_dialog, wxString::FromUTF8(text), m_strAppTitle, wxICON_NONE);
 }
 
 Answer CZarvelWxView::AskYesNoCancel(const std::string& text) {
   if (m_bStopping) return Answer::kCancel;
-  wxMessageDialog box(&m_dialog, wxString::FromUTF8(text), m_strAppTitle,
-                      wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
+  CMessageBox box(&m_dialog, wxString::FromUTF8(text), m_strAppTitle,
+                  wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
   box.SetYesNoCancelLabels(wxString::FromUTF8(texts::kYes), wxString::FromUTF8(texts::kNo),
                            wxString::FromUTF8(texts::kCancel));
   switch (box.ShowModal()) {
@@ -62,8 +60,8 @@ void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& c
   if (m_bStopping) return;
   // wxDIALOG_NO_PARENT keeps the toolkit from giving the box the active
   // window as its owner.
-  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption),
-               wxOK | wxICON_NONE | wxDIALOG_NO_PARENT, nullptr);
+  ShowMessageBox(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                 wxICON_NONE | wxDIALOG_NO_PARENT);
 }
 
 bool CZarvelWxView::ChooseFile(const std::string& description, const std::string& pattern,
@@ -79,8 +77,7 @@ bool CZarvelWxView::ChooseFile(const std::string& description, const std::string
 
 void CZarvelWxView::ReportFileException(const FileError& error) {
   if (m_bStopping) return;
-  wxMessageBox(wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxOK | wxICON_ERROR,
-               &m_dialog);
+  ShowMessageBox(&m_dialog, wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxICON_ERROR);
 }
 
 namespace {

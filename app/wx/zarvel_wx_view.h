@@ -28,8 +28,8 @@ class CZarvelWxView final : public IZarvelView {
                   std::string* path) override;
   void ReportFileException(const FileError& error) override;
 
-  // The program is stopping: the boxes open now are closed as their close
-  // box would, and no box opens any more (each is taken as closed at once).
+  // The program is stopping: no box opens any more (each is taken as closed
+  // at once); the application closes those open now (COpenBoxes).
   void Stop();
 
  private:

@@ -108,6 +108,10 @@ def wait_for(what, probe, timeout=TIMEOUT, show=None):
 # The OK button of the message boxes: wxWidgets' own translation.
 OK_BUTTON = "确定" if os.environ.get("LC_ALL", os.environ.get("LANG", "")).startswith("zh_CN") else "OK"
 
+# The roles a message box may have on the accessibility bus: wxWidgets' own
+# box is a window like the dialog.
+BOX_ROLES = (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
+
 # xdotool reads its text arguments in the locale's encoding.
 XDOTOOL_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
@@ -160,8 +164,9 @@ class Zarvel:
         RUNNING.append(self.proc)
         self.app = wait_for("zarvel on the accessibility bus", self._find_app)
         # A file named on the command line may bring a message box at once.
-        self.dialog = self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"], active=not files)
-        panel = wait_for("the dialog's controls", lambda: self._controls_ready())
+        self.dialog, panel = wait_for("the dialog and its controls",
+                                      lambda: self._main_dialog(active=not files),
+                                      show=self.windows)
         self.buttons = {b.name: b for b in find_all(panel, pyatspi.ROLE_PUSH_BUTTON)}
         self.fields = find_all(panel, pyatspi.ROLE_TEXT)  # in tab order
         self.boxes = find_all(panel, pyatspi.ROLE_CHECK_BOX)
@@ -174,9 +179,24 @@ class Zarvel:
                 return app
         return None
 
-    def _controls_ready(self):
-        panels = find_all(self.dialog, pyatspi.ROLE_PANEL)
-        return panels[0] if panels and panels[0].childCount == 14 else None
+    def _main_dialog(self, active=True):
+        """The main dialog and the panel of its 14 controls, once they are all
+        on the accessibility bus. A message box is a window of the same role
+        and title, with other controls."""
+        for w in self.app:
+            if (w is not None and w.getRole() == pyatspi.ROLE_FRAME
+                    and w.name == T["kDialogTitle"]
+                    and (not active or has_state(w, pyatspi.STATE_ACTIVE))):
+                panels = find_all(w, pyatspi.ROLE_PANEL)
+                if panels and panels[0].childCount == 14:
+                    return w, panels[0]
+        return None
+
+    def _is_box(self, w):
+        """A message box: a window of the program titled as the dialog that
+        is not the dialog."""
+        return (w is not None and w.getRole() in BOX_ROLES and w.name == T["kDialogTitle"]
+                and w != self.dialog)
 
     def window(self, role, name=None, active=True):
         """Waits for an active (or any) top-level window of the program."""
@@ -196,6 +216,23 @@ class Zarvel:
                                                    for s in w.getState().getStates()))
                 for w in self.app if w is not None]
 
+    def box(self, active=True):
+        """Waits for a message box of the program (an active one)."""
+        def probe():
+            for w in self.app:
+                if self._is_box(w) and (not active or has_state(w, pyatspi.STATE_ACTIVE)):
+                    return w
+            return None
+
+        return wait_for("a message box", probe, show=self.windows)
+
+    def wait_box_closed(self):
+        """Waits until no message box of the program is left and the main
+        dialog is active again."""
+        wait_for("the message box to close", lambda: not any(self._is_box(w) for w in self.app),
+                 show=self.windows)
+        wait_for("the dialog to be active", lambda: self._main_dialog(), show=self.windows)
+
     def wait_closed(self, role, name=None):
         """Waits until no window of the program has that role (and name) and
         the main dialog is active again."""
@@ -205,7 +242,7 @@ class Zarvel:
                            for w in self.app)
 
         wait_for("window %s %r to close" % (pyatspi.Role(role), name), gone, show=self.windows)
-        self.window(pyatspi.ROLE_FRAME, T["kDialogTitle"])
+        wait_for("the dialog to be active", lambda: self._main_dialog(), show=self.windows)
 
     def field_texts(self):
         return [text_of(f) for f in self.fields]
@@ -214,17 +251,19 @@ class Zarvel:
         """The texts of the message box now shown, and its caption. Every
         box says Zarvel, is the dialog's and has the OK button of the
         system's language. active: the window manager gave it the focus."""
-        box = self.window(pyatspi.ROLE_ALERT, active=active)
+        box = self.box(active=active)
         # The box's controls may reach the accessibility bus after the box.
         wait_for("the message box's text and button", lambda: (
             find_all(box, pyatspi.ROLE_LABEL) and find_all(box, pyatspi.ROLE_PUSH_BUTTON)))
-        labels = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        # The box shows each line of its text as a label of its own.
+        lines = [text_of(l) for l in find_all(box, pyatspi.ROLE_LABEL) if text_of(l)]
+        labels = ["\n".join(lines)] if lines else []
         window = self.box_window()
         if active:
             wait_for("the message box to be the active window", lambda: int(
                 x_property(None, "_NET_ACTIVE_WINDOW").split()[-1], 16) == int(window, 16),
                 show=lambda: x_property(None, "_NET_ACTIVE_WINDOW"))
-        # The window's title (GTK names an error box "Error" for AT-SPI).
+        # The window's title, as the window manager shows it.
         caption = subprocess.run(["xdotool", "getwindowname", str(int(window, 16))], check=True,
                                  capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
         check(caption == T["kDialogTitle"], "message caption: %r" % caption)
@@ -239,7 +278,7 @@ class Zarvel:
         """The texts and the buttons of the question now shown: captioned
         Zarvel, the dialog's, a warning icon, the buttons 是, 否 and 取消
         with 是 the default."""
-        box = self.window(pyatspi.ROLE_ALERT)
+        box = self.box()
         wait_for("the question's text and its three buttons", lambda: (
             find_all(box, pyatspi.ROLE_LABEL)
             and len(find_all(box, pyatspi.ROLE_PUSH_BUTTON)) == 3))
@@ -509,7 +548,7 @@ def run_first(exe, log, program, expected, screenshot):
     check(texts == [converted], "convert message: %r" % texts)
     check(not z.icons, "no icon in a message")
     press("Return")
-    z.wait_closed(pyatspi.ROLE_ALERT)
+    z.wait_box_closed()
     check(open(program, "rb").read() == expected, "program rewritten as zarvel-cli does")
     check(not os.path.exists(program + ".temp"), "working copy deleted")
     wait_for("the fields to empty", lambda: z.field_texts() == [""] * 5)
@@ -520,7 +559,7 @@ def run_first(exe, log, program, expected, screenshot):
     texts, _ = z.message()
     check(texts == [T["kChooseFile"]], "second convert: %r" % texts)
     press("Escape")
-    z.wait_closed(pyatspi.ROLE_ALERT)
+    z.wait_box_closed()
 
     # Enter in a field does nothing; Esc ends the program.
     step("Enter in a field, then Esc")
@@ -651,7 +690,7 @@ def run_open_from_outside(exe, log, folder, sample):
     texts, _ = z.message(active=False)
     check(texts == [T["kOnlyFirstFile"]], "several dropped: %r" % texts)
     press("Return")
-    z.wait_closed(pyatspi.ROLE_ALERT)
+    z.wait_box_closed()
     wait_for("the first of them browsed", lambda: z.field_texts()[0] == programs["second.nc"],
              show=z.field_texts)
     check(not os.path.exists(programs["third.nc"] + ".temp"), "the second of them left alone")
@@ -674,7 +713,7 @@ def run_open_from_outside(exe, log, folder, sample):
     check(texts == [expected], "file error: %r, not %r" % (texts, expected))
     check(z.icons, "the file-error box shows its icon")
     press("Return")
-    z.wait_closed(pyatspi.ROLE_ALERT)
+    z.wait_box_closed()
     press("Escape")
     check(z.exit_status() == 0, "exit status 0")
 
@@ -716,7 +755,7 @@ def run_risky(exe, log, cli, folder):
         # must go.
         z.wait_window_gone(window)
         if answer == "cancel":
-            z.wait_closed(pyatspi.ROLE_ALERT)
+            z.wait_box_closed()
             check(open(program, "rb").read() == RISKY, "取消 writes nothing")
             check(z.field_texts() == before, "取消 leaves the dialog as it was")
             check(os.path.exists(program + ".temp"), "取消 keeps the working copy")
@@ -728,7 +767,7 @@ def run_risky(exe, log, cli, folder):
                 converted += T["kKeptBefore"] + "1" + T["kKeptAfter"]
             check(texts == [converted], "converted message: %r" % texts)
             press("Return")
-            z.wait_closed(pyatspi.ROLE_ALERT)
+            z.wait_box_closed()
             way = "keep" if answer == "yes" else "remove"
             check(open(program, "rb").read() == expected[way], "written as --risky=" + way)
             press("Escape")
@@ -762,6 +801,17 @@ def run_stop_signals(exe, log, folder, sample):
     z.proc.send_signal(signal.SIGTERM)
     check(z.exit_status() == 128 + signal.SIGTERM, "exit status 128 + SIGTERM with the box open")
     check(open(program, "rb").read() == RISKY, "nothing written")
+    check(not os.path.exists(program + ".temp"), "the working copy removed")
+    step("the file chooser open, then SIGTERM")
+    shutil.copy(sample, program)
+    z = Zarvel(exe, log, [program])
+    wait_for("zarvel FILE to browse FILE", lambda: z.field_texts()[:2] == [program, program + ".temp"],
+             show=z.field_texts)
+    click(z.buttons[T["kBrowse"]])
+    z.window(pyatspi.ROLE_FILE_CHOOSER)
+    z.proc.send_signal(signal.SIGTERM)
+    check(z.exit_status() == 128 + signal.SIGTERM, "exit status 128 + SIGTERM with the chooser open")
+    check(open(program, "rb").read() == open(sample, "rb").read(), "the program as it was")
     check(not os.path.exists(program + ".temp"), "the working copy removed")
     os.remove(program)
 

@@ -6,7 +6,6 @@
 #include <wx/init.h>
 
 #include "gtk_test_support.h"
-#include "stop_icon.h"
 #include "system_language.h"
 
 namespace {
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
   }
   zarvel::test::RecordGtkCriticals();
   zarvel::UseSystemLanguage();  // as the program does
-  zarvel::ShowBoxIcons();
   wxTheApp->CallOnInit();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();

@@ -4,66 +4,126 @@
 #include <gtk/gtk.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 
 #include "gtk_test_support.h"
-#include "stop_icon.h"
 #include "zarvel_wx_view.h"
 
 namespace zarvel::test {
 namespace {
 
+// The icon theme's stop and warning icons, which wxWidgets' art provider
+// gives for wxART_ERROR and wxART_WARNING.
+constexpr char kStopIconName[] = "dialog-error";
+constexpr char kWarningIconName[] = "dialog-warning";
+// A picture is one of two icons when its distance from that one is at most
+// this part of its distance from the other.
+constexpr double kClearlyNearer = 0.75;
+
 // What a message box showed.
 struct SeenBox {
   bool found = false;
   std::string title;
-  std::string iconName;  // "" without a visible icon
-  bool iconInTheme = false;
+  bool hasIcon = false;   // a picture is on screen beside the text
+  std::string themeIcon;  // the theme icon it shows, if one: "dialog-error", ...
   std::string okLabel;
 };
 
-GtkWidget* ShownMessageBox() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next) {
-    auto* widget = static_cast<GtkWidget*>(w->data);
-    if (GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_mapped(widget)) found = widget;
+// The message box shown now: a modal window of the program that is one of
+// wxWidgets' own message boxes.
+wxGenericMessageDialog* ShownMessageBox() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* box = dynamic_cast<wxGenericMessageDialog*>(window);
+    if (box && box->IsModal() && gtk_widget_get_mapped(box->GetHandle())) return box;
   }
-  g_list_free(windows);
-  return found;
+  return nullptr;
 }
 
-SeenBox Read(GtkWidget* box) {
+// How far `shown` is from the icon theme's icon `name` at its size and
+// scale: the mean difference of its channels, 0 to 255.
+double DistanceFromThemeIcon(const wxBitmap& shown, const char* name) {
+  // Compared at its size on screen, where a pixel may be two.
+  const int size = shown.GetLogicalWidth();
+  const wxImage image = shown.ConvertToImage().Scale(size, size, wxIMAGE_QUALITY_HIGH);
+  GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size,
+                                             GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);
+  if (!icon) return 255;
+  double distance = 255;
+  if (gdk_pixbuf_get_width(icon) == image.GetWidth() &&
+      gdk_pixbuf_get_height(icon) == image.GetHeight() && gdk_pixbuf_get_has_alpha(icon) &&
+      image.HasAlpha()) {
+    const int stride = gdk_pixbuf_get_rowstride(icon);
+    const guchar* pixels = gdk_pixbuf_get_pixels(icon);
+    long sum = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const guchar* p = pixels + y * stride + 4 * x;
+        sum += std::abs(image.GetRed(x, y) - p[0]) + std::abs(image.GetGreen(x, y) - p[1]) +
+               std::abs(image.GetBlue(x, y) - p[2]) + std::abs(image.GetAlpha(x, y) - p[3]);
+      }
+    }
+    distance = static_cast<double>(sum) / (4.0 * image.GetWidth() * image.GetHeight());
+  }
+  g_object_unref(icon);
+  return distance;
+}
+
+wxButton* ButtonOf(wxWindow& box, int id) {
+  return wxDynamicCast(box.FindWindow(id), wxButton);
+}
+
+// The text GTK shows on a button: a stock button's is GTK's own.
+std::string ShownLabel(wxButton& button) {
+  GtkButton* widget = GTK_BUTTON(button.GetHandle());
+  const gchar* label = gtk_button_get_label(widget);
+  if (!label) return "";
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkStockItem stock;
+  if (gtk_button_get_use_stock(widget) && gtk_stock_lookup(label, &stock)) return stock.label;
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return label;
+}
+
+SeenBox Read(wxGenericMessageDialog& box) {
   SeenBox seen;
   seen.found = true;
-  seen.title = gtk_window_get_title(GTK_WINDOW(box));
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  GtkWidget* image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(box));
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  if (image && GTK_IS_IMAGE(image) && gtk_widget_get_visible(image) &&
-      gtk_image_get_storage_type(GTK_IMAGE(image)) == GTK_IMAGE_ICON_NAME) {
-    const gchar* name = nullptr;
-    gtk_image_get_icon_name(GTK_IMAGE(image), &name, nullptr);
-    seen.iconName = name ? name : "";
-    seen.iconInTheme = gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name);
+  seen.title = gtk_window_get_title(GTK_WINDOW(box.GetHandle()));
+  for (wxWindow* child : box.GetChildren()) {
+    auto* picture = wxDynamicCast(child, wxStaticBitmap);
+    if (!picture || !picture->IsShown() || !picture->GetBitmap().IsOk()) continue;
+    seen.hasIcon = true;
+    // Which of the two theme icons it is: the one it is clearly nearer to
+    // (drawn at another scale, the theme's pixels differ somewhat).
+    const double stop = DistanceFromThemeIcon(picture->GetBitmap(), kStopIconName);
+    const double warning = DistanceFromThemeIcon(picture->GetBitmap(), kWarningIconName);
+    if (stop < kClearlyNearer * warning) seen.themeIcon = kStopIconName;
+    if (warning < kClearlyNearer * stop) seen.themeIcon = kWarningIconName;
   }
-  GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-  if (ok && GTK_IS_BUTTON(ok)) seen.okLabel = gtk_button_get_label(GTK_BUTTON(ok));
+  if (wxButton* ok = ButtonOf(box, wxID_OK)) seen.okLabel = ShownLabel(*ok);
   return seen;
+}
+
+// A click on the button `id` of the box, as GTK delivers it.
+void Press(wxWindow& box, int id) {
+  if (wxButton* button = ButtonOf(box, id)) gtk_button_clicked(GTK_BUTTON(button->GetHandle()));
 }
 
 // Runs `show`, which shows a message box, reads the box and answers it.
 SeenBox ShowAndRead(const std::function<void()>& show) {
   SeenBox seen;
   wxTheApp->CallAfter([&seen] {
-    GtkWidget* box = nullptr;
+    wxGenericMessageDialog* box = nullptr;
     if (!WaitFor([&box] { return (box = ShownMessageBox()) != nullptr; })) return;
-    seen = Read(box);
-    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    seen = Read(*box);
+    Press(*box, wxID_OK);
   });
   show();
   return seen;
@@ -93,8 +153,8 @@ TEST_F(MessageBoxTest, FileErrorBoxShowsTheStopIconFromTheIconTheme) {
   });
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.title, "Zarvel");
-  EXPECT_EQ(seen.iconName, kStopIconName);
-  EXPECT_TRUE(seen.iconInTheme);
+  EXPECT_TRUE(seen.hasIcon);
+  EXPECT_EQ(seen.themeIcon, kStopIconName);
   EXPECT_NE(seen.okLabel.find(ExpectedOk()), std::string::npos) << seen.okLabel;
 }
 
@@ -102,7 +162,7 @@ TEST_F(MessageBoxTest, MessagesShowNoIconAndTheOkButtonInTheLocalesLanguage) {
   const SeenBox seen = ShowAndRead([this] { m_view.ShowMessage("请选择文件!"); });
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.title, "Zarvel");
-  EXPECT_EQ(seen.iconName, "");
+  EXPECT_FALSE(seen.hasIcon);
   EXPECT_NE(seen.okLabel.find(ExpectedOk()), std::string::npos) << seen.okLabel;
 }
 
@@ -110,37 +170,43 @@ TEST_F(MessageBoxTest, MessagesShowNoIconAndTheOkButtonInTheLocalesLanguage) {
 // Zarvel, the warning icon, 是, 否 and 取消 with 是 the default, and each
 // answer as the user gave it; closing the box is 取消.
 TEST_F(MessageBoxTest, TheQuestionHasAWarningIconThreeChineseButtonsAndYesAsDefault) {
+  // The button pressed, or wxID_NONE for the window's close box.
   const struct {
-    int response;
+    int press;
     Answer answer;
-  } cases[] = {{GTK_RESPONSE_YES, Answer::kYes},
-               {GTK_RESPONSE_NO, Answer::kNo},
-               {GTK_RESPONSE_CANCEL, Answer::kCancel},
-               {GTK_RESPONSE_DELETE_EVENT, Answer::kCancel}};
+  } cases[] = {{wxID_YES, Answer::kYes},
+               {wxID_NO, Answer::kNo},
+               {wxID_CANCEL, Answer::kCancel},
+               {wxID_NONE, Answer::kCancel}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.response);
+    SCOPED_TRACE(c.press);
     SeenBox seen;
     std::string labels[3];
     bool yesIsDefault = false;
-    const int responses[3] = {GTK_RESPONSE_YES, GTK_RESPONSE_NO, GTK_RESPONSE_CANCEL};
+    const int buttons[3] = {wxID_YES, wxID_NO, wxID_CANCEL};
     wxTheApp->CallAfter([&] {
-      GtkWidget* box = nullptr;
+      wxGenericMessageDialog* box = nullptr;
       if (!WaitFor([&box] { return (box = ShownMessageBox()) != nullptr; })) return;
-      seen = Read(box);
+      seen = Read(*box);
       for (int i = 0; i < 3; ++i) {
-        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), responses[i]);
-        if (button && GTK_IS_BUTTON(button)) labels[i] = gtk_button_get_label(GTK_BUTTON(button));
+        if (wxButton* button = ButtonOf(*box, buttons[i])) {
+          labels[i] = ShownLabel(*button);
+        }
       }
-      GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
-      yesIsDefault = yes && gtk_widget_has_default(yes);
-      gtk_dialog_response(GTK_DIALOG(box), c.response);
+      wxButton* yes = ButtonOf(*box, wxID_YES);
+      yesIsDefault = yes && gtk_widget_has_default(yes->GetHandle());
+      if (c.press == wxID_NONE) {
+        gtk_window_close(GTK_WINDOW(box->GetHandle()));
+      } else {
+        Press(*box, c.press);
+      }
     });
     const Answer answer = m_view.AskYesNoCancel("此文件有 1 处抬刀删除后有风险：");
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(seen.title, "Zarvel");
-    EXPECT_EQ(seen.iconName, kWarningIconName);
-    EXPECT_TRUE(seen.iconInTheme);
+    EXPECT_TRUE(seen.hasIcon);
+    EXPECT_EQ(seen.themeIcon, kWarningIconName);
     EXPECT_EQ(labels[0], "是");
     EXPECT_EQ(labels[1], "否");
     EXPECT_EQ(labels[2], "取消");
