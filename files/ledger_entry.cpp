@@ -1,6 +1,7 @@
 #include "ledger_entry.h"
 
 #include <charconv>
+#include <utility>
 
 namespace zarvel {
 namespace {
@@ -78,6 +79,17 @@ std::vector<LedgerEntry> ParseLedger(std::string_view text) {
   LedgerEntry entry;
   while (TakeEntry(&text, &entry)) entries.push_back(std::move(entry));
   return entries;
+}
+
+LedgerEntry SecondNameEntry(std::uint64_t device, std::uint64_t index, std::string path,
+                            std::string program) {
+  LedgerEntry entry;
+  entry.kind = LedgerEntry::Kind::kSecondName;
+  entry.device = entry.programDevice = device;
+  entry.index = entry.programIndex = index;
+  entry.path = std::move(path);
+  entry.program = std::move(program);
+  return entry;
 }
 
 }  // namespace zarvel

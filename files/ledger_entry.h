@@ -45,6 +45,11 @@ struct LedgerEntry {
   bool NamesProgram() const { return kind == Kind::kOriginal || kind == Kind::kSecondName; }
 };
 
+// The entry of a second name `path` about to be given to the program
+// `program`, the file (device, index).
+LedgerEntry SecondNameEntry(std::uint64_t device, std::uint64_t index, std::string path,
+                            std::string program);
+
 std::string FormatLedgerEntry(const LedgerEntry& entry);
 
 // The entries of a ledger, up to the first that is cut short or unreadable.

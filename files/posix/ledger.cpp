@@ -250,13 +250,8 @@ bool Ledger::NoteKept(const std::string& name, FileError* error) {
 
 void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expected,
                             const std::string& program) {
-  LedgerEntry entry;
-  entry.kind = LedgerEntry::Kind::kSecondName;
-  entry.device = entry.programDevice = expected.device;
-  entry.index = entry.programIndex = expected.index;
-  entry.path = Absolute(name);
-  entry.program = Absolute(program);
-  Append(entry, false, nullptr);
+  Append(SecondNameEntry(expected.device, expected.index, Absolute(name), Absolute(program)), false,
+         nullptr);
 }
 
 std::vector<Recovery> Ledger::SweepEnded() {

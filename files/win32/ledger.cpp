@@ -247,13 +247,8 @@ void Ledger::NoteFresh(HANDLE file, const std::string& name) {
 
 void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expected,
                             const std::string& program) {
-  LedgerEntry entry;
-  entry.kind = LedgerEntry::Kind::kSecondName;
-  entry.device = entry.programDevice = expected.device;
-  entry.index = entry.programIndex = expected.index;
-  entry.path = FullPathOf(name);
-  entry.program = FullPathOf(program);
-  Append(entry, false, nullptr);
+  Append(SecondNameEntry(expected.device, expected.index, FullPathOf(name), FullPathOf(program)),
+         false, nullptr);
 }
 
 bool Ledger::NoteKept(HANDLE file, const std::string& name, FileError* error) {
