@@ -146,6 +146,10 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    if (span == 0) {  // a lift starts here: what is open before it ends
+      StartLift();
+      continue;
+    }
     if (Quiet()) {
       const std::size_t run = RunPlainLines(p, p + span, end);
       p += run;
