@@ -28,6 +28,7 @@
 #include "held_bytes.h"
 #include "machine_state.h"
 #include "nc_scanner.h"
+#include "plain_lines.h"
 
 namespace zarvel {
 
@@ -128,6 +129,9 @@ class LiftChecker final : public ScanSink {
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
+  std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
+  void WaitAfterPlainZLine(const Height& zLineHeight);
+  void JudgePlainLine(const PlainLine& line, const Height& z);
   void EndText(const GcodeLine& line);
   void StartLift();
   void RunProgramLine(const GcodeLine& line);
@@ -160,6 +164,9 @@ class LiftChecker final : public ScanSink {
   GcodeLine m_safeLine;          // what it says (every lift says the same)
   LineCodes m_safeCodes;
   bool m_safeLineRead = false;
+  // It is "G00Z..." alone, and readable: a Z line that is a plain line
+  // makes its lift wait for its verdict (RunPlainLineNearLift).
+  bool m_safeLinePlain = false;
   GcodeLine m_prefix;  // the text before the current lift on its line
 
   MachineState m_state;  // as the converted program runs

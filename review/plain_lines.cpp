@@ -14,6 +14,42 @@ int PlainMotion(const unsigned char* g) {
   return value;
 }
 
+bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, PlainLine* line) {
+  *line = PlainLine();
+  int gWords = 0;
+  for (const unsigned char* q = p; q < limit;) {
+    const unsigned char c = *q;
+    if (c == '\n' || (c == '\r' && limit - q >= 2 && q[1] == '\n')) {
+      line->bytes = static_cast<std::size_t>(q - p) + (c == '\r' ? 2 : 1);
+      return true;
+    }
+    if (static_cast<unsigned>(c - 'A') >= 26 || c == 'M') return false;
+    const unsigned char* const letter = q++;
+    line->letters |= 1u << (c - 'A');
+    const bool sign = q < limit && *q == '-';
+    if (sign) ++q;
+    const unsigned char* const digits = q;
+    for (; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q) {
+    }
+    const std::size_t whole = static_cast<std::size_t>(q - digits);
+    std::size_t decimals = 0;
+    const bool point = q < limit && *q == '.';
+    if (point) {
+      for (++q; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q) ++decimals;
+    }
+    if (whole + decimals == 0) return false;
+    if (c == 'G') {
+      if (sign || point || whole > 2 || ++gWords > 4) return false;
+      const int code = whole == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
+      if (code > 3) return false;
+      line->motion = code;
+    } else if (c == 'Z') {
+      line->z = letter;
+    }
+  }
+  return false;
+}
+
 #if defined(__SSE2__)
 
 namespace {
