@@ -499,6 +499,11 @@ bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine
 
 }  // namespace
 
+GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
+                            bool negative) {
+  return MakeNumber(value, digits, decimals, point, negative);
+}
+
 GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end) {
   GcodeNumber number;
   ReadValue(data, end, &number);

@@ -249,7 +249,7 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
   }
   PlainLine line;
   if (!ReadPlainLine(p, limit, &line)) return 0;
-  const Height z = line.z != nullptr ? HeightOf(ReadCompactNumber(line.z + 1, limit)) : Height();
+  const Height z = line.z != nullptr ? HeightOf(line.zNumber) : Height();
   if (m_inZLine) {
     if (line.letters != LetterMask("Z")) return 0;
     m_inZLine = false;
@@ -317,11 +317,14 @@ void LiftChecker::StartLift() {
   m_lifts.pop_front();
   m_nextLift = m_lifts.empty() ? kNoPos : m_lifts.front();
   m_liftOnZLine = m_inZLine;
+  const bool textBefore = m_lineOpen;
   m_lineOpen = false;
   if (m_inZLine) {  // it starts on the Z line of the one before
     m_inZLine = false;
     EndZLine(m_reader.Finish(), true);
     m_prefix = GcodeLine();
+  } else if (!textBefore) {  // it starts its line: nothing before it runs
+    m_prefix.Clear();
   } else {  // the text before it, a line of its own
     m_prefix = m_reader.Finish();
     RunProgramLine(m_prefix);

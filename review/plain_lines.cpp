@@ -17,36 +17,41 @@ int PlainMotion(const unsigned char* g) {
 }
 
 bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, PlainLine* line) {
+  constexpr unsigned kKeptDigits = 18;  // as GcodeLineReader keeps them
   *line = PlainLine();
   int gWords = 0;
   for (const unsigned char* q = p; q < limit;) {
     const unsigned char c = *q;
-    if (c == '\n' || (c == '\r' && limit - q >= 2 && q[1] == '\n')) {
-      line->bytes = static_cast<std::size_t>(q - p) + (c == '\r' ? 2 : 1);
-      return true;
+    if (static_cast<unsigned>(c - 'A') >= 26 || c == 'M') {
+      if (c == '\n' || (c == '\r' && limit - q >= 2 && q[1] == '\n')) {
+        line->bytes = static_cast<std::size_t>(q - p) + (c == '\r' ? 2 : 1);
+        return true;
+      }
+      return false;
     }
-    if (static_cast<unsigned>(c - 'A') >= 26 || c == 'M') return false;
     const unsigned char* const letter = q++;
     line->letters |= 1u << (c - 'A');
-    const bool sign = q < limit && *q == '-';
-    if (sign) ++q;
-    const unsigned char* const digits = q;
-    for (; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q) {
+    const bool negative = q < limit && *q == '-';
+    if (negative) ++q;
+    std::uint64_t value = 0;
+    unsigned digits = 0;
+    for (; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
+      if (digits < kKeptDigits) value = value * 10 + (*q - '0');
     }
-    const std::size_t whole = static_cast<std::size_t>(q - digits);
-    std::size_t decimals = 0;
+    const unsigned whole = digits;
     const bool point = q < limit && *q == '.';
     if (point) {
-      for (++q; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q) ++decimals;
+      for (++q; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
+        if (digits < kKeptDigits) value = value * 10 + (*q - '0');
+      }
     }
-    if (whole + decimals == 0) return false;
+    if (digits == 0) return false;
     if (c == 'G') {
-      if (sign || point || whole > 2 || ++gWords > 4) return false;
-      const int code = whole == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
-      if (code > 3) return false;
-      line->motion = code;
+      if (negative || point || whole > 2 || value > 3 || ++gWords > 4) return false;
+      line->motion = static_cast<int>(value);
     } else if (c == 'Z') {
       line->z = letter;
+      line->zNumber = MakeGcodeNumber(value, digits, digits - whole, point, negative);
     }
   }
   return false;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gcode_line_reader.h"
+
 namespace zarvel {
 
 struct PlainLines {
@@ -53,6 +55,7 @@ struct PlainLine {
   std::uint32_t letters = 0;         // bit (L - 'A') for each letter L with a word
   int motion = -1;                   // the code of its last G word (0 to 3); -1 without one
   const unsigned char* z = nullptr;  // the letter of its last Z word
+  GcodeNumber zNumber;               // and its number
 };
 
 // Reads the line at `p` a byte at a time, for the few lines next to a lift,

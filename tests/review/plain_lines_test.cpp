@@ -178,6 +178,7 @@ TEST(PlainLines, EveryLineReadPlainLineTakesReadsAsTheByteReaderReadsIt) {
       if (line.z != nullptr && read.Has('Z')) {
         EXPECT_TRUE(SameNumber(ReadCompactNumber(line.z + 1, end), read.z))
             << test::Printable(shown);
+        EXPECT_TRUE(SameNumber(line.zNumber, read.z)) << test::Printable(shown);
       }
       p = next;
     }
