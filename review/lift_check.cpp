@@ -100,14 +100,24 @@ void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, 
   m_bytes.KeepFrom(m_walked);
 }
 
-void LiftChecker::Finish() {
+void LiftChecker::EndData() {
+  if (m_dataEnded) return;
+  m_dataEnded = true;
   EndText(m_reader.Finish());
   if (m_waiting) {  // the end of the data follows
     Settle(m_waiting->atOrAbove ? Verdict{LiftRisk::kPlain, true}
                                 : Verdict{LiftRisk::kStopAtDepth, false});
   }
+}
+
+void LiftChecker::Finish() {
+  EndData();
   SettleJumps();
   WriteChecks();
+}
+
+StreamPos LiftChecker::Undecided() const {
+  return m_inZLine || m_waiting ? m_liftAt : m_nextLift;
 }
 
 // A lift's line is kept as the lines since the one before, seven bits a byte
@@ -334,6 +344,7 @@ void LiftChecker::StartLift() {
     Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
   }
   AddLift(m_line);
+  m_liftAt = m_walked;
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
 }
@@ -487,7 +498,9 @@ void LiftChecker::AddTarget(const GcodeNumber& number) {
 // height stays too.
 void LiftChecker::SettleJumps() {
   const auto keep = [this](std::uint32_t index) {
-    if (IsPlain(m_kinds[index])) m_kinds[index] = LiftRisk::kSubprogram;
+    if (!IsPlain(m_kinds[index])) return;
+    m_kinds[index] = LiftRisk::kSubprogram;
+    m_revised = true;
   };
   std::sort(m_targets.begin(), m_targets.end());
   if (m_jumps) {

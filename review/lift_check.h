@@ -107,6 +107,18 @@ class LiftChecker final : public ScanSink {
   // After the scanner's Finish and a last Advance: the program has ended.
   void Finish();
 
+  // For a conversion that writes as it reads (LiftDecisions). Every lift
+  // that starts before this position has its kind (kNoPos: every lift
+  // reported), which only Finish may still change from plain to risky.
+  StreamPos Undecided() const;
+  // The kind of the lift of this 0-based ordinal, before Undecided().
+  LiftRisk KindSoFar(std::size_t ordinal) const { return m_kinds[ordinal]; }
+  // The end of the data, as Finish takes it, but the lifts' kinds not yet
+  // final: what Finish does on top may still change a plain lift.
+  void EndData();
+  // After Finish: it changed a lift that was plain (a jump found later).
+  bool Revised() const { return m_revised; }
+
  private:
   // A lift whose Z line has been read, waiting for the line that decides it.
   struct Waiting {
@@ -153,6 +165,9 @@ class LiftChecker final : public ScanSink {
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
+  StreamPos m_liftAt = 0;  // where the lift passed last starts
+  bool m_dataEnded = false;
+  bool m_revised = false;
 
   StreamPos m_zAt = 0;           // the Z of the lift being passed: its bytes before it are left out
   bool m_inZLine = false;        // the text read is a lift's Z line
