@@ -199,6 +199,26 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   return StreamFailureStatus(error);
 }
 
+// A default conversion that failed before it had read the whole program (one
+// that cannot be replaced, a write that failed): the program is read for the
+// report, as a check before the conversion would have read it. When that
+// read fails too, its failure is the one reported, as it would have come
+// first.
+void ReportUnread(FileSystem& fs, const StreamRequest& request, StreamOutcome* result) {
+  StreamOutcome analysis;
+  FileIdentity version;
+  if (!Analyse(fs, request, &version, &analysis)) {
+    result->error = analysis.error;
+    result->status = StreamFailureStatus(analysis.error);
+    return;
+  }
+  result->analysis = analysis.analysis;
+  result->analysed = analysis.analysed;
+  result->checks = std::move(analysis.checks);
+  result->liftLines = std::move(analysis.liftLines);
+  result->keptLifts = RiskyOrdinals(result->checks);
+}
+
 }  // namespace
 
 StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
@@ -252,7 +272,12 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
     bool again = false;
     FileIdentity version;
     result.status = Convert(fs, request, nullptr, &result, &again, &version);
-    if (again) result.status = Convert(fs, request, &version, &result);
+    if (again) {
+      result.status = Convert(fs, request, &version, &result);
+    } else if (!result.analysed && (result.status == StreamStatus::kFailed ||
+                                    result.status == StreamStatus::kChanged)) {
+      ReportUnread(fs, request, &result);
+    }
     return result;
   }
   if (!WantsAnalysisPass(request)) {
