@@ -181,6 +181,10 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
       StartLift();
       continue;
     }
+    if (const std::size_t comment = PassCommentLine(p, p + span)) {
+      p += comment;
+      continue;
+    }
     if (const std::size_t near = RunPlainLineNearLift(p, p + span)) {
       p += near;
       continue;
@@ -240,6 +244,20 @@ std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned ch
   m_line += run.lines;
   m_walked += static_cast<StreamPos>(run.bytes);
   return run.bytes;
+}
+
+// A line that is a comment from its first byte ("'" or ";", as a removed
+// lift leaves its Z line) and ends before `limit`: it does nothing, waiting
+// lift or not. The bytes passed; 0 for any other line.
+std::size_t LiftChecker::PassCommentLine(const unsigned char* p, const unsigned char* limit) {
+  if (m_lineOpen || m_inZLine || (*p != '\'' && *p != ';')) return 0;
+  const auto* lf =
+      static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
+  if (lf == nullptr) return 0;
+  const auto bytes = static_cast<std::size_t>(lf + 1 - p);
+  m_walked += bytes;
+  ++m_line;
+  return bytes;
 }
 
 // A lift's Z line, or a line after it while the lift waits for its verdict,

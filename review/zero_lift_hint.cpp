@@ -1,5 +1,7 @@
 #include "zero_lift_hint.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,7 @@ class LineSigns {
     if (ended) (crlf ? m_signs.anyCrLf : m_signs.anyLoneLf) = true;
     if (!line.empty() && line.front() == 'Z') NextIsZ();
     m_previous = Kind::kOther;
+    if (line.find('G') == std::string_view::npos) return;  // each form below holds one
     std::string_view rest;
     if (After(line, "G00Z", &rest)) {
       if (!m_signs.haveFirst) {
@@ -103,24 +106,38 @@ ZeroLiftHint Explain(const Signs& signs) {
 ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
   LineSigns signs;
   std::vector<unsigned char> buffer(kStreamBlock);
-  std::string line;
+  // The first kLineLimit bytes of a line that began in a block before; a
+  // line that ends in the block it began in is looked at where it stands.
+  std::string carried;
+  const auto take = [&signs](std::string_view line) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    signs.Line(line, crlf);
+  };
   for (;;) {
     std::size_t got = 0;
     if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
     if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      const char c = static_cast<char>(buffer[i]);
-      if (c == '\n') {
-        const bool crlf = !line.empty() && line.back() == '\r';
-        if (crlf) line.pop_back();
-        signs.Line(line, crlf);
-        line.clear();
-      } else if (line.size() < kLineLimit) {
-        line += c;
+    const char* p = reinterpret_cast<const char*>(buffer.data());
+    const char* const end = p + got;
+    while (p < end) {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* const stop = lf != nullptr ? lf : end;
+      const auto length = static_cast<std::size_t>(stop - p);
+      if (carried.empty() && lf != nullptr) {
+        take(std::string_view(p, std::min(length, kLineLimit)));
+      } else {
+        carried.append(p, std::min(length, kLineLimit - std::min(kLineLimit, carried.size())));
+        if (lf != nullptr) {
+          take(carried);
+          carried.clear();
+        }
       }
+      p = lf != nullptr ? lf + 1 : end;
     }
   }
-  if (!line.empty()) signs.Line(line, false, false);
+  if (!carried.empty()) signs.Line(carried, false, false);
   return Explain(signs.Result());
 }
 
