@@ -23,12 +23,8 @@ struct Signs {
   std::string otherHeight;  // of a "G00Z" line followed by "Z", not the first's
 };
 
-// The text after `word` in `line`, when the line holds it.
-bool After(std::string_view line, std::string_view word, std::string_view* rest) {
-  const std::size_t at = line.find(word);
-  if (at == std::string_view::npos) return false;
-  *rest = line.substr(at + word.size());
-  return true;
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
 }
 
 class LineSigns {
@@ -38,21 +34,30 @@ class LineSigns {
     if (ended) (crlf ? m_signs.anyCrLf : m_signs.anyLoneLf) = true;
     if (!line.empty() && line.front() == 'Z') NextIsZ();
     m_previous = Kind::kOther;
-    if (line.find('G') == std::string_view::npos) return;  // each form below holds one
-    std::string_view rest;
-    if (After(line, "G00Z", &rest)) {
-      if (!m_signs.haveFirst) {
-        m_signs.haveFirst = true;
-        m_signs.firstHeight = rest;
+    // One pass over the line's G words: the first "G00Z" decides, else any
+    // "G0Z", else any "G00 Z" or "G0 Z".
+    Kind found = Kind::kOther;
+    for (std::size_t at = line.find('G'); at != std::string_view::npos;
+         at = line.find('G', at + 1)) {
+      const std::string_view from = line.substr(at);
+      if (StartsWith(from, "G00Z")) {
+        const std::string_view rest = from.substr(4);
+        if (!m_signs.haveFirst) {
+          m_signs.haveFirst = true;
+          m_signs.firstHeight = rest;
+        }
+        m_previous = Kind::kG00Z;
+        m_previousHeight = rest;
+        m_previousCrLf = crlf;
+        return;
       }
-      m_previous = Kind::kG00Z;
-      m_previousHeight = rest;
-      m_previousCrLf = crlf;
-    } else if (After(line, "G0Z", &rest)) {
-      m_previous = Kind::kG0Z;
-    } else if (After(line, "G00 Z", &rest) || After(line, "G0 Z", &rest)) {
-      m_previous = Kind::kSpaced;
+      if (StartsWith(from, "G0Z")) {
+        found = Kind::kG0Z;
+      } else if (found == Kind::kOther && (StartsWith(from, "G00 Z") || StartsWith(from, "G0 Z"))) {
+        found = Kind::kSpaced;
+      }
     }
+    m_previous = found;
   }
   const Signs& Result() const { return m_signs; }
 
