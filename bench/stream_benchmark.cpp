@@ -12,9 +12,9 @@
 
 #include "bench_program.h"
 #include "checked_convert.h"
-#include "memory_reader.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
+#include "stream_io.h"
 
 namespace zarvel::bench {
 namespace {

@@ -48,9 +48,11 @@ void CZarvelDlg::OnBnClickedBrowse() {
 }
 
 void CZarvelDlg::DiscardUnconvertedWorkingCopy() {
-  if (WorkingCopyMade() && m_view.IsChecked(IDC_DELETE_TEMP)) {
-    m_fs.RemoveIfSame(m_browsed.workingCopy, m_browsed.workingCopyVersion);
-  }
+  if (!WorkingCopyMade()) return;
+  const bool removed = m_view.IsChecked(IDC_DELETE_TEMP) &&
+                       m_fs.RemoveIfSame(m_browsed.workingCopy, m_browsed.workingCopyVersion);
+  // Kept, or changed by another program: the user's.
+  if (!removed) m_fs.Release(m_browsed.workingCopy);
 }
 
 void CZarvelDlg::OnClose() {
@@ -86,6 +88,11 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   switch (outcome.status) {
     case BrowseStatus::kAnalysed:
       m_browsed = std::move(outcome.program);
+      // To be removed on close: should the program be ended without notice
+      // first (killed, or by Wine's SIGTERM), the next run removes it.
+      if (m_view.IsChecked(IDC_DELETE_TEMP)) {
+        m_fs.ClaimUntilEnd(m_browsed.workingCopy, m_browsed.workingCopyVersion);
+      }
       m_strToolParam = m_browsed.analysis.toolParam;
       m_strSafeHeight = m_browsed.analysis.safeHeight;
       m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
@@ -167,6 +174,8 @@ void CZarvelDlg::OnBnClickedConvert() {
       return;
   }
   if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
+  // Whatever the convert left at the working copy's name is the user's.
+  if (WorkingCopyMade()) m_fs.Release(m_browsed.workingCopy);
   ResetFields();
 }
 

@@ -48,7 +48,6 @@ class HeldBytes {
   }
 
   StreamPos Start() const { return m_heldStart; }
-  std::size_t HeldSize() const { return m_held.size(); }
 
  private:
   std::vector<unsigned char> m_held;  // [m_heldStart, m_blockOffset)

@@ -58,6 +58,24 @@ class ScanSink {
   virtual void OnToolRun(StreamPos begin, StreamPos end) = 0;
 };
 
+// The tool-parameter run the conversion leaves out, [begin, end); none when
+// begin is kNoPos.
+struct ToolRun {
+  StreamPos begin = kNoPos;
+  StreamPos end = kNoPos;
+};
+
+// A sink that keeps the tool-parameter run and nothing else.
+class ToolRunCatcher final : public ScanSink {
+ public:
+  void OnLift(StreamPos) override {}
+  void OnToolRun(StreamPos begin, StreamPos end) override { m_run = {begin, end}; }
+  const ToolRun& Run() const { return m_run; }
+
+ private:
+  ToolRun m_run;
+};
+
 class NcScanner {
  public:
   NcScanner(const ScanOptions& options, ScanSink* sink);

@@ -40,7 +40,6 @@ class StreamFinder {
 
   // Every start position before this one has been tested.
   StreamPos NextStart() const { return m_next; }
-  bool Ended() const { return m_ended; }
   std::size_t Length() const { return m_length; }
 
  private:

@@ -15,17 +15,6 @@ constexpr std::size_t kCopyBlock = 2 << 20;
 // removes as a leftover.
 constexpr char kKeptResultSuffix[] = ".converted";
 
-bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileError* error) {
-  std::vector<unsigned char> block(kCopyBlock);
-  for (;;) {
-    std::size_t got = 0;
-    if (!in.Read(block.data(), block.size(), &got, error)) return false;
-    if (got == 0) return true;
-    if (!out.Write(block.data(), got, error)) return false;
-    *copied += got;
-  }
-}
-
 // After a failed replace: the kept original goes again while the program is
 // still what it was, and so does a second name of the program's own file
 // (another program changed it in place: that name holds no original). Should
@@ -48,6 +37,17 @@ void KeepOnlyIfNeeded(FileSystem& fs, const std::string& path, const FileIdentit
 }
 
 }  // namespace
+
+bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileError* error) {
+  std::vector<unsigned char> block(kCopyBlock);
+  for (;;) {
+    std::size_t got = 0;
+    if (!in.Read(block.data(), block.size(), &got, error)) return false;
+    if (got == 0) return true;
+    if (!out.Write(block.data(), got, error)) return false;
+    *copied += got;
+  }
+}
 
 bool CopyToFresh(FileSystem& fs, const std::string& source, const std::string& base,
                  const std::string& shownName, Durability durability, FreshCopy* copy,

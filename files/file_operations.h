@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,10 @@ struct FreshCopy {
   FileIdentity identity;
   FileIdentity sourceVersion;
 };
+
+// Copies what is left to read of `in` to `out`; the bytes copied are added
+// to *copied.
+bool CopyContents(InputFile& in, OutputFile& out, std::uint64_t* copied, FileError* error);
 
 // Copies the regular file `source` to a fresh file named after `base`, kept
 // as `durability` says. The

@@ -134,6 +134,18 @@ class MappableFile {
   // Maps the first `length` bytes; every byte changed through the view is a
   // change of the file. Null, with the error filled, when that failed.
   virtual unsigned char* Map(std::uint32_t length, FileError* error) = 0;
+  // Reads up to `capacity` bytes from `offset` through the file, not the
+  // view: a file another program cut gives a short read here, where the view
+  // would fault. The bytes are those of the view, marks included.
+  virtual bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity,
+                      std::size_t* got, FileError* error) = 0;
+  // The identity of the open file as it is now.
+  virtual bool Identify(FileIdentity* identity, FileError* error) = 0;
+  // Whether another program wrote to the file, cut or grew it since it was
+  // opened (what is written through the view does not count). False where
+  // nobody else can write it, and where nothing could watch it: the caller
+  // then has only its identity to go by.
+  virtual bool WrittenByOthers() = 0;
 };
 
 // How a fresh file is kept.
@@ -201,6 +213,12 @@ class FileSystem {
   // Renames the committed file `from` to `to` unless `to` exists (kExists),
   // and flushes the folder.
   virtual bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) = 0;
+  // Makes the file `name`, which must not exist (kTaken when it does), to
+  // be written and committed (flushed): the way to a free name where the
+  // file system can neither give a file a second name nor rename one
+  // without replacing. Until it is committed it is this run's own, which a
+  // later run removes should this one end first; then it is the user's.
+  virtual std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) = 0;
   // Gives the committed file `to` what the program `from` is: its owner and
   // group (as far as this process may), mode, extended attributes and ACLs;
   // on Windows its security descriptor and attributes.
@@ -208,6 +226,13 @@ class FileSystem {
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
+  // Notes the file `path`, while it is still the version `expected`, as
+  // this run's own until it removes it or calls Release: should the run end
+  // abruptly first (killed, or ended by its system without notice), a later
+  // run removes it, as long as it is still that file and nobody holds it.
+  virtual void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) = 0;
+  // The file `path` that ClaimUntilEnd noted is the user's again.
+  virtual void Release(const std::string& path) = 0;
   // Removes what runs of ours that ended abruptly left, as far as their
   // ledgers name it: their fresh files, and the originals of programs they
   // were rewriting in place, which first go back into those programs. What
@@ -266,9 +291,12 @@ class LocalFileSystem final : public FileSystem {
   bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
                FileError* error) override;
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override;
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
+  void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) override;
+  void Release(const std::string& path) override;
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
  private:

@@ -51,7 +51,14 @@ class ForwardingFileSystem : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override {
     return m_inner.MoveToFreeName(from, to, error);
   }
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override {
+    return m_inner.CreateAt(name, error);
+  }
   bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+  void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) override {
+    m_inner.ClaimUntilEnd(path, expected);
+  }
+  void Release(const std::string& path) override { m_inner.Release(path); }
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override {
     return m_inner.RemoveIfSame(path, expected);
   }

@@ -58,6 +58,30 @@ bool LinkUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
   return true;
 }
 
+// Where the file system can neither give a file a second name nor rename
+// one without replacing: the complete copy `copy` written again at the
+// first free name, which is made only where no file is, with what the
+// program `path` is.
+bool RewriteUnderFreeName(FileSystem& fs, const std::string& path, const FreshCopy& copy,
+                          KeepOriginal* keep, FileError* error) {
+  const auto create = [&](const std::string& name, FileError* e) {
+    auto out = fs.CreateAt(name, e);
+    if (!out) return false;
+    auto in = fs.OpenForReading(copy.name, e);
+    std::uint64_t copied = 0;
+    const bool made = in && CopyContents(*in, *out, &copied, e) &&
+                      ReadAsOneVersion(*in, copy.name, copy.identity, copied, e) &&
+                      out->Commit(nullptr, e);
+    out.reset();
+    in.reset();
+    if (made && fs.TakeMetadata(path, name, e)) return true;
+    fs.Remove(name);
+    if (e && e->path == copy.name) e->path = name;
+    return false;
+  };
+  return TakeFreeName(path, keep->suffix, create, &keep->keptAs, error);
+}
+
 // A flushed copy of the version `expected`, renamed to the first free name.
 bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                        KeepOriginal* keep, FileError* error) {
@@ -76,10 +100,17 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
   const auto moveTo = [&](const std::string& name, FileError* e) {
     return fs.MoveToFreeName(copy.name, name, e);
   };
-  const bool kept = copy.sourceVersion == expected
-                        ? TakeFreeName(path, keep->suffix, moveTo, &keep->keptAs, error)
-                        : FailChanged(error, path);
+  FileError failure;
+  bool kept = copy.sourceVersion == expected
+                  ? TakeFreeName(path, keep->suffix, moveTo, &keep->keptAs, &failure)
+                  : FailChanged(&failure, path);
+  if (!kept && failure.code == FileError::Code::kNoLinks) {
+    failure = FileError{};
+    kept = RewriteUnderFreeName(fs, path, copy, keep, &failure);
+    fs.Remove(copy.name);
+  }
   if (!kept) {
+    if (error) *error = failure;
     fs.Remove(copy.name);
     return false;
   }

@@ -43,9 +43,11 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
   if (text->empty()) return false;
   entry->kind = static_cast<LedgerEntry::Kind>((*text)[0]);
   text->remove_prefix(1);
-  const bool twoFiles =
-      entry->kind == LedgerEntry::Kind::kOriginal || entry->kind == LedgerEntry::Kind::kSecondName;
-  if (entry->kind != LedgerEntry::Kind::kFresh && !twoFiles) return false;
+  const bool twoFiles = entry->NamesProgram();
+  if (entry->kind != LedgerEntry::Kind::kFresh && entry->kind != LedgerEntry::Kind::kKept &&
+      !twoFiles) {
+    return false;
+  }
   if (!TakeSpace(text) || !TakeNumber(text, &entry->born) ||
       !TakeFile(text, &entry->device, &entry->index, &entry->path)) {
     return false;
@@ -65,7 +67,7 @@ std::string FormatLedgerEntry(const LedgerEntry& entry) {
   std::string line(1, static_cast<char>(entry.kind));
   line += ' ' + std::to_string(entry.born);
   AppendFile(&line, entry.device, entry.index, entry.path);
-  if (entry.kind != LedgerEntry::Kind::kFresh) {
+  if (entry.NamesProgram()) {
     AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);
   }
   return line + '\n';

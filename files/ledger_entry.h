@@ -25,6 +25,8 @@ struct LedgerEntry {
                         // put back into it should its run have ended midway
     kSecondName = 'B',  // a second name about to be given to a program as its
                         // backup: removed while the program still has it
+    kKept = 'K',        // a fresh file of this run, made at a name of its own,
+                        // is complete and the user's: never removed
   };
   Kind kind = Kind::kFresh;
   std::uint64_t device = 0;
@@ -38,6 +40,9 @@ struct LedgerEntry {
   std::uint64_t programDevice = 0;
   std::uint64_t programIndex = 0;
   std::string program;
+
+  // Whether the entry names two files: one and the program it stands for.
+  bool NamesProgram() const { return kind == Kind::kOriginal || kind == Kind::kSecondName; }
 };
 
 std::string FormatLedgerEntry(const LedgerEntry& entry);

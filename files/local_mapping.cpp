@@ -13,10 +13,14 @@ FileError::Code CodeOf(int system) {
 class LocalMappableFile final : public MappableFile {
  public:
   LocalMappableFile(std::string path, native::Handle file)
-      : m_path(std::move(path)), m_hFile(file), m_hMapping(native::InvalidHandle()) {}
+      : m_path(std::move(path)),
+        m_hFile(file),
+        m_hMapping(native::InvalidHandle()),
+        m_hWatch(native::WatchWrites(file)) {}
   ~LocalMappableFile() override {
     if (m_pView) native::UnmapView(m_pView, m_nLength);
     if (m_hMapping != native::InvalidHandle()) native::CloseMapping(m_hMapping);
+    native::CloseWatch(m_hWatch);
     native::CloseFile(m_hFile);
   }
   LocalMappableFile(const LocalMappableFile&) = delete;
@@ -29,6 +33,24 @@ class LocalMappableFile final : public MappableFile {
   }
 
   std::uint32_t Granularity() const override { return native::AllocationGranularity(); }
+
+  bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got,
+              FileError* error) override {
+    if (native::ReadAt(m_hFile, offset, buffer, capacity, got)) return true;
+    const int code = native::LastError();
+    return FailWith(error, m_path, CodeOf(code), code);
+  }
+
+  bool Identify(FileIdentity* identity, FileError* error) override {
+    if (native::IdentifyOpen(m_hFile, identity)) return true;
+    const int code = native::LastError();
+    return FailWith(error, m_path, CodeOf(code), code);
+  }
+
+  bool WrittenByOthers() override {
+    m_bWritten = m_bWritten || native::WatchSawWrites(m_hWatch);
+    return m_bWritten;
+  }
 
   unsigned char* Map(std::uint32_t length, FileError* error) override {
     if (m_pView || length == 0) return m_pView;
@@ -52,6 +74,8 @@ class LocalMappableFile final : public MappableFile {
   std::string m_path;
   native::Handle m_hFile;
   native::Handle m_hMapping;
+  native::Handle m_hWatch;  // sees writes by others, where they can write it
+  bool m_bWritten = false;
   unsigned char* m_pView = nullptr;
   std::uint32_t m_nLength = 0;
 };

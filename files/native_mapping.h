@@ -3,8 +3,11 @@
 // The few platform calls that a mapped working copy needs. One source file
 // per platform implements them; everything above this line is shared.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "file_system.h"
 
 namespace zarvel::native {
 
@@ -35,6 +38,22 @@ bool FileSize(Handle file, std::uint64_t* size);
 unsigned char* MapView(Handle file, Handle mapping, std::uint32_t length);
 
 void UnmapView(unsigned char* view, std::uint32_t length);
+
+// Reads up to `capacity` bytes at `offset` through the file; *got == 0 at
+// its end.
+bool ReadAt(Handle file, std::uint64_t offset, unsigned char* buffer, std::size_t capacity,
+            std::size_t* got);
+
+// The identity of the open file.
+bool IdentifyOpen(Handle file, FileIdentity* identity);
+
+// Starts watching the open file for writes, cuts and growth by anyone else
+// from now on. InvalidHandle() where nobody else can write it (it is open
+// without sharing) or where nothing can watch it.
+Handle WatchWrites(Handle file);
+// Whether the watch saw such a change since it began.
+bool WatchSawWrites(Handle watch);
+void CloseWatch(Handle watch);
 
 // The system's error number of the call that failed last on this thread
 // (errno; GetLastError on Windows), and whether it says the file is held by

@@ -5,6 +5,7 @@
 
 #include "diff_label.h"
 #include "file_operations.h"
+#include "job_steps.h"
 #include "program_diff.h"
 #include "stream_analyse.h"
 
@@ -80,9 +81,9 @@ bool CheckLifts(const ReadFn& read, StreamOutcome* result) {
 
 }  // namespace
 
-StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write) {
+StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const WriteFn& write) {
   StreamOutcome result;
-  result.status = CheckStreamSize(fs, request, &result.error);
+  result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
   FileError& error = result.error;
   result.status = StreamStatus::kFailed;
@@ -98,12 +99,12 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
       // A read that failed names its cause itself.
       if (!error.Failed()) readings.AllOneVersion();
       if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
-      result.status = StreamFailureStatus(error);
+      result.status = FailureOf(error, StreamStatus::kFailed);
       return result;
     }
     if (ApplyRiskyLifts(request, &result) == StreamStatus::kRefused) {
-      result.status =
-          readings.AllOneVersion() ? StreamStatus::kRefused : StreamFailureStatus(error);
+      result.status = readings.AllOneVersion() ? StreamStatus::kRefused
+                                               : FailureOf(error, StreamStatus::kFailed);
       return result;
     }
     options.keptLifts = result.keptLifts;
@@ -114,7 +115,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const 
   // A reading that failed or found another version names the cause itself.
   if (!error.Failed()) readings.AllOneVersion();
   if (error.Failed()) {
-    result.status = StreamFailureStatus(error);
+    result.status = FailureOf(error, StreamStatus::kFailed);
     return result;
   }
   if (!diffed) {

@@ -6,15 +6,13 @@
 
 namespace zarvel {
 
-// What converting the program would change, as a unified diff written
-// through `write` (StreamDiff); nothing at all is written to any file or
-// removed. kDiffed when there was a change, kNothingToConvert when there was
-// none (and nothing went to `write`); kRefused, with nothing written, for a
-// program with a risky lift under RiskyLifts::kRefuse. Unless the risky
-// lifts are removed, the lifts are checked first (outcome.checks) and the
-// diff is that of the conversion that request.risky asks for.
-// request.dryRun, tempPath and wantLiftLines are not used. A `write` that fails gives kFailed with
-// an empty error.
-StreamOutcome DiffNcProgram(FileSystem& fs, const StreamRequest& request, const WriteFn& write);
+// A diff asks what a conversion asks, and nothing more: it writes no file.
+struct DiffRequest : ConversionRequest {};
+
+// Writes through `write` the diff of the conversion `request.risky` asks for
+// (the lifts checked first unless all go); writes and removes no file.
+// kDiffed, kNothingToConvert, kRefused, or kFailed (an empty error when
+// `write` failed). How the diff reads: docs/architecture.md.
+StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const WriteFn& write);
 
 }  // namespace zarvel

@@ -11,6 +11,12 @@ SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileEr
   return SizeVerdict::kPasses;
 }
 
+ReadFn ReadFrom(InputFile& in, FileError* error) {
+  return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    return in.Read(buffer, capacity, got, error);
+  };
+}
+
 bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& tempPath,
                   std::string* realPath, FileError* error) {
   return fs.ResolveLinks(path, realPath, error) &&

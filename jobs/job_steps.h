@@ -8,6 +8,7 @@
 
 #include "file_system.h"
 #include "job_notes.h"
+#include "stream_io.h"
 
 namespace zarvel {
 
@@ -19,6 +20,31 @@ enum class SizeVerdict {
 
 // Looks at the size of `path`; with `gate`, refuses what the dialog refuses.
 SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileError* error);
+
+// The status of a job for the size of `path`: kAnalysed when the program may
+// be read, else kSizeUnreadable or kSizeRefused.
+template <typename Status>
+Status SizeStatus(FileSystem& fs, const std::string& path, bool gate, FileError* error) {
+  switch (CheckSize(fs, path, gate, error)) {
+    case SizeVerdict::kUnreadable:
+      return Status::kSizeUnreadable;
+    case SizeVerdict::kRefused:
+      return Status::kSizeRefused;
+    case SizeVerdict::kPasses:
+      break;
+  }
+  return Status::kAnalysed;
+}
+
+// The status of a job that failed: kChanged for a program another one
+// changed, else `failed`.
+template <typename Status>
+Status FailureOf(const FileError& error, Status failed) {
+  return error.IsChange() ? Status::kChanged : failed;
+}
+
+// A ReadFn over an open file; a failed read leaves its cause in *error.
+ReadFn ReadFrom(InputFile& in, FileError* error);
 
 // Finds the program's own file (links resolved) and makes sure that every
 // fresh file a job makes beside it, and beside `tempPath` when given, can

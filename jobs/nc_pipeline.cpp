@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "fault_guard.h"
 #include "file_operations.h"
 #include "job_steps.h"
 #include "mapped_analysis.h"
@@ -20,30 +21,6 @@ SizeNoticeFn NoteTo(std::vector<Note>* notes) {
 }
 
 // --- Browse -----------------------------------------------------------------
-
-// The mapped working copy as a stream, for the lift check.
-ReadFn ReadMapped(const CMappedFile& file) {
-  return [&file, pos = std::size_t{0}](unsigned char* buffer, std::size_t capacity,
-                                       std::size_t* got) mutable {
-    const std::size_t n = std::min<std::size_t>(capacity, file.Length() - pos);
-    if (n > 0) std::memcpy(buffer, file.Data() + pos, n);
-    pos += n;
-    *got = n;
-    return true;
-  };
-}
-
-BrowseStatus CheckSizeGate(FileSystem& fs, const std::string& path, FileError* error) {
-  switch (CheckSize(fs, path, true, error)) {
-    case SizeVerdict::kUnreadable:
-      return BrowseStatus::kSizeUnreadable;
-    case SizeVerdict::kRefused:
-      return BrowseStatus::kSizeRefused;
-    case SizeVerdict::kPasses:
-      break;
-  }
-  return BrowseStatus::kAnalysed;
-}
 
 // The cause of a mapping that failed, where the system gave one (a refused
 // size gives none: its note says it), naming the file the user knows.
@@ -66,15 +43,20 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   if (file.Length() != expectedSize) {
     return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   }
+  // Another program may cut the working copy while it is read through the
+  // mapping: that is a report, never the end of the program.
+  const MappedFaultGuard guard(file.MutableData(), file.Length());
   result->program.analysis = AnalyseNcProgram(file);
-  if (request.wantLiftLines) result->liftLines = LineNumbersOf(file, FindAll(file));
-  if (request.wantChecks) {
+  if (request.wantLiftLines || request.wantChecks) {
     StreamAnalyseOptions options;
-    options.wantChecks = true;
-    StreamAnalysis checked;
-    StreamAnalyse(ReadMapped(file), options, &checked);
-    result->program.checks = std::move(checked.checks);
+    options.wantLiftLines = request.wantLiftLines;
+    options.wantChecks = request.wantChecks;
+    StreamAnalysis read;
+    StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), options, &read);
+    result->liftLines = std::move(read.liftLines);
+    result->program.checks = std::move(read.checks);
   }
+  if (guard.Faulted()) return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   return true;
 }
 
@@ -128,7 +110,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   BrowseOutcome result;
   result.program.path = request.path;
   result.program.tempPath = request.tempPath;
-  result.status = CheckSizeGate(fs, request.path, &result.error);
+  result.status = SizeStatus<BrowseStatus>(fs, request.path, true, &result.error);
   if (result.status != BrowseStatus::kAnalysed) return result;
   if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
     result.status = BrowseStatus::kCopyFailed;
@@ -160,10 +142,6 @@ bool DeletesWorkingCopy(const ConvertRequest& request) {
   return request.workingCopy == WorkingCopy::kShownThenDeleted && !request.program.privateCopy;
 }
 
-ConvertStatus FailureStatus(const FileError& error) {
-  return error.IsChange() ? ConvertStatus::kChanged : ConvertStatus::kWriteFailed;
-}
-
 // Whether the program and the working copy are still what browse found.
 bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* error) {
   const BrowsedProgram& program = request.program;
@@ -183,12 +161,11 @@ bool StillAsBrowsed(FileSystem& fs, const ConvertRequest& request, FileError* er
 // copy itself only takes the marks once the program is written; or, when
 // the request says so, the private working copy itself.
 bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::string* marked,
-                       FileError* error) {
+                       FileIdentity* version, FileError* error) {
   const BrowsedProgram& program = request.program;
   if (request.program.privateCopy) {
-    FileIdentity now;
-    if (!fs.Identify(program.workingCopy, &now, error)) return false;
-    if (now != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
+    if (!fs.Identify(program.workingCopy, version, error)) return false;
+    if (*version != program.workingCopyVersion) return FailChanged(error, program.workingCopy);
     *marked = program.workingCopy;
     return true;
   }
@@ -204,7 +181,18 @@ bool PrepareMarkedCopy(FileSystem& fs, const ConvertRequest& request, std::strin
     return FailChanged(error, program.tempPath);
   }
   *marked = copy.name;
+  *version = copy.identity;
   return true;
+}
+
+// Whether the marked copy, now open and mapped, is still the version
+// `version` that was made or checked by name: from here on the mapping
+// itself sees what others write to it.
+bool MappedAsMade(FileSystem& fs, const std::string& marked, const FileIdentity& version,
+                  const ConvertRequest& request, FileError* error) {
+  FileIdentity now;
+  if (fs.Identify(marked, &now, nullptr) && now == version) return true;
+  return FailChanged(error, request.program.tempPath);
 }
 
 // Marks the lifts and, on request, the tool-parameter run, noting what is
@@ -244,15 +232,19 @@ bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const Program
          stillAsBrowsed(error) && write(stillAsBrowsed, error);
 }
 
+// Writes the program from the marked copy `marked`, which the user knows
+// as the working copy: a failure of it names the working copy.
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          KeepOriginal* keep, FileError* error) {
+          const std::string& marked, KeepOriginal* keep, FileError* error) {
   const BrowsedProgram& program = request.program;
-  return ReplaceProgram(
+  const bool saved = ReplaceProgram(
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
         return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep);
       },
       error);
+  if (!saved && error && error->path == marked) error->path = program.tempPath;
+  return saved;
 }
 
 // After a marking command: the marked copy becomes the working copy when it
@@ -350,7 +342,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
     return result;
   }
-  result.status = FailureStatus(result.error);
+  result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
   return result;
 }
 
@@ -361,10 +353,12 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
-  if (!PrepareMarkedCopy(fs, request, &marked, &result.error)) {
+  FileIdentity markedVersion;
+  if (!PrepareMarkedCopy(fs, request, &marked, &markedVersion, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
-    result.status = result.error.IsChange() || ownFailure ? FailureStatus(result.error)
-                                                          : ConvertStatus::kNoWorkingCopy;
+    result.status = result.error.IsChange() || ownFailure
+                        ? FailureOf(result.error, ConvertStatus::kWriteFailed)
+                        : ConvertStatus::kNoWorkingCopy;
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
@@ -376,16 +370,34 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
-  const bool anyMarked = Mark(file, request, &result.notes);
+  if (!MappedAsMade(fs, marked, markedVersion, request, &result.error)) {
+    file.Close();
+    result.status = ConvertStatus::kChanged;
+    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+    return result;
+  }
+  bool anyMarked = false;
+  {
+    // The marks go through the mapping, which a cut makes fault: see Analyse.
+    const MappedFaultGuard guard(file.MutableData(), file.Length());
+    anyMarked = Mark(file, request, &result.notes);
+    if (guard.Faulted()) {
+      file.Close();
+      FailChanged(&result.error, request.program.tempPath, FileError::Code::kCut);
+      result.status = ConvertStatus::kChanged;
+      FinishWorkingCopy(fs, request, marked, false, &result.keepError);
+      return result;
+    }
+  }
   result.liftsKept = KeptOf(request);
   result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;
-  const bool saved = !anyMarked || Save(fs, request, file, &keep, &result.error);
+  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result.error);
   result.backup = keep.keptAs;
   if (!saved) {
     file.Close();
-    result.status = FailureStatus(result.error);
+    result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

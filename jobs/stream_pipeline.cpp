@@ -16,12 +16,6 @@ constexpr std::size_t kHoldLimit = 4 << 20;
 // that, the run checks the rest only and converts again with the checks.
 constexpr std::size_t kCheckWaitLimit = 4 << 20;
 
-ReadFn ReadFrom(InputFile& in, FileError* error) {
-  return [&in, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    return in.Read(buffer, capacity, got, error);
-  };
-}
-
 // A pass of its own before the conversion: a dry run, the lines of the lifts
 // and their checks take one.
 bool WantsAnalysisPass(const StreamRequest& request) {
@@ -140,7 +134,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     return StreamStatus::kChanged;
   }
   if (!fs.CheckReplaceable(realPath, version, &error)) {
-    return StreamFailureStatus(error);
+    return FailureOf(error, StreamStatus::kFailed);
   }
   FileIdentity opened;
   auto in = OpenVersion(fs, request.path, &opened, &error);
@@ -196,7 +190,7 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     error = FileError{};
     return StreamStatus::kNothingToConvert;
   }
-  return StreamFailureStatus(error);
+  return FailureOf(error, StreamStatus::kFailed);
 }
 
 // A default conversion that failed before it had read the whole program (one
@@ -221,22 +215,6 @@ void ReportUnread(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
 
 }  // namespace
 
-StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error) {
-  switch (CheckSize(fs, request.path, request.sizeGate, error)) {
-    case SizeVerdict::kUnreadable:
-      return StreamStatus::kSizeUnreadable;
-    case SizeVerdict::kRefused:
-      return StreamStatus::kSizeRefused;
-    case SizeVerdict::kPasses:
-      break;
-  }
-  return StreamStatus::kAnalysed;
-}
-
-StreamStatus StreamFailureStatus(const FileError& error) {
-  return error.IsChange() ? StreamStatus::kChanged : StreamStatus::kFailed;
-}
-
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
                                        FileIdentity* version, FileError* error) {
   auto in = fs.OpenForReading(path, error);
@@ -244,11 +222,11 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
   return in;
 }
 
-bool WantsChecks(const StreamRequest& request) {
+bool WantsChecks(const ConversionRequest& request) {
   return request.wantChecks || request.risky != RiskyLifts::kRemove;
 }
 
-StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome) {
+StreamStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome) {
   outcome->keptLifts.clear();
   if (request.risky == RiskyLifts::kRemove) return StreamStatus::kAnalysed;
   if (request.risky == RiskyLifts::kRefuse) {
@@ -258,7 +236,7 @@ StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcom
   return StreamStatus::kAnalysed;
 }
 
-std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
+std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFound,
                                   bool toolParamRemoved, bool toolParamMisplaced) {
   return MissingNotes(liftsFound, request.removeToolParam, toolParamRemoved, toolParamMisplaced);
 }
@@ -266,7 +244,7 @@ std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
   if (!request.dryRun) RecoverFirst(fs, request, &result);
-  result.status = CheckStreamSize(fs, request, &result.error);
+  result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
   if (request.risky == RiskyLifts::kKeep && !request.dryRun) {  // checked as it is read
     bool again = false;
@@ -286,7 +264,7 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   }
   FileIdentity version;
   if (!Analyse(fs, request, &version, &result)) {
-    result.status = StreamFailureStatus(result.error);
+    result.status = FailureOf(result.error, StreamStatus::kFailed);
     return result;
   }
   const StreamStatus risky = ApplyRiskyLifts(request, &result);

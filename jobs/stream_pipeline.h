@@ -19,21 +19,25 @@
 
 namespace zarvel {
 
-struct StreamRequest {
+// What converting a program means, for the conversion and for its diff.
+struct ConversionRequest {
   std::string path;
-  // The working copy's name of the dialog and --keep-temp: what their killed
-  // runs left beside it is removed too.
-  std::string tempPath;
   bool removeToolParam = true;
-  bool dryRun = false;   // read and analyse only; write nothing at all
-  bool sizeGate = true;  // refuse what the dialog refuses: 0 or kSizeGate bytes and more
-  bool wantLiftLines = false;
-  // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
-  std::string backupSuffix;
+  bool sizeGate = true;     // refuse what the dialog refuses: 0 or kSizeGate bytes and more
   bool wantChecks = false;  // classify the lifts (LiftChecker)
   // What becomes of the risky lifts. Unless they are removed, the lifts are
   // checked first, in a reading of their own.
   RiskyLifts risky = RiskyLifts::kKeep;
+};
+
+struct StreamRequest : ConversionRequest {
+  // The working copy's name of the dialog and --keep-temp: what their killed
+  // runs left beside it is removed too.
+  std::string tempPath;
+  bool dryRun = false;  // read and analyse only; write nothing at all
+  bool wantLiftLines = false;
+  // Keeps the original as FILE+suffix (numbered when taken); empty: not kept.
+  std::string backupSuffix;
 };
 
 enum class StreamStatus {
@@ -65,20 +69,16 @@ struct StreamOutcome {
 
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request);
 
-// The size gate of both: kAnalysed when the program may be read.
-StreamStatus CheckStreamSize(FileSystem& fs, const StreamRequest& request, FileError* error);
-// kChanged for a program another one changed, else kFailed.
-StreamStatus StreamFailureStatus(const FileError& error);
 // Opens the program and takes the version it is read as.
 std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
                                        FileIdentity* version, FileError* error);
 // Whether the request has the lifts checked before anything else.
-bool WantsChecks(const StreamRequest& request);
+bool WantsChecks(const ConversionRequest& request);
 // After the check: kRefused when the request refuses a program with a risky
 // lift and this one has one, else kAnalysed, with outcome->keptLifts set.
-StreamStatus ApplyRiskyLifts(const StreamRequest& request, StreamOutcome* outcome);
+StreamStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome);
 // The notes a conversion gives, once the whole program was read.
-std::vector<Note> ConversionNotes(const StreamRequest& request, bool liftsFound,
+std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFound,
                                   bool toolParamRemoved, bool toolParamMisplaced);
 
 }  // namespace zarvel

@@ -1,11 +1,11 @@
 #include "mapped_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "byte_search.h"
 #include "compaction.h"
 #include "file_operations.h"
-#include "stream_finder.h"
 #include "write_compacted.h"
 
 namespace zarvel {
@@ -94,11 +94,13 @@ void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
                                 const FileIdentity& expected, const LastCheck& lastCheck,
                                 FileError* error, KeepOriginal* keep) const {
-  const unsigned char* data = m_pView;
-  const std::size_t size = m_nLength;
+  if (!IsOpen()) return FailWith(error, m_strFileName, FileError::Code::kSystem, EBADF);
+  MappableFile& file = *m_pFile;
   return WriteFileAtomically(
       fs, path, expected,
-      [&](OutputFile& out, FileError* err) { return WriteCompacted(data, size, out, err); },
+      [&](OutputFile& out, FileError* err) {
+        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err);
+      },
       lastCheck, error, keep);
 }
 

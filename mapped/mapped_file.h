@@ -11,6 +11,7 @@
 #include "byte_position.h"
 #include "file_operations.h"
 #include "file_system.h"
+#include "stream_finder.h"
 
 namespace zarvel {
 
@@ -23,7 +24,8 @@ using SizeNoticeFn = std::function<void(std::uint32_t limitMb)>;
 // one search pattern that searching and marking use.
 class CMappedFile {
  public:
-  static constexpr std::size_t kMaxPattern = 260;
+  // The one limit of every search (StreamFinder's).
+  static constexpr std::size_t kMaxPattern = StreamFinder::kMaxPattern;
 
   // The file is opened and mapped through `fs`, the machine's own when none
   // is given.
@@ -49,7 +51,10 @@ class CMappedFile {
 
   // Writes the mapped data without its mark bytes over `path`, atomically,
   // provided `path` is still the version `expected` once the data is
-  // written and `lastCheck` (when given) agrees.
+  // written and `lastCheck` (when given) agrees. The data is read through
+  // the file: should another program write to it or cut it from the moment
+  // it was opened until it is read, nothing is written and the error names
+  // this file (kChangedWhileRead or kCut).
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                      const LastCheck& lastCheck, FileError* error,
                      KeepOriginal* keep = nullptr) const;

@@ -1,5 +1,6 @@
 #include "write_compacted.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "compaction.h"
@@ -43,6 +44,30 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
                           return writer.Put(begin, static_cast<std::size_t>(end - begin));
                         }) &&
          writer.Flush();
+}
+
+bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
+                        OutputFile& out, FileError* error) {
+  FileIdentity before;
+  if (!file.Identify(&before, error)) return false;
+  std::vector<unsigned char> block(
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, kWriteBlock)));
+  for (std::uint64_t offset = 0; offset < size;) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - offset));
+    std::size_t got = 0;
+    if (!file.ReadAt(offset, block.data(), want, &got, error)) return false;
+    if (got == 0) return FailChanged(error, path, FileError::Code::kCut);
+    if (!WriteCompacted(block.data(), got, out, error)) return false;
+    offset += got;
+  }
+  FileIdentity after;
+  if (!file.Identify(&after, error)) return false;
+  if (after.size < size) return FailChanged(error, path, FileError::Code::kCut);
+  if (file.WrittenByOthers() || after != before) {
+    return FailChanged(error, path, FileError::Code::kChangedWhileRead);
+  }
+  return true;
 }
 
 }  // namespace zarvel

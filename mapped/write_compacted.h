@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "file_system.h"
 
@@ -9,5 +11,14 @@ namespace zarvel {
 // Writes `data` to `out` without its mark bytes; every other byte, zero bytes
 // included, goes out as it stands.
 bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out, FileError* error);
+
+// Writes the first `size` bytes of the mapped file `file` (named `path`)
+// without its mark bytes to `out`, read through the file and not its view,
+// so that another program that cuts it meanwhile makes a short read, never a
+// fault. Should another program write to it, cut it or grow it from the
+// moment it was opened to the last byte read, the error says so (kCut or
+// kChangedWhileRead, naming `path`): what was written is then not the file.
+bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
+                        OutputFile& out, FileError* error);
 
 }  // namespace zarvel

@@ -18,13 +18,6 @@
 
 namespace zarvel {
 
-// The tool-parameter run the conversion leaves out, [begin, end); none when
-// begin is kNoPos.
-struct ToolRun {
-  StreamPos begin = kNoPos;
-  StreamPos end = kNoPos;
-};
-
 struct EditPiece {
   const unsigned char* bytes = nullptr;  // valid until the next call of Next
   std::size_t size = 0;
@@ -48,8 +41,6 @@ class EditWalker final : private ScanSink {
   // The next piece of the program; false at its end or when a read failed.
   bool Next(EditPiece* piece);
   bool ReadFailed() const { return m_readFailed; }
-  // The bytes read so far.
-  StreamPos BytesRead() const { return m_read; }
 
  private:
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }

@@ -127,30 +127,19 @@ class LineCursor {
   std::uint64_t m_line = 1;  // the line the cursor stands at the start of
 };
 
-// The tool-parameter run, which a first reading finds.
-class RunCatcher final : public ScanSink {
- public:
-  void OnLift(StreamPos) override {}
-  void OnToolRun(StreamPos begin, StreamPos end) override { m_run = {begin, end}; }
-  const ToolRun& Run() const { return m_run; }
-
- private:
-  ToolRun m_run;
-};
-
 bool ScanWhole(const ReadFn& read, const DiffOptions& options, ProgramDiff* result, ToolRun* run) {
   ScanOptions scan;
   scan.findToolRun = options.removeToolParam;
   scan.keptLifts = options.keptLifts;
-  RunCatcher catcher;
+  ToolRunCatcher catcher;
   NcScanner scanner(scan, &catcher);
-  std::vector<unsigned char> buffer(std::max<std::size_t>(options.blockSize, 1));
-  for (;;) {
-    std::size_t got = 0;
-    if (!read(buffer.data(), buffer.size(), &got)) return false;
-    if (got == 0) break;
-    scanner.Feed(buffer.data(), got);
-  }
+  std::uint64_t bytesRead = 0;
+  const bool readOk = ReadBlocks(read, options.blockSize, &bytesRead,
+                                 [&](const unsigned char* block, std::size_t size) {
+                                   scanner.Feed(block, size);
+                                   return true;
+                                 });
+  if (!readOk) return false;
   scanner.Finish();
   result->analysis = scanner.Analysis();
   result->toolParamRemoved = scanner.FoundToolRun();

@@ -1,12 +1,8 @@
 #pragma once
 
-// What a conversion would change in a program, as a unified diff (the
-// format of `diff -u`, which `patch` applies): written while the program
-// streams past, in memory that does not grow with the program or a hunk.
-// The program is read several times from its start, each reading a block at
-// a time: once to find the tool-parameter run, then side by side to lay out
-// the hunks, to find the changes, to copy the program's lines and to make
-// the result's. The caller checks that every reading saw the same version.
+// What a conversion would change, as a unified diff (`diff -u`, which
+// `patch` applies), written in memory that does not grow with the program.
+// Why it reads the program five times: docs/architecture.md.
 
 #include <cstdint>
 #include <functional>

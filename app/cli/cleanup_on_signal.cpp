@@ -112,6 +112,15 @@ bool CleanupOnSignal::MoveToFreeName(const std::string& from, const std::string&
   return moved;
 }
 
+// A backup made at its own name: removed, complete or not, should a signal
+// come before the replace.
+std::unique_ptr<OutputFile> CleanupOnSignal::CreateAt(const std::string& name, FileError* error) {
+  SignalsBlocked blocked;
+  auto out = Inner().CreateAt(name, error);
+  if (out) NoteBackup(name);
+  return out;
+}
+
 bool CleanupOnSignal::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
   SignalsBlocked blocked;
   const bool removed = Inner().RemoveIfSame(path, expected);

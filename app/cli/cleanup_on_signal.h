@@ -25,6 +25,7 @@ class CleanupOnSignal final : public ForwardingFileSystem {
   bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
                FileError* error) override;
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
 

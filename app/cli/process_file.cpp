@@ -2,6 +2,7 @@
 #include "diff_pipeline.h"
 #include "file_error_text.h"
 #include "file_report.h"
+#include "job_steps.h"
 #include "lift_risk_words.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
@@ -105,17 +106,24 @@ void TakeChecks(std::vector<LiftCheck> checks, const std::vector<std::uint32_t>&
   }
 }
 
-StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
-  StreamRequest request;
+// What converting `file` means under the options, for a run and for a diff.
+ConversionRequest ConversionFor(const std::string& file, const CliOptions& options) {
+  ConversionRequest request;
   request.path = file;
-  request.tempPath = file + kWorkingCopySuffix;
   request.removeToolParam = !options.keepToolParam;
-  request.dryRun = options.dryRun || options.check;
   request.sizeGate = !options.noSizeLimit;
-  request.wantLiftLines = options.json;
-  request.backupSuffix = options.backupSuffix;
   request.wantChecks = options.check || options.json;
   request.risky = options.risky;
+  return request;
+}
+
+StreamRequest RequestFor(const std::string& file, const CliOptions& options) {
+  StreamRequest request;
+  static_cast<ConversionRequest&>(request) = ConversionFor(file, options);
+  request.tempPath = file + kWorkingCopySuffix;
+  request.dryRun = options.dryRun || options.check;
+  request.wantLiftLines = options.json;
+  request.backupSuffix = options.backupSuffix;
   return request;
 }
 
@@ -216,10 +224,7 @@ std::string HintFor(FileSystem& fs, const std::string& file) {
   FileError error;
   auto in = fs.OpenForReading(file, &error);
   if (!in) return {};
-  const ZeroLiftHint hint = FindZeroLiftHint(
-      [&in, &error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-        return in->Read(buffer, capacity, got, &error);
-      });
+  const ZeroLiftHint hint = FindZeroLiftHint(ReadFrom(*in, &error));
   switch (hint.kind) {
     case ZeroLiftHint::kNone:
       break;
@@ -250,7 +255,8 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
     diff.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(diff);
   };
-  const StreamRequest request = RequestFor(file, options);
+  DiffRequest request;
+  static_cast<ConversionRequest&>(request) = ConversionFor(file, options);
   StreamOutcome outcome = DiffNcProgram(fs, request, write);
   AddRecoveries(outcome.recoveries, report);
   TakeAnalysis(outcome.analysed, outcome.analysis, {}, report);

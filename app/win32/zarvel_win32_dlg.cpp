@@ -80,6 +80,12 @@ bool CZarvelWin32Dlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
       OnOpenCommandLineFiles();
       *pResult = 0;
       return true;
+    case WM_ENDSESSION:
+      // The session ends and the program with it, without a close: what
+      // closing does is done now.
+      if (wParam) m_dlg.OnClose();
+      *pResult = 0;
+      return true;
     default:
       return false;
   }

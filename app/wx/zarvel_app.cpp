@@ -35,21 +35,37 @@ std::string AbsolutePath(const char* path) {
 bool CZarvelApp::OnInit() {
   // A file-size limit then fails a write like a full disk, with its message.
   std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) SetSignalHandler(signal, &CZarvelApp::OnStopSignal);
   UseSystemLanguage();
   ShowBoxIcons();
   return true;
 }
 
 int CZarvelApp::OnRun() {
+  if (m_nStopSignal) return 128 + m_nStopSignal;  // stopped before the dialog was made
   CZarvelWxDlg dlg(nullptr, wxString::FromUTF8(texts::kDialogTitle));
   SetTopWindow(&dlg);
+  m_pDlg = &dlg;
   // Once the dialog is on screen, so that its messages have their owner.
   const std::vector<std::string> files = FileArguments();
   if (!files.empty()) dlg.CallAfter([&dlg, files] { dlg.OpenFiles(files); });
   dlg.ShowModal();
   dlg.OnDialogEnded();
+  m_pDlg = nullptr;
   SetTopWindow(nullptr);
-  return 0;
+  // As a program a signal ended: 128 and its number.
+  return m_nStopSignal ? 128 + m_nStopSignal : 0;
+}
+
+void CZarvelApp::OnStopSignal(int signal) {
+  auto* app = static_cast<CZarvelApp*>(wxApp::GetInstance());
+  if (!app || app->m_nStopSignal) return;
+  app->m_nStopSignal = signal;
+  if (app->m_pDlg) {
+    app->m_pDlg->Stop();
+  } else {
+    app->ExitMainLoop();
+  }
 }
 
 }  // namespace zarvel

@@ -47,6 +47,11 @@ void CZarvelWxDlg::OnBnClickedConvert(wxCommandEvent& /*event*/) {
 // The OK command neither reads the fields nor ends the dialog.
 void CZarvelWxDlg::OnOK(wxCommandEvent& /*event*/) {}
 
+void CZarvelWxDlg::Stop() {
+  m_view.Stop();
+  OnCancel();
+}
+
 void CZarvelWxDlg::OnCancel() {
   if (IsModal()) {
     EndModal(wxID_CANCEL);

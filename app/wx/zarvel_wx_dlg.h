@@ -29,6 +29,11 @@ class CZarvelWxDlg : public wxDialog {
   // The dialog has ended, by any of its ways; its controls still exist.
   void OnDialogEnded() { m_dlg.OnClose(); }
 
+  // Ends the dialog as its close box does, whatever box is open: a stop
+  // signal came. The command under way (if a box of it is open) ends as if
+  // the box were closed, and then the dialog ends.
+  void Stop();
+
  private:
   void OnInitDialog(wxInitDialogEvent& event);
   void OnBnClickedBrowse(wxCommandEvent& event);

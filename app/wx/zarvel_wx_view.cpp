@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/wxcrt.h>
 
+#include "close_boxes.h"
 #include "resource.h"
 #include "zarvel_texts.h"
 
@@ -31,11 +32,18 @@ void CZarvelWxView::SetChecked(int id, bool checked) {
   if (auto* box = wxDynamicCast(m_dialog.FindWindow(id), wxCheckBox)) box->SetValue(checked);
 }
 
+void CZarvelWxView::Stop() {
+  m_bStopping = true;
+  CloseOpenBoxes();
+}
+
 void CZarvelWxView::ShowMessage(const std::string& text) {
+  if (m_bStopping) return;
   wxMessageBox(wxString::FromUTF8(text), m_strAppTitle, wxOK | wxICON_NONE, &m_dialog);
 }
 
 Answer CZarvelWxView::AskYesNoCancel(const std::string& text) {
+  if (m_bStopping) return Answer::kCancel;
   wxMessageDialog box(&m_dialog, wxString::FromUTF8(text), m_strAppTitle,
                       wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
   box.SetYesNoCancelLabels(wxString::FromUTF8(texts::kYes), wxString::FromUTF8(texts::kNo),
@@ -51,6 +59,7 @@ Answer CZarvelWxView::AskYesNoCancel(const std::string& text) {
 }
 
 void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& caption) {
+  if (m_bStopping) return;
   // wxDIALOG_NO_PARENT keeps the toolkit from giving the box the active
   // window as its owner.
   wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption),
@@ -59,6 +68,7 @@ void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& c
 
 bool CZarvelWxView::ChooseFile(const std::string& description, const std::string& pattern,
                                std::string* path) {
+  if (m_bStopping) return false;
   wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, m_strLastFolder, wxEmptyString,
                       WildcardOf(description, pattern), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return false;
@@ -68,6 +78,7 @@ bool CZarvelWxView::ChooseFile(const std::string& description, const std::string
 }
 
 void CZarvelWxView::ReportFileException(const FileError& error) {
+  if (m_bStopping) return;
   wxMessageBox(wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxOK | wxICON_ERROR,
                &m_dialog);
 }

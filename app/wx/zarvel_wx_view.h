@@ -28,12 +28,17 @@ class CZarvelWxView final : public IZarvelView {
                   std::string* path) override;
   void ReportFileException(const FileError& error) override;
 
+  // The program is stopping: the boxes open now are closed as their close
+  // box would, and no box opens any more (each is taken as closed at once).
+  void Stop();
+
  private:
   wxWindow& m_dialog;
   wxString m_strAppTitle;
   // The folder of the last program chosen or shown: the file dialog opens
   // there.
   wxString m_strLastFolder;
+  bool m_bStopping = false;
 };
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard

@@ -11,6 +11,7 @@
 #include "descriptor.h"
 #include "file_io.h"
 #include "in_place.h"
+#include "kept_on_commit.h"
 #include "ledger.h"
 #include "metadata.h"
 
@@ -268,6 +269,25 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
   return posix::FlushFolderOf(to, error);
 }
 
+std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  Descriptor fd(RetryInterrupted([&] {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND,
+                  0600);
+  }));
+  if (!fd.Valid()) {
+    FailNaming(error, name, errno);
+    return nullptr;
+  }
+  // In use, as a fresh file is, until it is complete.
+  ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+  m_ledger->NoteFresh(fd.Get(), name);
+  Ledger& ledger = *m_ledger;
+  return KeptOnCommit(posix::MakeOutputFile(std::move(fd), name, Durability::kDurable),
+                      [&ledger, name](FileError* e) {
+                        return posix::FlushFolderOf(name, e) && ledger.NoteKept(name, e);
+                      });
+}
+
 bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,
                                    FileError* error) {
   struct stat st {};
@@ -287,6 +307,16 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (posix::IdentityOf(st) != expected) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity& expected) {
+  struct stat st {};
+  Descriptor fd = posix::OpenRegular(path, O_RDONLY, false, &st, nullptr);
+  if (fd.Valid() && posix::IdentityOf(st).SameBytes(expected)) m_ledger->NoteFresh(fd.Get(), path);
+}
+
+void LocalFileSystem::Release(const std::string& path) {
+  m_ledger->NoteKept(path, nullptr);
 }
 
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "in_place.h"
+#include "ledger_sweep.h"
 
 namespace zarvel {
 
@@ -146,27 +147,17 @@ std::string ReadAll(int fd) {
   }
 }
 
-// Sweeps the ledger `name` in `folder` if its run has ended. Originals go
-// back first; their own fresh entries then name files that are gone.
+// Sweeps the ledger `name` in `folder` if its run has ended.
 void SweepOne(int folder, const std::string& name, std::vector<Recovery>* recoveries) {
   Descriptor fd(RetryInterrupted([&] {
     return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }));
   if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its run lives
   if (!StillNamedIn(folder, name, fd.Get())) return;                     // another sweep took it
-  const std::vector<LedgerEntry> entries = ParseLedger(ReadAll(fd.Get()));
-  bool done = true;
-  for (const LedgerEntry& entry : entries) {
-    if (entry.kind != LedgerEntry::Kind::kOriginal) continue;
-    Recovery recovery;
-    done = PutOriginalBack(entry, &recovery) && done;
-    if (!recovery.program.empty()) recoveries->push_back(recovery);
+  const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
+  if (SweepEntries(ParseLedger(ReadAll(fd.Get())), calls, recoveries)) {
+    ::unlinkat(folder, name.c_str(), 0);
   }
-  for (const LedgerEntry& entry : entries) {
-    if (entry.kind == LedgerEntry::Kind::kFresh) RemoveFresh(entry);
-    if (entry.kind == LedgerEntry::Kind::kSecondName) RemoveSecondName(entry);
-  }
-  if (done) ::unlinkat(folder, name.c_str(), 0);
 }
 
 }  // namespace
@@ -190,12 +181,10 @@ Ledger::~Ledger() {
 }
 
 bool Ledger::Pending() const {
-  for (const LedgerEntry& entry : m_noted) {
-    const bool stands = entry.kind == LedgerEntry::Kind::kSecondName ? SecondNameStands(entry)
-                                                                     : Names(entry.path, entry);
-    if (stands) return true;
-  }
-  return false;
+  return AnyStillStands(m_noted, [](const LedgerEntry& entry) {
+    return entry.kind == LedgerEntry::Kind::kSecondName ? SecondNameStands(entry)
+                                                        : Names(entry.path, entry);
+  });
 }
 
 bool Ledger::Ready(FileError* error) {
@@ -247,6 +236,15 @@ bool Ledger::NoteOriginal(int fd, const std::string& name, const struct stat& st
   entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
   entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
   entry.program = Absolute(program);
+  return Append(entry, true, error);
+}
+
+bool Ledger::NoteKept(const std::string& name, FileError* error) {
+  if (!m_fd.Valid()) return true;  // nothing was noted, so nothing is swept
+  LedgerEntry entry;
+  if (!Look(-1, name, &entry)) return posix::Fail(error, name, errno);
+  entry.kind = LedgerEntry::Kind::kKept;
+  entry.path = Absolute(name);
   return Append(entry, true, error);
 }
 

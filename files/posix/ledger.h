@@ -26,6 +26,9 @@ struct Ledger {
   // `fd`, named `name`, is the original of the program `program` (`st`).
   bool NoteOriginal(int fd, const std::string& name, const struct stat& st,
                     const std::string& program, FileError* error);
+  // Notes, flushed, that the fresh file `name` is complete and the user's:
+  // no sweep removes it.
+  bool NoteKept(const std::string& name, FileError* error);
   // Notes that the program `program` (`expected`) is about to get the
   // second name `name`.
   void NoteSecondName(const std::string& name, const FileIdentity& expected,

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "native_mapping.h"
 #include "posix/descriptor.h"
@@ -59,6 +61,46 @@ unsigned char* MapView(Handle file, Handle /*mapping*/, std::uint32_t length) {
     if ((errno != EAGAIN && errno != ENOMEM) || attempt == 3) return nullptr;
     ::usleep(1000u << (3 * attempt));
   }
+}
+
+bool ReadAt(Handle file, std::uint64_t offset, unsigned char* buffer, std::size_t capacity,
+            std::size_t* got) {
+  const ssize_t n = posix::RetryInterrupted(
+      [&] { return ::pread(file, buffer, capacity, static_cast<off_t>(offset)); });
+  if (n < 0) return false;
+  *got = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool IdentifyOpen(Handle file, FileIdentity* identity) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return false;
+  *identity = posix::IdentityOf(st);
+  return true;
+}
+
+// An exclusive flock binds only programs that ask for locks: any other can
+// still write the file or cut it. inotify sees every such write (write,
+// truncate, fallocate) but those through a mapping, which change the
+// file's times instead, and nothing written through our own view. The
+// watch is set through the open file itself, never through a name that
+// may meanwhile lead elsewhere.
+Handle WatchWrites(Handle file) {
+  posix::Descriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  if (!watch.Valid() || ::inotify_add_watch(watch.Get(), self.c_str(), IN_MODIFY) < 0) return -1;
+  return watch.Release();
+}
+
+bool WatchSawWrites(Handle watch) {
+  if (watch < 0) return false;
+  alignas(struct inotify_event) char events[4096];
+  const ssize_t n = posix::RetryInterrupted([&] { return ::read(watch, events, sizeof events); });
+  return n > 0;
+}
+
+void CloseWatch(Handle watch) {
+  if (watch >= 0) ::close(watch);
 }
 
 int LastError() {

@@ -27,7 +27,7 @@ class Win32InputFile final : public InputFile {
     if (!::GetFileInformationByHandle(m_file.Get(), &info)) {
       return Fail(error, m_path, ::GetLastError());
     }
-    *identity = IdentityOf(info);
+    *identity = IdentityOf(m_file.Get(), info);
     return true;
   }
 
@@ -88,8 +88,9 @@ class Win32OutputFile final : public OutputFile {
     if (static_cast<std::uint64_t>(size.QuadPart) != m_written) {
       return FailChanged(error, m_path, FileError::Code::kChangedWhileWritten);
     }
+    const FileIdentity committed = IdentityOf(m_file.Get(), info);
     if (!::CloseHandle(m_file.Release())) return Fail(error, m_path, ::GetLastError());
-    if (identity) *identity = IdentityOf(info);
+    if (identity) *identity = committed;
     return true;
   }
 

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "handle.h"
+#include "kept_on_commit.h"
 #include "ledger.h"
 #include "replace.h"
 #include "win32_text.h"
@@ -86,8 +87,9 @@ LocalFileSystem::~LocalFileSystem() = default;
 
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!win32::OpenRegular(path, kLook, &info, error).Valid()) return false;
-  *identity = win32::IdentityOf(info);
+  FileHandle look = win32::OpenRegular(path, kLook, &info, error);
+  if (!look.Valid()) return false;
+  *identity = win32::IdentityOf(look.Get(), info);
   return true;
 }
 
@@ -175,13 +177,15 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
+  m_ledger->NoteSecondName(name, expected, path);
   if (!::CreateHardLinkW(Widen(name).c_str(), Widen(path).c_str(), nullptr)) {
     return FailNaming(error, name, ::GetLastError());
   }
   // The name was linked by path: it must have reached the version read.
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool same = win32::OpenRegular(name, kLook, &info, nullptr).Valid() &&
-                    win32::IdentityOf(info).SameBytes(expected);
+  FileHandle look = win32::OpenRegular(name, kLook, &info, nullptr);
+  const bool same = look.Valid() && win32::IdentityOf(look.Get(), info).SameBytes(expected);
+  look.Reset();
   if (same) return true;
   ::DeleteFileW(Widen(name).c_str());
   return FailChanged(error, path);
@@ -193,6 +197,28 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
     return FailNaming(error, to, ::GetLastError());
   }
   return true;
+}
+
+// Not needed where a rename that never replaces is always at hand, as it
+// is here; made as on POSIX for the contract's sake.
+std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  FileHandle file(::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    FailNaming(error, name, ::GetLastError());
+    return nullptr;
+  }
+  m_ledger->NoteFresh(file.Get(), name);
+  // The ledger notes it as kept by a look at it once it is closed.
+  Ledger& ledger = *m_ledger;
+  return KeptOnCommit(win32::MakeOutputFile(std::move(file), name, Durability::kDurable),
+                      [&ledger, name](FileError* e) {
+                        FileHandle look(::CreateFileW(Widen(name).c_str(), FILE_READ_ATTRIBUTES,
+                                                      win32::kShareAll, nullptr, OPEN_EXISTING,
+                                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                        if (!look.Valid()) return Fail(e, name, ::GetLastError());
+                        return ledger.NoteKept(look.Get(), name, e);
+                      });
 }
 
 bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& to,
@@ -208,8 +234,23 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle file = win32::OpenRegular(
       path, {DELETE | FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
-  return file.Valid() && win32::IdentityOf(info) == expected &&
+  return file.Valid() && win32::IdentityOf(file.Get(), info) == expected &&
          win32::DeleteOpenFile(file.Get(), Widen(path));
+}
+
+void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity& expected) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileHandle look =
+      win32::OpenRegular(path, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
+  if (look.Valid() && win32::IdentityOf(look.Get(), info).SameBytes(expected)) {
+    m_ledger->NoteFresh(look.Get(), path);
+  }
+}
+
+void LocalFileSystem::Release(const std::string& path) {
+  FileHandle look(::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (look.Valid()) m_ledger->NoteKept(look.Get(), path, nullptr);
 }
 
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {

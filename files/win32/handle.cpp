@@ -49,7 +49,7 @@ bool Fail(FileError* error, const std::string& path, DWORD code) {
   return FailWith(error, path, FileError::Code::kSystem, static_cast<int>(code));
 }
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+FileIdentity IdentityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
   FileIdentity identity;
   identity.device = info.dwVolumeSerialNumber;
   identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -58,6 +58,10 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
       (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
       info.ftLastWriteTime.dwLowDateTime);
   identity.links = info.nNumberOfLinks;
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    identity.changed = basic.ChangeTime.QuadPart;
+  }
   return identity;
 }
 

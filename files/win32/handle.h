@@ -50,7 +50,10 @@ inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 // another program holds open (or locked) is in use (FileError::Code::kInUse).
 bool Fail(FileError* error, const std::string& path, DWORD code);
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
+// The identity of the file open on `file`, whose information is `info`,
+// with its change time, which no other program can set back as it can the
+// last write time.
+FileIdentity IdentityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info);
 
 // How an existing file is opened.
 struct OpenHow {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ledger_sweep.h"
 #include "win32_text.h"
 
 namespace zarvel {
@@ -79,6 +80,26 @@ bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
   return error.code != FileError::Code::kInUse;  // a program in use is tried again
 }
 
+// Whether the second name an ended run gave the program as its backup
+// still names the program: the replace never came. See the POSIX ledger.
+bool SecondNameStands(const LedgerEntry& entry) {
+  BY_HANDLE_FILE_INFORMATION name{};
+  BY_HANDLE_FILE_INFORMATION program{};
+  FileHandle named = win32::OpenRegular(entry.path, {FILE_READ_ATTRIBUTES, win32::kShareAll, false},
+                                        &name, nullptr);
+  FileHandle programFile = win32::OpenRegular(
+      entry.program, {FILE_READ_ATTRIBUTES, win32::kShareAll, true}, &program, nullptr);
+  if (!named.Valid() || !programFile.Valid()) return false;
+  const LedgerEntry a = win32::LedgerFileOf(name);
+  const LedgerEntry b = win32::LedgerFileOf(program);
+  return a.device == b.device && a.index == b.index && a.device == entry.programDevice &&
+         a.index == entry.programIndex;
+}
+
+void RemoveSecondName(const LedgerEntry& entry) {
+  if (SecondNameStands(entry)) ::DeleteFileW(Widen(entry.path).c_str());
+}
+
 std::string ReadAll(HANDLE file) {
   std::string text;
   char block[8192];
@@ -91,18 +112,10 @@ void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle ledger = win32::OpenRegular(path, {GENERIC_READ | DELETE, 0, false}, &info, nullptr);
   if (!ledger.Valid()) return;  // its run lives, or another sweep has it
-  const std::vector<LedgerEntry> entries = ParseLedger(ReadAll(ledger.Get()));
-  bool done = true;
-  for (const LedgerEntry& entry : entries) {
-    if (entry.kind != LedgerEntry::Kind::kOriginal) continue;
-    Recovery recovery;
-    done = PutOriginalBack(entry, &recovery) && done;
-    if (!recovery.program.empty()) recoveries->push_back(recovery);
+  const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
+  if (SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) {
+    win32::DeleteOpenFile(ledger.Get(), Widen(path));
   }
-  for (const LedgerEntry& entry : entries) {
-    if (entry.kind == LedgerEntry::Kind::kFresh) RemoveFresh(entry);
-  }
-  if (done) win32::DeleteOpenFile(ledger.Get(), Widen(path));
 }
 
 }  // namespace
@@ -178,12 +191,10 @@ Ledger::~Ledger() {
 }
 
 bool Ledger::Pending() const {
-  for (const LedgerEntry& entry : m_noted) {
-    if (OpenNoted(entry.path, entry, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}).Valid()) {
-      return true;
-    }
-  }
-  return false;
+  return AnyStillStands(m_noted, [](const LedgerEntry& entry) {
+    if (entry.kind == LedgerEntry::Kind::kSecondName) return SecondNameStands(entry);
+    return OpenNoted(entry.path, entry, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}).Valid();
+  });
 }
 
 bool Ledger::Ready(FileError* error) {
@@ -232,6 +243,27 @@ void Ledger::NoteFresh(HANDLE file, const std::string& name) {
   LedgerEntry entry = win32::LedgerFileOf(info);
   entry.path = FullPathOf(name);
   Append(entry, false, nullptr);
+}
+
+void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expected,
+                            const std::string& program) {
+  LedgerEntry entry;
+  entry.kind = LedgerEntry::Kind::kSecondName;
+  entry.device = entry.programDevice = expected.device;
+  entry.index = entry.programIndex = expected.index;
+  entry.path = FullPathOf(name);
+  entry.program = FullPathOf(program);
+  Append(entry, false, nullptr);
+}
+
+bool Ledger::NoteKept(HANDLE file, const std::string& name, FileError* error) {
+  if (!m_file.Valid()) return true;  // nothing was noted, so nothing is swept
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return win32::Fail(error, name, ::GetLastError());
+  LedgerEntry entry = win32::LedgerFileOf(info);
+  entry.kind = LedgerEntry::Kind::kKept;
+  entry.path = FullPathOf(name);
+  return Append(entry, true, error);
 }
 
 bool Ledger::NoteOriginal(HANDLE file, const std::string& name,

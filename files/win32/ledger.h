@@ -20,6 +20,13 @@ struct Ledger {
 
   // Notes the fresh file open on `file` as `name`.
   void NoteFresh(HANDLE file, const std::string& name);
+  // Notes that the program `program` (`expected`) is about to get the
+  // second name `name`, its backup.
+  void NoteSecondName(const std::string& name, const FileIdentity& expected,
+                      const std::string& program);
+  // Notes, flushed, that the fresh file open on `file`, named `name`, is
+  // complete and the user's: no sweep removes it.
+  bool NoteKept(HANDLE file, const std::string& name, FileError* error);
   // Notes, flushed, that the complete and flushed file open on `file`,
   // named `name`, is the original of the program `program` (`info`).
   bool NoteOriginal(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "handle.h"
 #include "native_mapping.h"
 #include "win32_text.h"
 
@@ -16,6 +17,39 @@ bool OpenExclusive(const std::string& path, Handle* file) {
   *file = h;
   return true;
 }
+
+bool ReadAt(Handle file, std::uint64_t offset, unsigned char* buffer, std::size_t capacity,
+            std::size_t* got) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  const DWORD want = static_cast<DWORD>(capacity < (1u << 30) ? capacity : (1u << 30));
+  if (!::ReadFile(file, buffer, want, &read, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
+    return false;
+  }
+  *got = read;
+  return true;
+}
+
+bool IdentifyOpen(Handle file, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  *identity = win32::IdentityOf(file, info);
+  return true;
+}
+
+// The file is open without sharing: nobody else can write it, cut it or
+// grow it while it is, so there is nothing to watch.
+Handle WatchWrites(Handle /*file*/) {
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WatchSawWrites(Handle /*watch*/) {
+  return false;
+}
+
+void CloseWatch(Handle /*watch*/) {}
 
 int LastError() {
   return static_cast<int>(::GetLastError());

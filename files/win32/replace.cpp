@@ -78,7 +78,7 @@ FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) FailChanged(error, path);
     return look;
   }
-  if (IdentityOf(*info) != expected) {
+  if (IdentityOf(look.Get(), *info) != expected) {
     FailChanged(error, path);
     return FileHandle();
   }
@@ -87,7 +87,7 @@ FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected
     return FileHandle();
   }
   FileHandle open = OpenRegular(path, {GENERIC_WRITE | DELETE, FILE_SHARE_READ, true}, info, error);
-  if (open.Valid() && IdentityOf(*info) != expected) {
+  if (open.Valid() && IdentityOf(open.Get(), *info) != expected) {
     FailChanged(error, path);
     return FileHandle();
   }
@@ -123,7 +123,7 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
   BY_HANDLE_FILE_INFORMATION info{};
   // Nobody else may have the program open while it is rewritten.
   FileHandle into = OpenRegular(target, {GENERIC_READ | GENERIC_WRITE, 0, true}, &info, error);
-  const bool same = into.Valid() && IdentityOf(info) == expected;
+  const bool same = into.Valid() && IdentityOf(into.Get(), info) == expected;
   if (into.Valid() && !same) FailChanged(error, target);
   FileHandle from;
   BY_HANDLE_FILE_INFORMATION made{};

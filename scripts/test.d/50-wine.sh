@@ -7,6 +7,11 @@
 #  - zarvel-cli.exe refuses, and leaves as it was, a read-only program and
 #    one another program has open (zarvel-hold-open.exe);
 #  - zarvel-file-checks.exe checks the Windows file layer on real files;
+#  - zarvel-cli.exe killed at 16 moments of a conversion and during a
+#    copy-back leaves the original or the conversion, and the next run the
+#    conversion alone (tests/wine/kill-during-replace.sh);
+#  - Zarvel.exe ended by SIGTERM or by the end of the session leaves no
+#    working copy once the next run is over (tests/wine/end-without-close.sh);
 #  - zarvel-win32-units.exe checks the front end's small pieces;
 #  - zarvel-ui-driver.exe uses Zarvel.exe through its windows, and the
 #    programs it rewrote are compared with the expected ones;
@@ -29,7 +34,7 @@ wine=/usr/lib/wine/wine64
 cmake --preset win64 -B "$win64" >/dev/null
 cmake --build "$win64"
 cmake --preset dev -B "$linux" >/dev/null
-cmake --build "$linux" --target zarvel-cli
+cmake --build "$linux" --target zarvel-cli zarvel-gen-nc
 # The Linux zarvel-cli speaks English under C, as zarvel-cli.exe always does.
 linux_cli() { LC_ALL=C LANGUAGE= "$linux/bin/zarvel-cli" "$@"; }
 
@@ -157,6 +162,14 @@ refused held-for-writing "in use by another program" \
 echo "--- zarvel-file-checks.exe"
 mkdir "$tmp/file-checks"
 check "$wine" "$win64/bin/zarvel-file-checks.exe" "$(windows_path "$tmp/file-checks")"
+
+echo "--- zarvel-cli.exe killed at any moment, inside the replace and the copy-back"
+check bash "$top/tests/wine/kill-during-replace.sh" "$wine" "$win64/bin/zarvel-cli.exe" \
+  "$linux/bin/zarvel-gen-nc" "$linux/bin/zarvel-cli" "$tmp/kills"
+
+echo "--- Zarvel.exe ended by SIGTERM and by the end of the session"
+check bash "$top/tests/wine/end-without-close.sh" "$wine" "$win64/bin/Zarvel.exe" \
+  "$win64/bin/zarvel-cli.exe" "$top/tests/data/part.nc" "$tmp/ended"
 
 echo "--- zarvel-win32-units.exe"
 check "$wine" "$win64/bin/zarvel-win32-units.exe"

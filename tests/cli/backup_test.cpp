@@ -139,6 +139,31 @@ TEST_F(BackupTest, TheBackupIsACopyWhereNoSecondNameCanBeGiven) {
   EXPECT_NE(StatOf(m_dir / "p.nc.orig").st_ino, StatOf(m_program).st_ino);
 }
 
+// Where the file system has neither hard links nor a rename that never
+// replaces (FAT, some shares), the backup is made at its free name, which
+// is created only where it does not exist: a copy, with what the program
+// is, which no later run takes for a leftover.
+TEST_F(BackupTest, WithoutLinksOrRenameWithoutReplaceTheBackupIsMadeAtItsName) {
+  ASSERT_EQ(::chmod(m_program.c_str(), 0640), 0);
+  test::WriteFile(m_dir / "p.nc.bak", "older");
+  {
+    test::FaultyFileSystem bare;
+    const FileError noLinks{"", FileError::Code::kNoLinks, EPERM, FileError::Kept::kNothing, ""};
+    bare.faults.failAddName = noLinks;
+    bare.faults.failMoveToFreeName = noLinks;
+    const cli::FileReport report = Convert(bare);
+    ASSERT_TRUE(report.converted) << report.error.value_or("");
+    EXPECT_EQ(report.backup, m_dir / "p.nc.bak.1");
+  }
+  LocalFileSystem later;
+  later.RemoveLeftovers(m_program);
+  EXPECT_EQ(test::ReadFile(m_program), kConverted);
+  EXPECT_EQ(test::ReadFile(m_dir / "p.nc.bak.1"), kProgram);
+  EXPECT_EQ(StatOf(m_dir / "p.nc.bak.1").st_mode & 07777, 0640u);
+  EXPECT_EQ(test::ReadFile(m_dir / "p.nc.bak"), "older");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"p.nc", "p.nc.bak", "p.nc.bak.1"}));
+}
+
 // Every failure around the backup leaves the program as it was and no file
 // of the run behind, and names the file and the cause.
 TEST_F(BackupTest, AFailedBackupOrReplaceLeavesTheProgramAndNoBackup) {

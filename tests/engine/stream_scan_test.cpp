@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine_model_check.h"
-#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "reference_model.h"
 #include "stream_convert.h"
 #include "stream_finder.h"
+#include "stream_io.h"
 #include "stream_model_check.h"
 #include "test_support.h"
 

@@ -15,7 +15,11 @@
 #include "cli_main.h"
 #include "file_report.h"
 #include "ledger_entry.h"
+#include "ledger_sweep.h"
+#include "recording_view.h"
+#include "resource.h"
 #include "test_support.h"
+#include "zarvel_dlg.h"
 
 namespace zarvel {
 namespace {
@@ -126,6 +130,74 @@ TEST_F(LedgerTest, WhatAKilledRunMadeGoesWithTheNextRun) {
   EXPECT_EQ(test::ListDir(Ledger()).size(), 2u);  // the live one and the last run's
 }
 
+// A backup made at its own name (where a file system has neither hard links
+// nor a rename that never replaces) is the run's own until it is complete:
+// a run killed while writing it leaves nothing there; once complete it is
+// the user's, and no later run takes it.
+TEST_F(LedgerTest, ABackupMadeAtItsNameGoesOnlyWhenItsRunStoppedWritingIt) {
+  const std::string partial = m_dir / "p.nc.bak";
+  const std::string complete = m_dir / "q.nc.bak";
+  const unsigned char bytes[] = "backup";
+  InKilledChild([&] {
+    LocalFileSystem fs(Ledger());
+    auto out = fs.CreateAt(partial, nullptr);
+    out->Write(bytes, sizeof bytes - 1, nullptr);
+  });
+  InKilledChild([&] {
+    LocalFileSystem fs(Ledger());
+    auto out = fs.CreateAt(complete, nullptr);
+    if (!out->Write(bytes, sizeof bytes - 1, nullptr) || !out->Commit(nullptr, nullptr)) {
+      ::_exit(1);
+    }
+  });
+  {
+    LocalFileSystem ended(Ledger());
+    auto out = ended.CreateAt(m_dir / "r.nc.bak", nullptr);
+    ASSERT_TRUE(out && out->Write(bytes, sizeof bytes - 1, nullptr) &&
+                out->Commit(nullptr, nullptr));
+    FileError taken;
+    EXPECT_FALSE(ended.CreateAt(complete, &taken));
+    EXPECT_EQ(taken.code, FileError::Code::kTaken);
+  }
+  ASSERT_TRUE(test::Exists(partial));
+  LocalFileSystem next(Ledger());
+  next.RemoveLeftovers(m_dir / "p.nc");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"q.nc.bak", "r.nc.bak"}));
+  EXPECT_EQ(test::ReadFile(complete), "backup");
+}
+
+// The dialog ended without notice (killed; Wine's SIGTERM ends a Windows
+// program so) leaves its unconverted working copy to the next run, which
+// removes it as closing would have: only with 删除临时文件 checked. A
+// working copy kept on close is the user's.
+TEST_F(LedgerTest, AWorkingCopyOfADialogEndedWithoutNoticeGoesAsOnClose) {
+  const auto browse = [this](const std::string& path, bool deleteTemp, bool close) {
+    LocalFileSystem fs(Ledger());
+    test::RecordingView view;
+    CZarvelDlg dlg(view, fs);
+    dlg.OnInitDialog();
+    view.checked[IDC_DELETE_TEMP] = deleteTemp;
+    view.choices.push_back(path);
+    dlg.OnBnClickedBrowse();
+    if (!test::Exists(path + ".temp")) ::_exit(1);
+    if (close) dlg.OnClose();
+  };
+  const std::string deleted = Program("deleted.nc");
+  const std::string kept = Program("kept.nc");
+  const std::string closed = Program("closed.nc");
+  // Each browse sweeps up what ended runs left: the one to be removed comes last.
+  InKilledChild([&] { browse(kept, false, false); });
+  InKilledChild([&] { browse(closed, false, true); });
+  InKilledChild([&] { browse(deleted, true, false); });
+  ASSERT_TRUE(test::Exists(deleted + ".temp"));
+
+  LocalFileSystem next(Ledger());
+  next.RemoveLeftovers(deleted);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"closed.nc", "closed.nc.temp", "deleted.nc",
+                                                 "kept.nc", "kept.nc.temp"}));
+  EXPECT_EQ(test::ReadFile(deleted), kProgram);
+}
+
 TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
   const std::string path = Program();
   {
@@ -214,6 +286,45 @@ TEST_F(LedgerTest, AnOriginalWhoseProgramWasReplacedIsKeptAndNamed) {
   EXPECT_EQ(recoveries[0].failure.keptAs, entry.path);
   EXPECT_EQ(test::ReadFile(entry.path), kProgram);
   EXPECT_EQ(test::ReadFile(path), "G00Z1.\r\n");
+}
+
+// The order of a sweep, the same on both platforms: originals go back
+// first, then fresh files and second names go; a fresh file its run kept
+// stays, unless a later entry claims it again.
+TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
+  const auto entry = [](LedgerEntry::Kind kind, std::uint64_t index, const std::string& path) {
+    LedgerEntry e;
+    e.kind = kind;
+    e.device = 1;
+    e.index = index;
+    e.path = path;
+    return e;
+  };
+  using Kind = LedgerEntry::Kind;
+  const std::vector<LedgerEntry> entries = {
+      entry(Kind::kFresh, 1, "kept"),         entry(Kind::kFresh, 2, "fresh"),
+      entry(Kind::kOriginal, 3, "orig"),      entry(Kind::kKept, 1, "kept"),
+      entry(Kind::kSecondName, 4, "bak"),     entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kKept, 5, "claimed again"), entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kKept, 6, "kept"),  // another file at that name
+  };
+  std::vector<std::string> done;
+  const SweepCalls calls{[&](const LedgerEntry& e, Recovery* recovery) {
+                           done.push_back("put back " + e.path);
+                           recovery->program = "p.nc";
+                           return false;  // to be tried again
+                         },
+                         [&](const LedgerEntry& e) { done.push_back("remove " + e.path); },
+                         [&](const LedgerEntry& e) { done.push_back("unname " + e.path); }};
+  std::vector<Recovery> recoveries;
+  EXPECT_FALSE(SweepEntries(entries, calls, &recoveries));
+  EXPECT_EQ(done, (std::vector<std::string>{"put back orig", "remove fresh", "unname bak",
+                                            "remove claimed again", "remove claimed again"}));
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_FALSE(AnyStillStands({entry(Kind::kFresh, 1, "a"), entry(Kind::kKept, 1, "a")},
+                              [](const LedgerEntry&) { return true; }));
+  EXPECT_TRUE(AnyStillStands({entry(Kind::kKept, 1, "a"), entry(Kind::kFresh, 1, "a")},
+                             [](const LedgerEntry&) { return true; }));
 }
 
 TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {

@@ -19,6 +19,7 @@
 
 #include "cli_main.h"
 #include "faulty_file_system.h"
+#include "file_error_text.h"
 #include "file_report.h"
 #include "mapped_file.h"
 #include "recording_view.h"
@@ -598,6 +599,137 @@ TEST_P(CliFaultTest, ReportsTheFailureAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, CliFaultTest, ::testing::ValuesIn(kCliFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- The kept working copy while the program is saved ---------------------
+
+// Another program writes or cuts the working copy that is kept marked (it
+// is mapped) once the save of the program has begun. None of its bytes may
+// reach the program, and a cut ends in a report, not in a signal.
+struct SaveRace {
+  const char* name;
+  std::function<void(const std::string& copy)> act;
+  FileError::Code code;
+};
+
+void PrintTo(const SaveRace& race, std::ostream* out) {
+  *out << race.name;
+}
+
+const SaveRace kSaveRaces[] = {
+    {"WrittenWithZeroBytes",
+     [](const std::string& copy) {
+       const std::string zeros(kWithLifts.size(), '\0');
+       const int fd = ::open(copy.c_str(), O_WRONLY);
+       ASSERT_GE(fd, 0);
+       ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
+       ::close(fd);
+     },
+     FileError::Code::kChangedWhileRead},
+    {"GrownByAnother", [](const std::string& copy) { ::truncate(copy.c_str(), 1 << 20); },
+     FileError::Code::kChangedWhileRead},
+    {"CutToNothing", [](const std::string& copy) { ::truncate(copy.c_str(), 0); },
+     FileError::Code::kCut},
+    {"CutInHalf", [](const std::string& copy) { ::truncate(copy.c_str(), kHalf); },
+     FileError::Code::kCut},
+};
+
+class SaveRaceTest : public FaultTest, public ::testing::WithParamInterface<SaveRace> {
+ public:
+  // The race starts on the last working copy made before the save.
+  void Arm() {
+    m_fs.faults.afterWorkingCopy = [this](const std::string& copy) { m_copy = copy; };
+    m_fs.faults.atSaveStart = [this] { GetParam().act(m_copy); };
+  }
+  std::string m_copy;
+};
+
+// zarvel-cli --keep-temp: the private working copy is marked and mapped.
+// The cut runs in a child process, so that a fault of the mapping shows as
+// a failed test and not as the end of the suite.
+TEST_P(SaveRaceTest, CliKeepTempReportsTheWorkingCopyAndKeepsTheProgram) {
+  const SaveRace& race = GetParam();
+  Put(kWithLifts);
+  Arm();
+  EXPECT_EXIT(
+      {
+        cli::CliOptions options;
+        options.keepTemp = true;
+        const cli::FileReport report = cli::ProcessFile(m_fs, m_path, options);
+        const std::string expected =
+            DescribeFileError(FileError{m_temp, race.code, 0, FileError::Kept::kNothing, {}});
+        const bool asked = !report.converted && report.error.value_or("") == expected &&
+                           test::ReadFile(m_path) == m_program;
+        if (!asked) std::cerr << "error: " << report.error.value_or("(none)") << "\n";
+        std::exit(asked ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The dialog's kept working copy (删除临时文件 unchecked): a fresh copy of it
+// is marked and mapped, and saved from.
+TEST_P(SaveRaceTest, DialogKeptWorkingCopyRefusesAndKeepsTheProgram) {
+  Put(kWithLifts);
+  DontDeleteWorkingCopy();
+  Browse();
+  ASSERT_EQ(State().members[4], "2");
+  Arm();
+  EXPECT_EXIT(
+      {
+        m_dlg.OnBnClickedConvert();
+        const bool asked = Seen(m_view.shown) == Seen({Message(texts::kFileChanged)}) &&
+                           test::ReadFile(m_path) == m_program &&
+                           test::ReadFile(m_temp) == kWithLifts;
+        for (const std::string& line : Seen(m_view.shown)) std::cerr << line << "\n";
+        std::exit(asked ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ExpectProgramAsItWas({"part.nc.temp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveRaceTest, ::testing::ValuesIn(kSaveRaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program cuts the working copy while it is mapped and read or
+// marked through the mapping, which then faults (SIGBUS): the run reports
+// the cut working copy and the program stays as it was. In a child, so
+// that a fault fails the test and not the suite.
+TEST_F(FaultTest, AWorkingCopyCutWhileMappedIsAReportNotASignal) {
+  struct Case {
+    const char* when;
+    int mapping;  // the mapping of the working copy after which it is cut
+  };
+  for (const Case c : {Case{"while browse reads it", 1}, Case{"while convert marks it", 2}}) {
+    SCOPED_TRACE(c.when);
+    Put(kWithLifts);
+    int mapped = 0;
+    std::string armed;
+    // Once mapped, and once the convert has made sure it is as it was made.
+    m_fs.faults.afterMapped = [&](const std::string& copy) {
+      if (++mapped != c.mapping) return;
+      if (c.mapping == 1) ::truncate(copy.c_str(), 0);
+      armed = copy;
+    };
+    m_fs.faults.afterIdentify = [&](const std::string& path) {
+      if (c.mapping != 2 || path != armed) return;
+      ::truncate(path.c_str(), 0);
+      armed.clear();
+    };
+    EXPECT_EXIT(
+        {
+          cli::CliOptions options;
+          options.keepTemp = true;
+          const cli::FileReport report = cli::ProcessFile(m_fs, m_path, options);
+          const std::string expected = DescribeFileError(
+              FileError{m_temp, FileError::Code::kCut, 0, FileError::Kept::kNothing, {}});
+          const bool asked = !report.converted && report.error.value_or("") == expected &&
+                             test::ReadFile(m_path) == m_program;
+          if (!asked) std::cerr << "error: " << report.error.value_or("(none)") << "\n";
+          std::exit(asked ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(test::ReadFile(m_path), m_program);
+  }
+}
 
 TEST_F(FaultTest, CliGoesOnAfterAFailedFileAndExitsWithOne) {
   Put(kWithLifts);

@@ -73,6 +73,23 @@ TEST_F(MemoryPipelineTest, TheDialogWritesOnlyFreshNamesAndRenamesThemIntoPlace)
   EXPECT_EQ(m_fs.Names(), std::vector<std::string>{kPath});
 }
 
+// The lines and checks of a browse come from the one reading of the
+// working copy that the analysis of lifts makes.
+TEST_F(MemoryPipelineTest, ABrowseNumbersAndChecksEachLiftOnRequest) {
+  m_fs.Put(kPath, Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "X2.", "G00Z50.",
+                        "Z3.", "M05", "M30"}));
+  BrowseRequest request{kPath, kTemp};
+  request.workingCopy = WorkingCopy::kPrivateThenMarked;
+  request.wantLiftLines = true;
+  request.wantChecks = true;
+  const BrowseOutcome browsed = BrowseNcProgram(m_fs, request);
+  ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+  EXPECT_EQ(browsed.liftLines, (std::vector<std::uint32_t>{5, 8}));
+  // The second leaves the spindle to stop 1 mm below where it stopped.
+  EXPECT_EQ(browsed.program.checks,
+            (std::vector<LiftCheck>{{5, LiftRisk::kPlain}, {8, LiftRisk::kStopAtDepth}}));
+}
+
 // --keep-temp's way: the private working copy is marked itself and then
 // takes FILE.temp's name, holding the marks.
 TEST_F(MemoryPipelineTest, APrivateWorkingCopyIsMarkedAndKeptAtTheTempName) {

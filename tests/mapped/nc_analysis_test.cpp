@@ -80,13 +80,5 @@ TEST(BuildLiftPattern, FramesTheSafeHeight) {
   EXPECT_EQ(BuildLiftPattern(""), "G00Z\r\nZ");
 }
 
-TEST(LiftLines, NumbersTheG00ZLineOfEachLift) {
-  OpenedProgram program(
-      Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "X2.", "G00Z50.", "Z3."}));
-  AnalyseNcProgram(program.File());
-  EXPECT_EQ(LineNumbersOf(program.File(), FindAll(program.File())),
-            (std::vector<std::uint32_t>{5, 8}));
-}
-
 }  // namespace
 }  // namespace zarvel

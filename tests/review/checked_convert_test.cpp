@@ -10,7 +10,6 @@
 
 #include "checked_convert.h"
 #include "engine_model_check.h"
-#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "risky_lifts.h"
 #include "stream_analyse.h"

@@ -10,10 +10,10 @@
 #include "engine_model_check.h"
 #include "gcode_line_reader.h"
 #include "lift_check.h"
-#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
+#include "stream_io.h"
 #include "test_support.h"
 
 namespace zarvel {

@@ -9,8 +9,8 @@
 
 #include "engine_model_check.h"
 #include "lift_check.h"
-#include "memory_reader.h"
 #include "stream_analyse.h"
+#include "stream_io.h"
 #include "test_support.h"
 
 namespace zarvel {

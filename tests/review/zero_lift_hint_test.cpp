@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine_model_check.h"
-#include "memory_reader.h"
 #include "nc_program_generator.h"
 #include "test_support.h"
 #include "zero_lift_hint.h"

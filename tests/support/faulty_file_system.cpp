@@ -74,7 +74,48 @@ class FaultyOutput final : public OutputFile {
   std::function<void(const std::string&)> m_afterCommit;
 };
 
+// Runs `afterMapped` once the view exists.
+class FaultyMapping final : public MappableFile {
+ public:
+  FaultyMapping(std::unique_ptr<MappableFile> real, std::string path,
+                std::function<void(const std::string&)> afterMapped)
+      : m_real(std::move(real)), m_path(std::move(path)), m_afterMapped(std::move(afterMapped)) {}
+  bool Size(std::uint64_t* size, FileError* error) override { return m_real->Size(size, error); }
+  std::uint32_t Granularity() const override { return m_real->Granularity(); }
+  unsigned char* Map(std::uint32_t length, FileError* error) override {
+    unsigned char* view = m_real->Map(length, error);
+    if (view && m_afterMapped) m_afterMapped(m_path);
+    return view;
+  }
+  bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got,
+              FileError* error) override {
+    return m_real->ReadAt(offset, buffer, capacity, got, error);
+  }
+  bool Identify(FileIdentity* identity, FileError* error) override {
+    return m_real->Identify(identity, error);
+  }
+  bool WrittenByOthers() override { return m_real->WrittenByOthers(); }
+
+ private:
+  std::unique_ptr<MappableFile> m_real;
+  std::string m_path;
+  std::function<void(const std::string&)> m_afterMapped;
+};
+
 }  // namespace
+
+std::unique_ptr<MappableFile> FaultyFileSystem::OpenForMapping(const std::string& path,
+                                                               FileError* error) {
+  auto real = m_real.OpenForMapping(path, error);
+  if (!real || !faults.afterMapped) return real;
+  return std::make_unique<FaultyMapping>(std::move(real), path, faults.afterMapped);
+}
+
+bool FaultyFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
+  const bool identified = m_real.Identify(path, identity, error);
+  if (faults.afterIdentify) faults.afterIdentify(path);
+  return identified;
+}
 
 bool FaultyFileSystem::GetSize(const std::string& path, std::uint64_t* size, FileError* error) {
   if (!faults.failGetSize.empty() && faults.failGetSize == path) {
@@ -106,6 +147,7 @@ std::unique_ptr<OutputFile> FaultyFileSystem::CreateFresh(const std::string& bas
   }
   auto out = m_real.CreateFresh(base, durability, name, error);
   const bool scratch = durability == Durability::kScratch;
+  if (out && !scratch && faults.atSaveStart) faults.atSaveStart();
   const std::int64_t failAfter = scratch ? faults.failCopyWriteAfter : faults.failOutputWriteAfter;
   const bool failCommit = !scratch && faults.failOutputCommit;
   auto afterCommit = scratch ? faults.afterWorkingCopy : nullptr;

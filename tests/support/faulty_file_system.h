@@ -58,6 +58,13 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     // Runs once a fresh working copy is complete, before anyone maps it,
     // with its name: the test may delete, empty or hold it.
     std::function<void(const std::string& path)> afterWorkingCopy;
+    // Runs after each look at a file's identity by its name, with the name.
+    std::function<void(const std::string& path)> afterIdentify;
+    // Runs once a file is opened and mapped (the view exists), with its name.
+    std::function<void(const std::string& path)> afterMapped;
+    // Runs once the file of a new program is made, before anything is
+    // written to it: the save has begun.
+    std::function<void()> atSaveStart;
     // Runs right before a new program replaces the old one.
     std::function<void()> beforeReplace;
   };
@@ -68,6 +75,8 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
   std::unique_ptr<InputFile> OpenForReading(const std::string& path, FileError* error) override;
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
+  std::unique_ptr<MappableFile> OpenForMapping(const std::string& path, FileError* error) override;
+  bool Identify(const std::string& path, FileIdentity* identity, FileError* error) override;
   bool Replace(const std::string& target, const std::string& replacement,
                const FileIdentity& expected, FileError* error) override;
   bool MoveInto(const std::string& from, const std::string& to, FileError* error) override;

@@ -37,7 +37,8 @@ class MemoryInput final : public InputFile {
 
 class MemoryMapping final : public MappableFile {
  public:
-  explicit MemoryMapping(std::shared_ptr<Node> node) : m_node(std::move(node)) {}
+  MemoryMapping(std::shared_ptr<Node> node, std::function<FileIdentity(const Node&)> identify)
+      : m_node(std::move(node)), m_identify(std::move(identify)) {}
   ~MemoryMapping() override { --m_node->openers; }
   bool Size(std::uint64_t* size, FileError*) override {
     *size = m_node->bytes.size();
@@ -47,9 +48,24 @@ class MemoryMapping final : public MappableFile {
   unsigned char* Map(std::uint32_t length, FileError*) override {
     return length <= m_node->bytes.size() ? m_node->bytes.data() : nullptr;
   }
+  bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got,
+              FileError*) override {
+    const std::size_t size = m_node->bytes.size();
+    const std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, size));
+    *got = std::min(capacity, size - from);
+    if (*got) std::memcpy(buffer, m_node->bytes.data() + from, *got);
+    return true;
+  }
+  bool Identify(FileIdentity* identity, FileError*) override {
+    *identity = m_identify(*m_node);
+    return true;
+  }
+  // Only the tests write to these files, never while one is mapped.
+  bool WrittenByOthers() override { return false; }
 
  private:
   std::shared_ptr<Node> m_node;
+  std::function<FileIdentity(const Node&)> m_identify;
 };
 
 class MemoryOutput final : public OutputFile {
@@ -159,7 +175,7 @@ std::unique_ptr<MappableFile> MemoryFileSystem::OpenForMapping(const std::string
   std::shared_ptr<Node> node;
   if (!Open(path, &node, error)) return nullptr;
   log.push_back("map " + path);
-  return std::make_unique<MemoryMapping>(node);
+  return std::make_unique<MemoryMapping>(node, [this](const Node& n) { return IdentityOf(n); });
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateFresh(const std::string& base, Durability,
@@ -220,6 +236,18 @@ bool MemoryFileSystem::AddName(const std::string& path, const FileIdentity& expe
   log.push_back("link " + path + " as " + name);
   m_files[name] = node;
   return true;
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateAt(const std::string& name, FileError* error) {
+  if (Exists(name)) {
+    FailWith(error, name, FileError::Code::kTaken);
+    return nullptr;
+  }
+  auto node = NewNode();
+  m_files[name] = node;
+  log.push_back("create " + name);
+  return std::make_unique<MemoryOutput>(
+      node, [this](const Node& n) { return IdentityOf(n); }, &m_clock);
 }
 
 bool MemoryFileSystem::MoveToFreeName(const std::string& from, const std::string& to,

@@ -53,6 +53,10 @@ class MemoryFileSystem final : public FileSystem {
   bool AddName(const std::string& path, const FileIdentity& expected, const std::string& name,
                FileError* error) override;
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
+  std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override;
+  // Nothing here ends abruptly: there is nothing to note.
+  void ClaimUntilEnd(const std::string&, const FileIdentity&) override {}
+  void Release(const std::string&) override {}
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "memory_reader.h"
 #include "risky_lifts.h"
 #include "stream_analyse.h"
+#include "stream_io.h"
 
 namespace zarvel::test {
 

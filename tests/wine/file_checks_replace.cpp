@@ -95,9 +95,12 @@ void CheckHolders(FileCheckContext& ctx) {
 
 void CheckReadOnlyProgram(FileCheckContext& ctx) {
   ctx.log.Step("a read-only program");
-  const Program program = PutProgram(ctx, "read-only");
+  Program program = PutProgram(ctx, "read-only");
   const std::wstring wide = win32::Widen(program.path);
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
+  // The attribute is a change of the file (its change time): the version
+  // read is the read-only one.
+  ctx.fs.Identify(program.path, &program.version, nullptr);
   FileError error;
   ctx.log.Expect(!ctx.fs.CheckReplaceable(program.path, program.version, &error) &&
                      error.code == FileError::Code::kSystem && error.system == ERROR_ACCESS_DENIED,
@@ -123,6 +126,22 @@ void CheckChangedProgram(FileCheckContext& ctx) {
          return WriteAll(path, same) && Touch(path);
        },
        "%\r\nX00Z50.\r\nZ2.\r\nM30\r\n"},
+      // The write time can be put back by any program; the change time not.
+      {"rewritten in place, same size, its write time put back",
+       [](auto& path) {
+         std::string same = kOld;
+         same[3] = 'Y';
+         FILETIME written{};
+         HANDLE file = OpenAs(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+         const bool read = ::GetFileTime(file, nullptr, nullptr, &written);
+         ::CloseHandle(file);
+         if (!read || !WriteAll(path, same)) return false;
+         file = OpenAs(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+         const bool putBack = ::SetFileTime(file, nullptr, nullptr, &written);
+         ::CloseHandle(file);
+         return putBack;
+       },
+       "%\r\nY00Z50.\r\nZ2.\r\nM30\r\n"},
       {"replaced by another file with the same bytes",
        [](auto& path) {
          const std::wstring wide = win32::Widen(path);

@@ -25,6 +25,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -735,6 +736,36 @@ def run_risky(exe, log, cli, folder):
         check(not os.path.exists(program + ".temp"), "no working copy left")
 
 
+def run_stop_signals(exe, log, folder, sample):
+    """SIGTERM, SIGINT and SIGHUP end zarvel as closing does: the unconverted
+    working copy goes (删除临时文件 is checked), the program stays as it was,
+    nothing else is left, and the exit status says which signal it was. Also
+    while a box is open: the risky-lift question is answered 取消."""
+    program = os.path.join(folder, "stopped.nc")
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        step("zarvel FILE, then %s" % sig.name)
+        shutil.copy(sample, program)
+        z = Zarvel(exe, log, [program])
+        wait_for("zarvel FILE to browse FILE", lambda: z.field_texts()[:2] == [program, program + ".temp"],
+                 show=z.field_texts)
+        check(os.path.exists(program + ".temp"), "the working copy made")
+        z.proc.send_signal(sig)
+        check(z.exit_status() == 128 + sig, "exit status 128 + %s" % sig.name)
+        check(not os.path.exists(program + ".temp"), "%s removes the working copy" % sig.name)
+        check(open(program, "rb").read() == open(sample, "rb").read(), "the program as it was")
+    step("the risky-lift question open, then SIGTERM")
+    open(program, "wb").write(RISKY)
+    z = Zarvel(exe, log, [program])
+    wait_for("zarvel FILE to browse FILE", lambda: z.field_texts()[4] == "2", show=z.field_texts)
+    click(z.buttons[T["kConvert"]])
+    z.question()
+    z.proc.send_signal(signal.SIGTERM)
+    check(z.exit_status() == 128 + signal.SIGTERM, "exit status 128 + SIGTERM with the box open")
+    check(open(program, "rb").read() == RISKY, "nothing written")
+    check(not os.path.exists(program + ".temp"), "the working copy removed")
+    os.remove(program)
+
+
 def run_second(exe, log):
     step("the close box")
     z = Zarvel(exe, log)
@@ -769,9 +800,10 @@ def main():
             run_second(args.zarvel, log)
             run_open_from_outside(args.zarvel, log, folder, args.sample)
             run_risky(args.zarvel, log, args.cli, folder)
+            run_stop_signals(args.zarvel, log, folder, args.sample)
         print("e2e: browse, About, convert, Enter, Esc, close box, a file on the command line,"
-              " dropped files, the file-error box and the risky-lift question's three answers"
-              " passed in %.1f s"
+              " dropped files, the file-error box, the risky-lift question's three answers"
+              " and the stop signals passed in %.1f s"
               % (time.monotonic() - started))
         return 0
     except Exception as failure:
