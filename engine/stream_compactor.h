@@ -45,8 +45,6 @@ class StreamCompactor final : public ScanSink {
   bool Flush();
 
   std::uint64_t BytesWritten() const { return m_written; }
-  // The bytes held until they are decided.
-  std::size_t HeldSize() const { return m_bytes.HeldSize(); }
 
  private:
   void WriteTo(const NcScanner& scanner, StreamPos decided);

@@ -203,7 +203,7 @@ void ReportUnread(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
   FileIdentity version;
   if (!Analyse(fs, request, &version, &analysis)) {
     result->error = analysis.error;
-    result->status = StreamFailureStatus(analysis.error);
+    result->status = FailureOf(analysis.error, StreamStatus::kFailed);
     return;
   }
   result->analysis = analysis.analysis;
