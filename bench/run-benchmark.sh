@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The whole-run benchmark. A generated NC program of about 180 MB (CR LF, a
-# GBK tool comment, over a million lifts) is converted by zarvel-cli side by
+# GBK tool comment, over a million lifts) is converted by zarvel-cli (the
+# default conversion: the lifts are checked, then the plain ones go) side by
 # side, rounds interleaved, with:
 #   - the I/O floor: two copies of the file made with cp and flushed (sync);
-#   - the same conversion by a perl one-liner (checked to give the same bytes);
+#   - the same conversion by a perl one-liner followed by a sync of its file
+#     (perl does not flush; checked to give the same bytes);
+#   - zarvel-cli --check alone (reads the program and writes nothing);
 #   - zarvel-cli on a program without lifts (only its tool line goes), which
 #     is written out in full;
 #   - the dialog's convert through the pipeline (zarvel-bench-dialog).
 # Then zarvel-cli --no-size-limit on a program of about 1 GB, for its memory.
 #
-# Targets (medians): zarvel-cli at most 0.8x the floor and at least 6x faster
-# than perl; its peak RSS at most 16 MB on both programs; the program without
-# lifts no slower than the generated one (within 10%). Exits 1 when a target
-# is missed, 2 on a usage error or a wrong result.
+# Targets (medians): zarvel-cli at most 1.0x the floor and at least 2.5x
+# faster than perl and its sync; --check at most 0.5x the floor; the peak
+# RSS of zarvel-cli (text report) at most 16 MB in every run, on both
+# programs; the program without lifts no slower than the generated one
+# (within 10%). Exits 1 when a target is missed, 2 on a usage error or a
+# wrong result. The load average is printed before and after the rounds.
 #
 # --idle waits 5 s before each timed command, so that each meets the machine
 # as a single run after a pause does (caches warm, but the CPU and the
@@ -133,14 +138,28 @@ cli_round() { # source, expected -> "microseconds max-rss-kB" of zarvel-cli on a
   echo "$took $(cat "$dir/time.txt")"
 }
 
-perl_round() {
+perl_round() { # the one-liner and a sync of its file
   rm -f "$dir/perl.nc"
   cp "$program" "$dir/perl.nc"
   sync
   pause
   local start=$(now_us)
   perl_convert "$dir/perl.nc"
+  sync "$dir/perl.nc"
   echo $(($(now_us) - start))
+}
+
+check_round() { # "microseconds max-rss-kB" of zarvel-cli --check
+  pause
+  local start=$(now_us) status=0
+  /usr/bin/time -f "%M" -o "$dir/time.txt" "$cli" --check "$program" >"$dir/cli.txt" || status=$?
+  local took=$(($(now_us) - start))
+  if [ "$status" -ne 0 ]; then
+    echo "run-benchmark: zarvel-cli --check: exit $status" >&2
+    cat "$dir/cli.txt" >&2
+    exit 2
+  fi
+  echo "$took $(cat "$dir/time.txt")"
 }
 
 dialog_round() { # the seconds of the dialog's convert, as microseconds
@@ -159,10 +178,12 @@ floor_round >/dev/null              # one warm-up round of each
 cli_round "$program" "$dir/expected.nc" >/dev/null
 cli_round "$nolift" "$dir/expected.nc" >/dev/null
 perl_round >/dev/null
+check_round >/dev/null
 cmp -s "$dir/perl.nc" "$dir/expected.nc" || { echo "run-benchmark: perl's conversion differs" >&2; exit 2; }
 dialog_round >/dev/null
-floor_us=() cli_us=() nolift_us=() perl_us=() dialog_us=()
+floor_us=() cli_us=() check_us=() nolift_us=() perl_us=() dialog_us=()
 peak_rss_kb=0
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((r = 1; r <= rounds; r++)); do
   floor_us+=("$(floor_round)")
   read -r us rss < <(cli_round "$program" "$dir/expected.nc")
@@ -171,12 +192,16 @@ for ((r = 1; r <= rounds; r++)); do
   read -r us rss < <(cli_round "$nolift" "$dir/expected.nc")
   nolift_us+=("$us")
   ((rss > peak_rss_kb)) && peak_rss_kb=$rss
+  read -r us rss < <(check_round)
+  check_us+=("$us")
+  ((rss > peak_rss_kb)) && peak_rss_kb=$rss
   perl_us+=("$(perl_round)")
   dialog_us+=("$(dialog_round)")
   echo "round $r: cp twice + sync $(seconds "${floor_us[-1]}") s, zarvel-cli $(seconds "${cli_us[-1]}") s," \
-    "without lifts $(seconds "${nolift_us[-1]}") s, perl $(seconds "${perl_us[-1]}") s," \
-    "dialog convert $(seconds "${dialog_us[-1]}") s"
+    "--check $(seconds "${check_us[-1]}") s, without lifts $(seconds "${nolift_us[-1]}") s," \
+    "perl + sync $(seconds "${perl_us[-1]}") s, dialog convert $(seconds "${dialog_us[-1]}") s"
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 big_rss_kb=0
 if [ -n "$big" ]; then
@@ -190,6 +215,7 @@ fi
 m() { printf '%s\n' "$@" | median; }
 floor_median=$(m "${floor_us[@]}")
 cli_median=$(m "${cli_us[@]}")
+check_median=$(m "${check_us[@]}")
 nolift_median=$(m "${nolift_us[@]}")
 perl_median=$(m "${perl_us[@]}")
 dialog_median=$(m "${dialog_us[@]}")
@@ -197,23 +223,27 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN { ok = (op == "<=") ? v <= t : v >= t; print ok ? "met" : "MISSED" }'; }
 floor_ratio=$(ratio "$cli_median" "$floor_median")
 perl_ratio=$(ratio "$perl_median" "$cli_median")
+check_ratio=$(ratio "$check_median" "$floor_median")
 nolift_ratio=$(ratio "$nolift_median" "$cli_median")
 results=(
-  "$(verdict "$floor_ratio" "<=" 0.8)"
-  "$(verdict "$perl_ratio" ">=" 6)"
+  "$(verdict "$floor_ratio" "<=" 1.0)"
+  "$(verdict "$perl_ratio" ">=" 2.5)"
   "$(verdict "$peak_rss_kb" "<=" 16384)"
   "$(verdict "$nolift_ratio" "<=" 1.10)"
+  "$(verdict "$check_ratio" "<=" 0.5)"
 )
 [ -n "$big" ] && results+=("$(verdict "$big_rss_kb" "<=" 16384)")
 
 echo
 echo "program:              $bytes bytes, $lifts lifts (zarvel-gen-nc --size $size --seed $seed)"
 echo "rounds:               $rounds$($idle && echo ", 5 s idle before each command"), in $dir"
+echo "load average:         $load_before before the rounds, $load_after after ($(nproc) cores)"
 echo "cp twice + sync:      median $(seconds "$floor_median") s"
-echo "zarvel-cli:           median $(seconds "$cli_median") s: $floor_ratio of the floor (target <= 0.80: ${results[0]})"
-echo "perl one-liner:       median $(seconds "$perl_median") s: $perl_ratio x zarvel-cli (target >= 6: ${results[1]})"
+echo "zarvel-cli:           median $(seconds "$cli_median") s: $floor_ratio of the floor (target <= 1.00: ${results[0]})"
+echo "perl one-liner + sync: median $(seconds "$perl_median") s: $perl_ratio x zarvel-cli (target >= 2.5: ${results[1]})"
+echo "zarvel-cli --check:   median $(seconds "$check_median") s: $check_ratio of the floor (target <= 0.50: ${results[4]})"
 echo "without lifts:        median $(seconds "$nolift_median") s: $nolift_ratio x the generated program (target <= 1.10: ${results[3]})"
 echo "dialog convert:       median $(seconds "$dialog_median") s (through the pipeline)"
 echo "peak RSS:             $peak_rss_kb kB (target <= 16384: ${results[2]})"
-[ -n "$big" ] && echo "peak RSS, $big_bytes bytes with --no-size-limit: $big_rss_kb kB (target <= 16384: ${results[4]})"
+[ -n "$big" ] && echo "peak RSS, $big_bytes bytes with --no-size-limit: $big_rss_kb kB (target <= 16384: ${results[5]})"
 for r in "${results[@]}"; do [ "$r" = met ] || exit 1; done

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_program.h"
+#include "checked_convert.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 #include "stream_io.h"
@@ -55,6 +56,31 @@ BENCHMARK(BM_StreamConvert)
     ->Arg(4 << 20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The default conversion read once: the lifts checked as the program is
+// converted (CheckedConvert), the risky ones kept.
+void BM_CheckedConvert(benchmark::State& state) {
+  const std::vector<unsigned char>& program = ProgramBytes();
+  std::vector<unsigned char> output(program.size());
+  for (auto _ : state) {
+    std::size_t written = 0;
+    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
+      std::memcpy(output.data() + written, data, size);
+      written += size;
+      return true;
+    };
+    CheckedConversion result;
+    CheckedConvert(ReadFromMemory(program.data(), program.size()), write, StreamConvertOptions{},
+                   4 << 20, &result);
+    if (result.stream.analysis.liftCount != BenchProgram::Get().Lifts() || !result.settled ||
+        result.checks.size() != result.stream.analysis.liftCount) {
+      state.SkipWithError("the lifts differ from the generator's, or a lift was not decided");
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
+}
+BENCHMARK(BM_CheckedConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine's own cost: the program fed where it stands, a block at a time,
 // as from a mapping (no read copy), and the compacted output only counted

@@ -33,20 +33,23 @@ void StreamCompactor::OnToolRun(StreamPos begin, StreamPos end) {
 }
 
 void StreamCompactor::SkipLiftsBefore(StreamPos pos) {
-  while (m_nextLift < m_lifts.size() && m_lifts[m_nextLift] < pos) ++m_nextLift;
+  while (m_nextLift < m_lifts.size() && m_lifts[m_nextLift] < pos) {
+    ++m_nextLift;
+    ++m_liftOrdinal;
+  }
 }
 
 bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* block,
-                              std::size_t size, StreamPos offset) {
+                              std::size_t size, StreamPos offset, StreamPos limit) {
   m_bytes.SetBlock(block, size, offset);
-  WriteTo(scanner, scanner.Decided());
+  WriteTo(scanner, std::min(scanner.Decided(), limit));
   // An open run held too long: its bytes go out as if it were none.
   const StreamPos openRun = scanner.OpenRunBegin();
   const bool holdingTooMuch = openRun != kNoPos && m_done == openRun && m_truncate &&
                               scanner.Scanned() - m_done > m_holdLimit;
   if (holdingTooMuch) m_openRunOutput = m_written + m_outUsed;
   if (openRun != kNoPos && m_openRunOutput != kNoPos) {
-    WriteTo(scanner, scanner.DecidedBeforeOpenRunEnd());
+    WriteTo(scanner, std::min(scanner.DecidedBeforeOpenRunEnd(), limit));
   }
   m_bytes.KeepFrom(m_done);
   if (m_nextLift == m_lifts.size()) {
@@ -73,9 +76,12 @@ void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
       m_runBegin = kNoPos;
       SkipLiftsBefore(m_runEnd);
     } else {
-      m_failed = !Put('\'');
-      m_done = lift + scanner.LiftLength();
+      const StreamPos liftEnd = lift + scanner.LiftLength();
+      const bool kept = m_decisions != nullptr && m_decisions->Kept(m_liftOrdinal);
+      m_failed = kept ? !Keep(lift, liftEnd) : !Put('\'');
+      m_done = liftEnd;
       ++m_nextLift;
+      ++m_liftOrdinal;
     }
   }
 }

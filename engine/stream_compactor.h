@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "held_bytes.h"
@@ -8,6 +9,16 @@
 #include "stream_io.h"
 
 namespace zarvel {
+
+// Which lifts stay, for a conversion that decides them while it reads: asked
+// about each lift as it is written, by its 0-based ordinal among the lifts
+// the scanner reported, once every lift before the position the compactor
+// was allowed to write up to is decided.
+class LiftDecisions {
+ public:
+  virtual ~LiftDecisions() = default;
+  virtual bool Kept(std::uint32_t ordinal) const = 0;
+};
 
 // Writes the compacted program while a scanner reads it: each byte goes out
 // once the scanner has decided it, a lift as an apostrophe, the tool-parameter
@@ -21,10 +32,15 @@ class StreamCompactor final : public ScanSink {
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override;
 
+  // Asks `decisions` which lifts stay (written as they are); without, every
+  // lift reported goes.
+  void DecideLiftsBy(const LiftDecisions* decisions) { m_decisions = decisions; }
+
   // After `scanner` took the block [offset, offset + size): writes out what
-  // it has decided and holds the rest. False when a write failed.
+  // it has decided, and nothing from `limit` on, and holds the rest. False
+  // when a write failed.
   bool Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
-               StreamPos offset);
+               StreamPos offset, StreamPos limit = kNoPos);
   // Writes out what is still buffered. False when a write failed.
   bool Flush();
 
@@ -46,6 +62,8 @@ class StreamCompactor final : public ScanSink {
   StreamPos m_done = 0;            // the bytes before this are written or left out
   std::vector<StreamPos> m_lifts;  // from m_nextLift on, still to be written
   std::size_t m_nextLift = 0;
+  const LiftDecisions* m_decisions = nullptr;
+  std::uint32_t m_liftOrdinal = 0;  // of m_lifts[m_nextLift]
   StreamPos m_runBegin = kNoPos;
   StreamPos m_runEnd = kNoPos;
   std::vector<unsigned char> m_out;  // its first m_outUsed bytes wait to go out

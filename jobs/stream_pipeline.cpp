@@ -1,5 +1,6 @@
 #include "stream_pipeline.h"
 
+#include "checked_convert.h"
 #include "file_operations.h"
 #include "job_steps.h"
 #include "stream_analyse.h"
@@ -11,6 +12,9 @@ namespace {
 // Bytes of an unclosed tool-parameter comment held in memory at most; the
 // rest is written and cut off again should the comment close.
 constexpr std::size_t kHoldLimit = 4 << 20;
+// Bytes of the default conversion that wait at most for a lift's check; past
+// that, the run checks the rest only and converts again with the checks.
+constexpr std::size_t kCheckWaitLimit = 4 << 20;
 
 // A pass of its own before the conversion: a dry run, the lines of the lifts
 // and their checks take one.
@@ -39,18 +43,29 @@ bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version
 struct Conversion {
   StreamConversion stream;
   bool unchanged = false;  // nothing was left out: nothing is to be written
+  // Checked as it was read (the default conversion): each lift's check, and
+  // whether the output was not the conversion (CheckedConversion::settled):
+  // nothing was written, and it is converted again with the checks.
+  std::vector<LiftCheck> checks;
+  bool again = false;
 };
+
+StreamConvertOptions ConvertOptions(OutputFile& out, const StreamRequest& request,
+                                    FileError* error) {
+  StreamConvertOptions options;
+  options.removeToolParam = request.removeToolParam;
+  options.holdLimit = kHoldLimit;
+  options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
+  return options;
+}
 
 // Streams the program into `out`; false, with the error, when it failed or
 // when nothing changed (conversion->unchanged).
 bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
                  const std::vector<std::uint32_t>& keptLifts, const FileIdentity& version,
                  Conversion* conversion, FileError* error) {
-  StreamConvertOptions options;
-  options.removeToolParam = request.removeToolParam;
+  StreamConvertOptions options = ConvertOptions(out, request, error);
   options.keptLifts = keptLifts;
-  options.holdLimit = kHoldLimit;
-  options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
   const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
     return out.Write(data, size, error);
   };
@@ -60,6 +75,29 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
   }
   conversion->unchanged = !conversion->stream.Changed();
   return !conversion->unchanged;
+}
+
+// The default conversion read once: the lifts are checked as the program
+// streams into `out`, and the risky ones stay. False, with the error, when it
+// failed, when nothing changed, or when it must be converted again
+// (conversion->again).
+bool CheckedConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
+                        const FileIdentity& version, Conversion* conversion, FileError* error) {
+  const StreamConvertOptions options = ConvertOptions(out, request, error);
+  const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
+    return out.Write(data, size, error);
+  };
+  CheckedConversion checked;
+  const bool ok = CheckedConvert(ReadFrom(in, error), write, options, kCheckWaitLimit, &checked);
+  conversion->stream = checked.stream;
+  if (!ok) return false;
+  if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
+    return false;
+  }
+  conversion->checks = std::move(checked.checks);
+  conversion->again = !checked.settled;
+  conversion->unchanged = !conversion->again && !conversion->stream.Changed();
+  return !conversion->again && !conversion->unchanged;
 }
 
 // Puts right what ended runs left beside the program (their fresh files,
@@ -76,9 +114,13 @@ void RecoverFirst(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
   }
 }
 
-// `analysed`: the version an analysis pass read first, if one did.
+// `analysed`: the version an analysis pass read first, if one did. With
+// `again`, the default conversion in one reading (CheckedConvertInto): the
+// checks and the kept lifts go to `result`; *again is set, and *checkedVersion
+// is the version read, when it must be converted again with them.
 StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
-                     StreamOutcome* result) {
+                     StreamOutcome* result, bool* again = nullptr,
+                     FileIdentity* checkedVersion = nullptr) {
   FileError& error = result->error;
   std::string realPath;
   if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return StreamStatus::kFailed;
@@ -104,7 +146,9 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     const bool converted =
-        ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
+        again != nullptr
+            ? CheckedConvertInto(*in, out, request, version, &conversion, e)
+            : ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
     in.reset();  // read in full; the replace holds the program itself
     return converted;
   };
@@ -122,6 +166,20 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
   result->analysed = result->analysed || readWhole;
+  if (again != nullptr && readWhole && conversion.stream.failure == StreamFailure::kNone) {
+    result->checks = std::move(conversion.checks);
+    result->keptLifts = RiskyOrdinals(result->checks);
+    if (request.wantLiftLines) {
+      result->liftLines.reserve(result->checks.size());
+      for (const LiftCheck& check : result->checks) result->liftLines.push_back(check.line);
+    }
+  }
+  if (conversion.again) {  // nothing was written: convert again, with the checks
+    error = FileError{};
+    *again = true;
+    *checkedVersion = version;
+    return StreamStatus::kAnalysed;
+  }
   if (readWhole) {
     result->notes =
         ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
@@ -133,6 +191,26 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     return StreamStatus::kNothingToConvert;
   }
   return FailureOf(error, StreamStatus::kFailed);
+}
+
+// A default conversion that failed before it had read the whole program (one
+// that cannot be replaced, a write that failed): the program is read for the
+// report, as a check before the conversion would have read it. When that
+// read fails too, its failure is the one reported, as it would have come
+// first.
+void ReportUnread(FileSystem& fs, const StreamRequest& request, StreamOutcome* result) {
+  StreamOutcome analysis;
+  FileIdentity version;
+  if (!Analyse(fs, request, &version, &analysis)) {
+    result->error = analysis.error;
+    result->status = FailureOf(analysis.error, StreamStatus::kFailed);
+    return;
+  }
+  result->analysis = analysis.analysis;
+  result->analysed = analysis.analysed;
+  result->checks = std::move(analysis.checks);
+  result->liftLines = std::move(analysis.liftLines);
+  result->keptLifts = RiskyOrdinals(result->checks);
 }
 
 }  // namespace
@@ -168,6 +246,18 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   if (!request.dryRun) RecoverFirst(fs, request, &result);
   result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
   if (result.status != StreamStatus::kAnalysed) return result;
+  if (request.risky == RiskyLifts::kKeep && !request.dryRun) {  // checked as it is read
+    bool again = false;
+    FileIdentity version;
+    result.status = Convert(fs, request, nullptr, &result, &again, &version);
+    if (again) {
+      result.status = Convert(fs, request, &version, &result);
+    } else if (!result.analysed && (result.status == StreamStatus::kFailed ||
+                                    result.status == StreamStatus::kChanged)) {
+      ReportUnread(fs, request, &result);
+    }
+    return result;
+  }
   if (!WantsAnalysisPass(request)) {
     result.status = Convert(fs, request, nullptr, &result);
     return result;

@@ -44,8 +44,8 @@ constexpr unsigned kMaxDecimals = 6;
 constexpr unsigned kMaxDigits = 18;       // all of them held in a 64-bit value
 constexpr unsigned kMaxWholeDigits = 12;  // and then as millionths
 
-GcodeNumber MakeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
-                       bool negative) {
+[[gnu::always_inline]] inline GcodeNumber MakeNumber(std::uint64_t value, unsigned digits,
+                                                     unsigned decimals, bool point, bool negative) {
   static constexpr std::uint64_t kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
   GcodeNumber number;
   number.point = point;
@@ -65,7 +65,8 @@ constexpr std::uint32_t kValued = LetterMask("GMZRNPH");
 
 // Keeps the value of a word of a kValued letter; false when a G or M code
 // cannot be held.
-bool KeepValue(GcodeLine* line, char letter, const GcodeNumber& number) {
+[[gnu::always_inline]] inline bool KeepValue(GcodeLine* line, char letter,
+                                             const GcodeNumber& number) {
   switch (letter) {
     case 'G':
     case 'M': {
@@ -348,8 +349,9 @@ namespace {
 
 // The number of a word whose value counts, from `q` (after its letter):
 // sign, digits, point, digits. Where it ends; nullptr without a digit.
-const unsigned char* ReadValue(const unsigned char* q, const unsigned char* end,
-                               GcodeNumber* number) {
+[[gnu::always_inline]] inline const unsigned char* ReadValue(const unsigned char* q,
+                                                             const unsigned char* end,
+                                                             GcodeNumber* number) {
   const bool negative = q < end && *q == '-';
   if (q < end && (*q == '-' || *q == '+')) ++q;
   std::uint64_t value = 0;
@@ -496,6 +498,11 @@ bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine
 #endif
 
 }  // namespace
+
+GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
+                            bool negative) {
+  return MakeNumber(value, digits, decimals, point, negative);
+}
 
 GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end) {
   GcodeNumber number;

@@ -111,6 +111,12 @@ class GcodeLineReader {
 // it; a number that is not ok when no digit comes.
 GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end);
 
+// The number of a word read by the caller: `value` holds its first 18
+// digits, point left out; `digits` counts all of them, `decimals` those
+// after the point.
+GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
+                            bool negative);
+
 // Reads a line written the compact way most programs are (words of letters
 // and numbers, no blanks, no comments) from `data` to its LF, CR LF included;
 // *lineEnd is then its LF. False for any other line, or when no LF comes

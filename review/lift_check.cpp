@@ -18,6 +18,26 @@ bool Unusual(const GcodeLine& line) {
   return line.unreadable || line.percent || line.blockSkip || line.gotoWord || line.loopWord;
 }
 
+// The safe height's line as a lift's first line: "G00Z..." and nothing else.
+bool SafeLineAlone(const GcodeLine& safeLine) {
+  return (safeLine.letters & ~LetterMask("GZ")) == 0 && safeLine.gCount == 1 &&
+         safeLine.g[0] == 0 && !Unusual(safeLine);
+}
+
+// Modes under which a plain line sets the motion and the height and
+// nothing else: no canned cycle, the XY plane, Z absolute.
+bool PlainModes(const MachineState& state) {
+  return state.cycle == 0 && state.plane == 170 && state.incremental == Mode::kOff;
+}
+
+// A plain line as RunLine runs it, under PlainModes: the last G word sets
+// the motion, a Z word the height.
+void RunPlainLine(MachineState* state, const PlainLine& line, const Height& z) {
+  state->started = true;
+  if (line.motion >= 0) state->motions = static_cast<std::uint8_t>(1u << line.motion);
+  if (line.z != nullptr) state->z = z;
+}
+
 // A whole number as a key, held at the largest key.
 std::optional<std::uint32_t> NumberKey(const GcodeNumber& number) {
   if (!number.ok || number.micro < 0 || number.micro % 1000000 != 0) return std::nullopt;
@@ -80,14 +100,24 @@ void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, 
   m_bytes.KeepFrom(m_walked);
 }
 
-void LiftChecker::Finish() {
+void LiftChecker::EndData() {
+  if (m_dataEnded) return;
+  m_dataEnded = true;
   EndText(m_reader.Finish());
   if (m_waiting) {  // the end of the data follows
     Settle(m_waiting->atOrAbove ? Verdict{LiftRisk::kPlain, true}
                                 : Verdict{LiftRisk::kStopAtDepth, false});
   }
+}
+
+void LiftChecker::Finish() {
+  EndData();
   SettleJumps();
   WriteChecks();
+}
+
+StreamPos LiftChecker::Undecided() const {
+  return m_inZLine || m_waiting ? m_liftAt : m_nextLift;
 }
 
 // A lift's line is kept as the lines since the one before, seven bits a byte
@@ -136,6 +166,7 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
           m_safeLine = m_safeReader.Finish();
           SortCodes(m_safeLine, &m_safeCodes);
           m_safeLineRead = true;
+          m_safeLinePlain = SafeLineAlone(m_safeLine) && !m_safeLine.HasAny(kAcrossAxes);
         }
       }
       // The lift's line ends, its own LF and any a safe height holds.
@@ -146,6 +177,18 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     const std::size_t span =
         m_nextLift - m_walked < left ? static_cast<std::size_t>(m_nextLift - m_walked) : left;
+    if (span == 0) {  // a lift starts here: what is open before it ends
+      StartLift();
+      continue;
+    }
+    if (const std::size_t comment = PassCommentLine(p, p + span)) {
+      p += comment;
+      continue;
+    }
+    if (const std::size_t near = RunPlainLineNearLift(p, p + span)) {
+      p += near;
+      continue;
+    }
     if (Quiet()) {
       const std::size_t run = RunPlainLines(p, p + span, end);
       p += run;
@@ -203,6 +246,90 @@ std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned ch
   return run.bytes;
 }
 
+// A line that is a comment from its first byte ("'" or ";", as a removed
+// lift leaves its Z line) and ends before `limit`: it does nothing, waiting
+// lift or not. The bytes passed; 0 for any other line.
+std::size_t LiftChecker::PassCommentLine(const unsigned char* p, const unsigned char* limit) {
+  if (m_lineOpen || m_inZLine || (*p != '\'' && *p != ';')) return 0;
+  const auto* lf =
+      static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
+  if (lf == nullptr) return 0;
+  const auto bytes = static_cast<std::size_t>(lf + 1 - p);
+  m_walked += bytes;
+  ++m_line;
+  return bytes;
+}
+
+// A lift's Z line, or a line after it while the lift waits for its verdict,
+// when it is a plain line (ReadPlainLine) that ends before `limit` and the
+// modes are plain: what EndZLine or RunProgramLine does with it, without
+// reading it word by word. The bytes passed; 0 when it is not such a line.
+std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit) {
+  if (m_lineOpen || !PlainModes(m_state)) return 0;
+  if (m_inZLine) {
+    // KindOfLift finds nothing to say about such a lift: it waits.
+    if (!m_safeLinePlain || m_liftOnZLine || !m_prefix.Empty() ||
+        m_state.compensation != Mode::kOff || m_state.macroCall != Mode::kOff) {
+      return 0;
+    }
+  } else if (!m_waiting || !PlainModes(m_kept)) {
+    return 0;
+  }
+  PlainLine line;
+  if (!ReadPlainLine(p, limit, &line)) return 0;
+  const Height z = line.z != nullptr ? HeightOf(line.zNumber) : Height();
+  if (m_inZLine) {
+    if (line.letters != LetterMask("Z")) return 0;
+    m_inZLine = false;
+    WaitAfterPlainZLine(z);
+  } else if (line.letters != 0) {  // an empty line does nothing
+    JudgePlainLine(line, z);
+  }
+  m_walked += line.bytes;
+  ++m_line;
+  return line.bytes;
+}
+
+// EndZLine for a Z line that holds its Z alone, under plain modes, with no
+// compensation or modal call, after a plain safe-height line and no text
+// before the lift on its line.
+void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight) {
+  Waiting waiting{m_kinds.size() - 1, false, false, false, std::nullopt};
+  waiting.atOrAbove = AtOrAbove(m_state.z, zLineHeight);
+  waiting.level = waiting.atOrAbove && m_state.z == zLineHeight;
+  m_waiting = waiting;
+  m_kept = m_state;  // and the lift's two lines run on it: G00, then the Z line's height
+  m_kept.started = true;
+  m_kept.motions = 1;
+  m_kept.z = zLineHeight;
+}
+
+// RunProgramLine for a plain line, with m_state and m_kept under plain
+// modes: Judge's verdict on it follows from its letters and its motion.
+void LiftChecker::JudgePlainLine(const PlainLine& line, const Height& z) {
+  const std::uint32_t motions =
+      line.motion >= 0 ? 1u << line.motion : std::uint32_t{m_state.motions};
+  const bool mayArc = (motions & 0xC) != 0;
+  std::optional<Verdict> verdict;
+  if ((line.letters & kMoveAxes) == 0) {
+    if (mayArc && (line.letters & kIjk) != 0) verdict = Verdict{LiftRisk::kArcMode, false};
+  } else if (mayArc) {
+    verdict = Verdict{LiftRisk::kArcMode, false};
+  } else if ((line.letters & kAcrossAxes) == 0) {
+    verdict = Verdict{LiftRisk::kPlain, false};
+  } else if (m_waiting->atOrAbove) {
+    verdict = Verdict{LiftRisk::kPlain, true};
+  } else {
+    verdict = Verdict{(motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross, false};
+  }
+  if (verdict) {
+    Settle(*verdict);
+  } else {
+    RunPlainLine(&m_kept, line, z);
+  }
+  RunPlainLine(&m_state, line, z);
+}
+
 // The text read so far ends: a line of the program or a lift's Z line.
 void LiftChecker::EndText(const GcodeLine& line) {
   m_lineOpen = false;
@@ -218,11 +345,14 @@ void LiftChecker::StartLift() {
   m_lifts.pop_front();
   m_nextLift = m_lifts.empty() ? kNoPos : m_lifts.front();
   m_liftOnZLine = m_inZLine;
+  const bool textBefore = m_lineOpen;
   m_lineOpen = false;
   if (m_inZLine) {  // it starts on the Z line of the one before
     m_inZLine = false;
     EndZLine(m_reader.Finish(), true);
     m_prefix = GcodeLine();
+  } else if (!textBefore) {  // it starts its line: nothing before it runs
+    m_prefix.Clear();
   } else {  // the text before it, a line of its own
     m_prefix = m_reader.Finish();
     RunProgramLine(m_prefix);
@@ -232,6 +362,7 @@ void LiftChecker::StartLift() {
     Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
   }
   AddLift(m_line);
+  m_liftAt = m_walked;
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
 }
@@ -282,8 +413,7 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
 // The kinds that look at the lift itself; nullopt when none applies.
 std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool liftOnIt) const {
   if (zLine.HasAny(kAcrossAxes) || m_safeLine.HasAny(kAcrossAxes)) return LiftRisk::kTargetLost;
-  const bool safeLineAlone = (m_safeLine.letters & ~LetterMask("GZ")) == 0 &&
-                             m_safeLine.gCount == 1 && m_safeLine.g[0] == 0 && !Unusual(m_safeLine);
+  const bool safeLineAlone = SafeLineAlone(m_safeLine);
   if (liftOnIt || m_liftOnZLine || (zLine.letters & ~kZLineWords) != 0 || Unusual(zLine) ||
       !safeLineAlone) {
     return LiftRisk::kWordsLost;
@@ -386,7 +516,9 @@ void LiftChecker::AddTarget(const GcodeNumber& number) {
 // height stays too.
 void LiftChecker::SettleJumps() {
   const auto keep = [this](std::uint32_t index) {
-    if (IsPlain(m_kinds[index])) m_kinds[index] = LiftRisk::kSubprogram;
+    if (!IsPlain(m_kinds[index])) return;
+    m_kinds[index] = LiftRisk::kSubprogram;
+    m_revised = true;
   };
   std::sort(m_targets.begin(), m_targets.end());
   if (m_jumps) {

@@ -28,6 +28,7 @@
 #include "held_bytes.h"
 #include "machine_state.h"
 #include "nc_scanner.h"
+#include "plain_lines.h"
 
 namespace zarvel {
 
@@ -106,6 +107,18 @@ class LiftChecker final : public ScanSink {
   // After the scanner's Finish and a last Advance: the program has ended.
   void Finish();
 
+  // For a conversion that writes as it reads (LiftDecisions). Every lift
+  // that starts before this position has its kind (kNoPos: every lift
+  // reported), which only Finish may still change from plain to risky.
+  StreamPos Undecided() const;
+  // The kind of the lift of this 0-based ordinal, before Undecided().
+  LiftRisk KindSoFar(std::size_t ordinal) const { return m_kinds[ordinal]; }
+  // The end of the data, as Finish takes it, but the lifts' kinds not yet
+  // final: what Finish does on top may still change a plain lift.
+  void EndData();
+  // After Finish: it changed a lift that was plain (a jump found later).
+  bool Revised() const { return m_revised; }
+
  private:
   // A lift whose Z line has been read, waiting for the line that decides it.
   struct Waiting {
@@ -128,6 +141,10 @@ class LiftChecker final : public ScanSink {
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
+  std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
+  std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
+  void WaitAfterPlainZLine(const Height& zLineHeight);
+  void JudgePlainLine(const PlainLine& line, const Height& z);
   void EndText(const GcodeLine& line);
   void StartLift();
   void RunProgramLine(const GcodeLine& line);
@@ -149,6 +166,9 @@ class LiftChecker final : public ScanSink {
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
+  StreamPos m_liftAt = 0;  // where the lift passed last starts
+  bool m_dataEnded = false;
+  bool m_revised = false;
 
   StreamPos m_zAt = 0;           // the Z of the lift being passed: its bytes before it are left out
   bool m_inZLine = false;        // the text read is a lift's Z line
@@ -160,6 +180,9 @@ class LiftChecker final : public ScanSink {
   GcodeLine m_safeLine;          // what it says (every lift says the same)
   LineCodes m_safeCodes;
   bool m_safeLineRead = false;
+  // It is "G00Z..." alone, and readable: a Z line that is a plain line
+  // makes its lift wait for its verdict (RunPlainLineNearLift).
+  bool m_safeLinePlain = false;
   GcodeLine m_prefix;  // the text before the current lift on its line
 
   MachineState m_state;  // as the converted program runs

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gcode_line_reader.h"
+
 namespace zarvel {
 
 struct PlainLines {
@@ -35,7 +37,33 @@ struct PlainLines {
 PlainLines ScanPlainLines(const unsigned char* p, const unsigned char* limit,
                           const unsigned char* end);
 
+// ScanPlainLines classifies the bytes 32 at a time where the processor has
+// AVX2 (ScanPlainLinesAvx2, in builds for x86-64 that have it), 16 at a time
+// (SSE2) elsewhere; ScanPlainLinesSse2 always takes 16, so that tests read
+// both the same way.
+PlainLines ScanPlainLinesSse2(const unsigned char* p, const unsigned char* limit,
+                              const unsigned char* end);
+PlainLines ScanPlainLinesAvx2(const unsigned char* p, const unsigned char* limit,
+                              const unsigned char* end);
+
 // The motion code of a G word of a plain line (0 to 3), from its letter.
 int PlainMotion(const unsigned char* g);
+
+// One plain line, as ReadPlainLine reads it.
+struct PlainLine {
+  std::size_t bytes = 0;             // its LF included
+  std::uint32_t letters = 0;         // bit (L - 'A') for each letter L with a word
+  int motion = -1;                   // the code of its last G word (0 to 3); -1 without one
+  const unsigned char* z = nullptr;  // the letter of its last Z word
+  GcodeNumber zNumber;               // and its number
+};
+
+// Reads the line at `p` a byte at a time, for the few lines next to a lift,
+// where a window of 64 bytes would be read for a line of ten: true when it
+// is a plain line, written in the strictest form of one (G words "G0" to
+// "G3" or "G00" to "G03", no "+"), and its LF comes before `limit`; no byte
+// at or past `limit` is read. False for any other line: the caller reads it
+// word by word.
+bool ReadPlainLine(const unsigned char* p, const unsigned char* limit, PlainLine* line);
 
 }  // namespace zarvel

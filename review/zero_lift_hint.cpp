@@ -1,5 +1,7 @@
 #include "zero_lift_hint.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +23,8 @@ struct Signs {
   std::string otherHeight;  // of a "G00Z" line followed by "Z", not the first's
 };
 
-// The text after `word` in `line`, when the line holds it.
-bool After(std::string_view line, std::string_view word, std::string_view* rest) {
-  const std::size_t at = line.find(word);
-  if (at == std::string_view::npos) return false;
-  *rest = line.substr(at + word.size());
-  return true;
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
 }
 
 class LineSigns {
@@ -36,20 +34,30 @@ class LineSigns {
     if (ended) (crlf ? m_signs.anyCrLf : m_signs.anyLoneLf) = true;
     if (!line.empty() && line.front() == 'Z') NextIsZ();
     m_previous = Kind::kOther;
-    std::string_view rest;
-    if (After(line, "G00Z", &rest)) {
-      if (!m_signs.haveFirst) {
-        m_signs.haveFirst = true;
-        m_signs.firstHeight = rest;
+    // One pass over the line's G words: the first "G00Z" decides, else any
+    // "G0Z", else any "G00 Z" or "G0 Z".
+    Kind found = Kind::kOther;
+    for (std::size_t at = line.find('G'); at != std::string_view::npos;
+         at = line.find('G', at + 1)) {
+      const std::string_view from = line.substr(at);
+      if (StartsWith(from, "G00Z")) {
+        const std::string_view rest = from.substr(4);
+        if (!m_signs.haveFirst) {
+          m_signs.haveFirst = true;
+          m_signs.firstHeight = rest;
+        }
+        m_previous = Kind::kG00Z;
+        m_previousHeight = rest;
+        m_previousCrLf = crlf;
+        return;
       }
-      m_previous = Kind::kG00Z;
-      m_previousHeight = rest;
-      m_previousCrLf = crlf;
-    } else if (After(line, "G0Z", &rest)) {
-      m_previous = Kind::kG0Z;
-    } else if (After(line, "G00 Z", &rest) || After(line, "G0 Z", &rest)) {
-      m_previous = Kind::kSpaced;
+      if (StartsWith(from, "G0Z")) {
+        found = Kind::kG0Z;
+      } else if (found == Kind::kOther && (StartsWith(from, "G00 Z") || StartsWith(from, "G0 Z"))) {
+        found = Kind::kSpaced;
+      }
     }
+    m_previous = found;
   }
   const Signs& Result() const { return m_signs; }
 
@@ -103,24 +111,38 @@ ZeroLiftHint Explain(const Signs& signs) {
 ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
   LineSigns signs;
   std::vector<unsigned char> buffer(kStreamBlock);
-  std::string line;
+  // The first kLineLimit bytes of a line that began in a block before; a
+  // line that ends in the block it began in is looked at where it stands.
+  std::string carried;
+  const auto take = [&signs](std::string_view line) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    signs.Line(line, crlf);
+  };
   for (;;) {
     std::size_t got = 0;
     if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
     if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      const char c = static_cast<char>(buffer[i]);
-      if (c == '\n') {
-        const bool crlf = !line.empty() && line.back() == '\r';
-        if (crlf) line.pop_back();
-        signs.Line(line, crlf);
-        line.clear();
-      } else if (line.size() < kLineLimit) {
-        line += c;
+    const char* p = reinterpret_cast<const char*>(buffer.data());
+    const char* const end = p + got;
+    while (p < end) {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* const stop = lf != nullptr ? lf : end;
+      const auto length = static_cast<std::size_t>(stop - p);
+      if (carried.empty() && lf != nullptr) {
+        take(std::string_view(p, std::min(length, kLineLimit)));
+      } else {
+        carried.append(p, std::min(length, kLineLimit - std::min(kLineLimit, carried.size())));
+        if (lf != nullptr) {
+          take(carried);
+          carried.clear();
+        }
       }
+      p = lf != nullptr ? lf + 1 : end;
     }
   }
-  if (!line.empty()) signs.Line(line, false, false);
+  if (!carried.empty()) signs.Line(carried, false, false);
   return Explain(signs.Result());
 }
 

@@ -1,8 +1,8 @@
-// The run of plain lines the lift check passes 64 bytes at a time, against
-// the byte reader: every line the run takes must be one the reader reads as
-// words of G0 to G3 and axes only, and the run's last G and Z must be the
-// values the reader gives the last line that has them. Over the seed corpus,
-// generated programs and random lines made to sit on the edge of plain.
+// The run of plain lines the lift check passes 64 bytes at a time, and the
+// single plain lines it reads next to a lift, against the byte reader: every line the run takes
+// must be one the reader reads as words of G0 to G3 and axes only, and the run's last G and Z must
+// be the values the reader gives the last line that has them. Over the seed corpus, generated
+// programs and random lines made to sit on the edge of plain.
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,20 @@ bool SameNumber(const GcodeNumber& a, const GcodeNumber& b) {
   return a.ok == b.ok && a.point == b.point && (!a.ok || a.micro == b.micro);
 }
 
-// Checks each run ScanPlainLines takes from each line start of `text`; the
-// bytes the runs took.
-std::size_t CheckRuns(const std::string& text) {
+using ScanFn = PlainLines (*)(const unsigned char*, const unsigned char*, const unsigned char*);
+
+// Checks each run `scan` takes from each line start of `text`; the bytes the
+// runs took.
+std::size_t CheckRuns(const std::string& text, ScanFn scan) {
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = begin + text.size();
   std::size_t taken = 0;
   for (const unsigned char* p = begin; p < end;) {
-    const PlainLines run = ScanPlainLines(p, end, end);
+    const PlainLines run = scan(p, end, end);
+    const PlainLines sse2 = ScanPlainLinesSse2(p, end, end);  // 16 bytes at a time reads alike
+    EXPECT_EQ(run.bytes, sse2.bytes) << test::Printable(text);
+    EXPECT_EQ(run.lastZ, sse2.lastZ) << test::Printable(text);
+    EXPECT_EQ(run.lastG, sse2.lastG) << test::Printable(text);
     const unsigned char* const runEnd = p + run.bytes;
     std::uint32_t lines = 0;
     bool words = false;
@@ -100,7 +106,8 @@ std::string EdgeLine(test::Random& random) {
   return line + (random.Chance(90) ? "\r\n" : "\n");
 }
 
-TEST(PlainLines, EveryRunReadsAsTheByteReaderReadsIt) {
+// The corpus, generated programs and lines on the edge of plain.
+std::vector<std::string> Texts() {
   std::vector<std::string> texts = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   test::Random random(20261216);
   for (int i = 0; i < 300; ++i) {
@@ -110,17 +117,74 @@ TEST(PlainLines, EveryRunReadsAsTheByteReaderReadsIt) {
     texts.push_back(i % 3 == 0 ? test::GcodeSoup(random, random.Below(3000))
                                : test::CamLikeProgram(random, random.Below(300)));
   }
+  return texts;
+}
+
+TEST(PlainLines, EveryRunReadsAsTheByteReaderReadsIt) {
+  const std::vector<std::string> texts = Texts();
   std::size_t bytes = 0;
   std::size_t taken = 0;
   for (const std::string& text : texts) {
     bytes += text.size();
-    taken += CheckRuns(text);
+    taken += CheckRuns(text, ScanPlainLines);
+    CheckRuns(text, ScanPlainLinesSse2);
   }
 #if defined(__SSE2__)
   EXPECT_GT(taken, bytes / 4);  // the runs do take lines
 #else
   EXPECT_EQ(taken, 0u);
 #endif
+}
+
+// Each line ReadPlainLine takes, from each line start of each text, with
+// the limit at its LF, one byte past it and at the end: the reader reads it
+// as words of G0 to G3 and other letters but M only, with the same letters,
+// the same last G and the same Z.
+TEST(PlainLines, EveryLineReadPlainLineTakesReadsAsTheByteReaderReadsIt) {
+  std::size_t lines = 0;
+  std::size_t taken = 0;
+  for (const std::string& text : Texts()) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = begin + text.size();
+    for (const unsigned char* p = begin; p < end; ++lines) {
+      const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p));
+      const unsigned char* const next = lf == nullptr ? end : lf + 1;
+      const std::string shown(reinterpret_cast<const char*>(p), next - p);
+      PlainLine line;
+      if (lf != nullptr) {
+        EXPECT_FALSE(ReadPlainLine(p, lf, &line)) << test::Printable(shown);  // its LF unseen
+      }
+      if (!ReadPlainLine(p, end, &line)) {
+        p = next;
+        continue;
+      }
+      ++taken;
+      PlainLine atLf;
+      EXPECT_TRUE(ReadPlainLine(p, next, &atLf)) << test::Printable(shown);
+      EXPECT_EQ(atLf.bytes, line.bytes);
+      EXPECT_EQ(p + line.bytes, next) << test::Printable(shown);
+      const GcodeLine read = ReadLine(p, lf);
+      EXPECT_FALSE(read.unreadable || read.codeUnreadable || read.blockSkip || read.percent ||
+                   read.gotoWord || read.loopWord)
+          << test::Printable(shown);
+      EXPECT_EQ(read.mCount, 0) << test::Printable(shown);
+      EXPECT_EQ(read.letters, line.letters) << test::Printable(shown);
+      for (int i = 0; i < read.gCount; ++i) {
+        EXPECT_TRUE(read.g[i] % 10 == 0 && read.g[i] <= 30) << test::Printable(shown);
+      }
+      EXPECT_EQ(line.motion, read.gCount == 0 ? -1 : read.g[read.gCount - 1] / 10)
+          << test::Printable(shown);
+      EXPECT_EQ(line.z != nullptr, read.Has('Z')) << test::Printable(shown);
+      if (line.z != nullptr && read.Has('Z')) {
+        EXPECT_TRUE(SameNumber(ReadCompactNumber(line.z + 1, end), read.z))
+            << test::Printable(shown);
+        EXPECT_TRUE(SameNumber(line.zNumber, read.z)) << test::Printable(shown);
+      }
+      p = next;
+    }
+  }
+  EXPECT_GT(taken, lines / 4);  // most lines of a CAM program are plain
+  EXPECT_LT(taken, lines);
 }
 
 TEST(PlainLines, StopsBeforeTheLimitAndTheLongLines) {

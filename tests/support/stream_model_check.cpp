@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "checked_convert.h"
 #include "conversion_marking.h"
 #include "engine_model_check.h"
 #include "reference_model.h"
@@ -64,6 +66,11 @@ void CheckAnalysis(Report& report, const std::string& what, const NcAnalysis& en
   report.Same(what + ": lift count", engine.liftCount, model.liftCount);
 }
 
+void CheckConversion(Report& report, const std::string& what, const std::string& program,
+                     const model::Analysis& analysis, bool removeToolParam,
+                     const std::vector<std::uint32_t>& kept, const StreamConversion& result,
+                     const std::string& output);
+
 // With `truncate`, an open tool-parameter run is held not at all: its bytes
 // go out and are cut off again when its end turns up.
 void CheckConvert(Report& report, const std::string& program, const model::Analysis& analysis,
@@ -94,13 +101,21 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
         return true;
       },
       options, &result);
+  report.Same(what + ": success", ok, true);
+  CheckConversion(report, what, program, analysis, removeToolParam, kept, result, output);
+}
+
+// What a conversion that keeps the lifts `kept` gave, against the model.
+void CheckConversion(Report& report, const std::string& what, const std::string& program,
+                     const model::Analysis& analysis, bool removeToolParam,
+                     const std::vector<std::uint32_t>& kept, const StreamConversion& result,
+                     const std::string& output) {
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P", kept);
   const auto said = [&expected](const char* message) {
     return std::find(expected.messages.begin(), expected.messages.end(), std::string(message)) !=
            expected.messages.end();
   };
   const bool toolRunRemoved = !said(texts::kNoToolParam) && !said(texts::kToolParamNotOwnLine);
-  report.Same(what + ": success", ok, true);
   CheckAnalysis(report, what, result.analysis, analysis);
   report.Same(what + ": tool-parameter run removed", result.toolParamRemoved,
               removeToolParam && toolRunRemoved);
@@ -111,6 +126,45 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
   report.Bytes(what + ": output", output, model::Compact(expected.workingCopy));
   report.Same(what + ": bytes read", result.bytesRead, std::uint64_t{program.size()});
   report.Same(what + ": bytes written", result.bytesWritten, std::uint64_t{output.size()});
+}
+
+// The default conversion read once (CheckedConvert), with lifts waiting at
+// most `waitLimit` bytes for their checks: its checks are StreamAnalyse's
+// and, when it says its output is the conversion, that output is the one
+// that keeps the risky lifts.
+void CheckCheckedConvert(Report& report, const std::string& program,
+                         const model::Analysis& analysis, const std::vector<std::size_t>& pieces,
+                         std::size_t blockSize, bool removeToolParam, bool truncate,
+                         std::size_t waitLimit, const std::vector<LiftCheck>& checks) {
+  std::string what = removeToolParam ? "CheckedConvert" : "CheckedConvert, tool parameter kept";
+  if (truncate) what += ", open run written and cut";
+  what += ", wait limit " + std::to_string(waitLimit);
+  std::string output;
+  StreamConvertOptions options;
+  options.removeToolParam = removeToolParam;
+  options.blockSize = blockSize;
+  if (truncate) {
+    options.holdLimit = 0;
+    options.truncate = [&output](std::uint64_t size) {
+      if (size > output.size()) return false;
+      output.resize(static_cast<std::size_t>(size));
+      return true;
+    };
+  }
+  CheckedConversion result;
+  const bool ok = CheckedConvert(
+      ReadInPieces(program, pieces),
+      [&output](const unsigned char* data, std::size_t size) {
+        output.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      },
+      options, waitLimit, &result);
+  report.Same(what + ": success", ok, true);
+  report.Same(what + ": checks", result.checks, checks);
+  if (result.settled) {
+    CheckConversion(report, what, program, analysis, removeToolParam, RiskyOrdinals(checks),
+                    result.stream, output);
+  }
 }
 
 }  // namespace
@@ -143,6 +197,13 @@ std::string CompareStreamWithModel(std::string_view programView,
     CheckConvert(report, program, analysis, pieces, blockSize, true, false, risky);
     CheckConvert(report, program, analysis, pieces, blockSize, false, false, risky);
     CheckConvert(report, program, analysis, pieces, blockSize, true, true, risky);
+  }
+
+  for (const std::size_t waitLimit : {std::size_t{1} << 20, 1 + pieces[0] % 40}) {
+    CheckCheckedConvert(report, program, analysis, pieces, blockSize, true, false, waitLimit,
+                        analysed.checks);
+    CheckCheckedConvert(report, program, analysis, pieces, blockSize, false, true, waitLimit,
+                        analysed.checks);
   }
 
   for (bool removeToolParam : {true, false}) {

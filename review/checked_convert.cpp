@@ -1,0 +1,127 @@
+#include "checked_convert.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "nc_scanner.h"
+#include "stream_compactor.h"
+
+namespace zarvel {
+namespace {
+
+// One scanner for both: each lift goes to the check and to the compactor,
+// which asks the check whether it stays.
+class CheckedConverter final : public ScanSink, public LiftDecisions {
+ public:
+  CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
+                   std::vector<LiftCheck>* checks)
+      : m_scanner(Scan(options), this), m_checker(checks), m_waitLimit(waitLimit) {
+    m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
+    m_compactor->DecideLiftsBy(this);
+  }
+
+  void OnLift(StreamPos pos) override {
+    m_checker.OnLift(pos);
+    if (m_compactor) m_compactor->OnLift(pos);
+  }
+  void OnToolRun(StreamPos begin, StreamPos end) override {
+    if (m_compactor) m_compactor->OnToolRun(begin, end);
+  }
+  bool Kept(std::uint32_t ordinal) const override { return !IsPlain(m_checker.KindSoFar(ordinal)); }
+
+  // A slice at a time, as StreamConverter feeds its compactor.
+  bool Feed(const unsigned char* data, std::size_t size) {
+    constexpr std::size_t kSlice = 64 << 10;
+    while (m_ok && size > 0) {
+      const std::size_t take = std::min(size, kSlice);
+      const StreamPos offset = m_scanner.Scanned();
+      m_scanner.Feed(data, take);
+      m_checker.Advance(m_scanner, data, take, offset);
+      if (m_compactor) {
+        const StreamPos undecided = m_checker.Undecided();
+        m_ok = m_compactor->Advance(m_scanner, data, take, offset, undecided);
+        if (undecided != kNoPos && m_scanner.Scanned() - undecided > m_waitLimit) Abandon();
+      }
+      data += take;
+      size -= take;
+    }
+    return m_ok;
+  }
+
+  // `whole`: the program was read to its end; otherwise what was read is
+  // only described.
+  bool Finish(bool whole, CheckedConversion* result) {
+    if (!whole) m_settled = false;
+    if (m_ok && whole) {
+      m_scanner.Finish();
+      const StreamPos end = m_scanner.Scanned();
+      m_checker.Advance(m_scanner, nullptr, 0, end);
+      m_checker.EndData();
+      if (m_compactor) {
+        m_ok = m_compactor->Advance(m_scanner, nullptr, 0, end, m_checker.Undecided()) &&
+               m_compactor->Flush();
+      }
+    }
+    StreamConversion& stream = result->stream;
+    stream.analysis = m_scanner.Analysis();
+    stream.toolParamRemoved = m_scanner.FoundToolRun();
+    stream.toolParamMisplaced = m_scanner.FoundMisplacedToolRun();
+    stream.bytesRead = m_scanner.Scanned();
+    stream.bytesWritten = m_compactor ? m_compactor->BytesWritten() : 0;
+    stream.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
+    m_compactor.reset();  // its buffers go before the checks are written out
+    if (!m_ok || !whole) {
+      result->settled = false;
+      return false;
+    }
+    m_checker.Finish();
+    const std::size_t risky = CountRisky(result->checks);
+    stream.liftsKept = static_cast<std::uint32_t>(risky);
+    const std::string& safeHeight = stream.analysis.safeHeight;
+    const bool runAmongLifts = safeHeight.find_first_of("()") != std::string::npos;
+    result->settled = m_settled && !m_checker.Revised() && (risky == 0 || !runAmongLifts);
+    return true;
+  }
+
+ private:
+  // With every lift reported, the tool-parameter run is sought in the
+  // program with every lift marked: the same run as with the risky lifts
+  // left unmarked, unless a "T0 (" or a ")" lies within a lift, which only
+  // a safe height that holds "(" or ")" allows (checked at the end).
+  static ScanOptions Scan(const StreamConvertOptions& options) {
+    ScanOptions scan;
+    scan.findToolRun = options.removeToolParam;
+    return scan;
+  }
+
+  // A decision waits for more than the wait limit: the rest is checked only.
+  void Abandon() {
+    m_compactor.reset();
+    m_settled = false;
+  }
+
+  NcScanner m_scanner;
+  LiftChecker m_checker;
+  std::optional<StreamCompactor> m_compactor;
+  std::size_t m_waitLimit;
+  bool m_settled = true;
+  bool m_ok = true;
+};
+
+}  // namespace
+
+bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
+                    std::size_t waitLimit, CheckedConversion* result) {
+  *result = CheckedConversion();
+  CheckedConverter converter(write, options, waitLimit, &result->checks);
+  std::uint64_t bytesRead = 0;
+  const bool readOk = ReadBlocks(read, options.blockSize, &bytesRead,
+                                 [&converter](const unsigned char* block, std::size_t size) {
+                                   return converter.Feed(block, size);
+                                 });
+  const bool ok = converter.Finish(readOk, result);
+  if (!readOk) result->stream.failure = StreamFailure::kRead;
+  return ok;
+}
+
+}  // namespace zarvel
