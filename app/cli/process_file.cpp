@@ -162,6 +162,9 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
       report.refused = wouldRefuse;
       break;
     case StreamStatus::kNothingToConvert:
+      // Every lift was risky and stays: the program is as it was.
+      if (!outcome.keptLifts.empty()) report.messages.push_back(texts::kAllLiftsKept);
+      break;
     case StreamStatus::kDiffed:
       break;
     case StreamStatus::kRefused:
@@ -210,6 +213,9 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   report.converted = converted.status == ConvertStatus::kConverted;
   TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
   if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
+  if (converted.status == ConvertStatus::kNothingToConvert && converted.liftsKept != 0) {
+    report.messages.push_back(texts::kAllLiftsKept);
+  }
   if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
     Fail(ConvertFailureMessage(converted.status), converted.error, report);
   } else if (converted.keepError.Failed()) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "cli_run.h"
 #include "faulty_file_system.h"
 #include "reference_model.h"
 #include "test_support.h"
+#include "zarvel_texts.h"
 
 namespace zarvel {
 namespace {
@@ -155,6 +157,24 @@ TEST_F(CliCheckTest, TheTextReportNamesTheFirstTwentyKeptLiftsAndCountsTheRest) 
   EXPECT_EQ(run.out.find("    line 84: "), std::string::npos) << run.out;  // the 21st
   EXPECT_NE(run.out.find("    ... and 3 more\n"), std::string::npos) << run.out;
   EXPECT_EQ(test::ReadFile(path), Crlf(lines));  // every lift risky: nothing written
+}
+
+// Both ways through a program, the single reading and --keep-temp's
+// working copy, say so when every lift stays and nothing else would go.
+TEST_F(CliCheckTest, AProgramWhoseLiftsAllStaySaysItIsUnchanged) {
+  const std::string program = Crlf({"%", "G01X0.F300", "G01Z-1.", "G00Z50.", "Z2.", "X5.", "M30"});
+  for (const std::vector<std::string>& way :
+       {std::vector<std::string>{}, std::vector<std::string>{"--keep-temp"}}) {
+    const std::string path = Program("part.nc", program);
+    std::vector<std::string> args = way;
+    args.push_back(path);
+    const test::CliRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(texts::kAllLiftsKept), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("已转换"), std::string::npos) << run.out;
+    EXPECT_EQ(test::ReadFile(path), program);
+    std::remove((path + ".temp").c_str());
+  }
 }
 
 TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
