@@ -29,18 +29,22 @@ const std::vector<unsigned char>& ProgramBytes() {
   return bytes;
 }
 
+// A WriteFn that fills `output` from its start, as large as the program.
+WriteFn WriteFromStart(std::vector<unsigned char>& output) {
+  return [&output, written = std::size_t{0}](const unsigned char* data, std::size_t size) mutable {
+    std::memcpy(output.data() + written, data, size);
+    written += size;
+    return true;
+  };
+}
+
 void BM_StreamConvert(benchmark::State& state) {
   const std::vector<unsigned char>& program = ProgramBytes();
   std::vector<unsigned char> output(program.size());
   StreamConvertOptions options;
   options.blockSize = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::size_t written = 0;
-    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
-      std::memcpy(output.data() + written, data, size);
-      written += size;
-      return true;
-    };
+    const WriteFn write = WriteFromStart(output);
     StreamConversion result;
     StreamConvert(ReadFromMemory(program.data(), program.size()), write, options, &result);
     if (result.analysis.liftCount != BenchProgram::Get().Lifts() || !result.toolParamRemoved) {
@@ -63,12 +67,7 @@ void BM_CheckedConvert(benchmark::State& state) {
   const std::vector<unsigned char>& program = ProgramBytes();
   std::vector<unsigned char> output(program.size());
   for (auto _ : state) {
-    std::size_t written = 0;
-    const WriteFn write = [&](const unsigned char* data, std::size_t size) {
-      std::memcpy(output.data() + written, data, size);
-      written += size;
-      return true;
-    };
+    const WriteFn write = WriteFromStart(output);
     CheckedConversion result;
     CheckedConvert(ReadFromMemory(program.data(), program.size()), write, StreamConvertOptions{},
                    4 << 20, &result);

@@ -17,6 +17,12 @@ ReadFn ReadFrom(InputFile& in, FileError* error) {
   };
 }
 
+WriteFn WriteTo(OutputFile& out, FileError* error) {
+  return [&out, error](const unsigned char* data, std::size_t size) {
+    return out.Write(data, size, error);
+  };
+}
+
 bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& tempPath,
                   std::string* realPath, FileError* error) {
   return fs.ResolveLinks(path, realPath, error) &&

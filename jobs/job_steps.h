@@ -45,6 +45,8 @@ Status FailureOf(const FileError& error, Status failed) {
 
 // A ReadFn over an open file; a failed read leaves its cause in *error.
 ReadFn ReadFrom(InputFile& in, FileError* error);
+// A WriteFn into an open file; a failed write leaves its cause in *error.
+WriteFn WriteTo(OutputFile& out, FileError* error);
 
 // Finds the program's own file (links resolved) and makes sure that every
 // fresh file a job makes beside it, and beside `tempPath` when given, can

@@ -279,13 +279,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
     options.removeToolParam = request.removeToolParam;
     options.keptLifts = request.keptLifts;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
-    const WriteFn write = [&out, e](const unsigned char* data, std::size_t size) {
-      return out.Write(data, size, e);
-    };
-    const ReadFn read = [&](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-      return workingCopy->Read(buffer, capacity, got, e);
-    };
-    bool written = StreamConvert(read, write, options, conversion);
+    bool written = StreamConvert(ReadFrom(*workingCopy, e), WriteTo(out, e), options, conversion);
     written = written && ReadAsOneVersion(*workingCopy, program.tempPath,
                                           program.workingCopyVersion, conversion->bytesRead, e);
     workingCopy.reset();  // read in full; it is deleted afterwards

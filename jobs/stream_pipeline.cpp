@@ -66,10 +66,9 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
                  Conversion* conversion, FileError* error) {
   StreamConvertOptions options = ConvertOptions(out, request, error);
   options.keptLifts = keptLifts;
-  const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
-    return out.Write(data, size, error);
-  };
-  if (!StreamConvert(ReadFrom(in, error), write, options, &conversion->stream)) return false;
+  if (!StreamConvert(ReadFrom(in, error), WriteTo(out, error), options, &conversion->stream)) {
+    return false;
+  }
   if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
     return false;
   }
@@ -84,11 +83,9 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
 bool CheckedConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
                         const FileIdentity& version, Conversion* conversion, FileError* error) {
   const StreamConvertOptions options = ConvertOptions(out, request, error);
-  const WriteFn write = [&out, error](const unsigned char* data, std::size_t size) {
-    return out.Write(data, size, error);
-  };
   CheckedConversion checked;
-  const bool ok = CheckedConvert(ReadFrom(in, error), write, options, kCheckWaitLimit, &checked);
+  const bool ok =
+      CheckedConvert(ReadFrom(in, error), WriteTo(out, error), options, kCheckWaitLimit, &checked);
   conversion->stream = checked.stream;
   if (!ok) return false;
   if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
@@ -166,13 +163,10 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
   result->analysed = result->analysed || readWhole;
-  if (again != nullptr && readWhole && conversion.stream.failure == StreamFailure::kNone) {
+  if (again != nullptr && readWhole) {
     result->checks = std::move(conversion.checks);
     result->keptLifts = RiskyOrdinals(result->checks);
-    if (request.wantLiftLines) {
-      result->liftLines.reserve(result->checks.size());
-      for (const LiftCheck& check : result->checks) result->liftLines.push_back(check.line);
-    }
+    if (request.wantLiftLines) result->liftLines = LiftLinesOf(result->checks);
   }
   if (conversion.again) {  // nothing was written: convert again, with the checks
     error = FileError{};

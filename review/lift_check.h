@@ -80,6 +80,14 @@ inline std::size_t CountRisky(const std::vector<LiftCheck>& checks) {
       checks.begin(), checks.end(), [](const LiftCheck& c) { return !IsPlain(c.kind); }));
 }
 
+// The line of each lift, in order: exactly as many as the checks.
+inline std::vector<std::uint32_t> LiftLinesOf(const std::vector<LiftCheck>& checks) {
+  std::vector<std::uint32_t> lines;
+  lines.reserve(checks.size());
+  for (const LiftCheck& check : checks) lines.push_back(check.line);
+  return lines;
+}
+
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
   return a.line == b.line && a.kind == b.kind;
 }

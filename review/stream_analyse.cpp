@@ -72,10 +72,7 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
     advance(nullptr, 0, scanner.Scanned());
     if (options.wantChecks) checker.Finish();
   }
-  if (options.wantLiftLines && options.wantChecks) {
-    result->liftLines.reserve(result->checks.size());  // no spare room: a check per lift
-    for (const LiftCheck& check : result->checks) result->liftLines.push_back(check.line);
-  }
+  if (options.wantLiftLines && options.wantChecks) result->liftLines = LiftLinesOf(result->checks);
   result->analysis = scanner.Analysis();
   result->failure = readOk ? StreamFailure::kNone : StreamFailure::kRead;
   return readOk;

@@ -37,12 +37,6 @@ StreamAnalysis Analyse(const std::string& program, std::size_t blockSize = kStre
   return result;
 }
 
-std::vector<std::uint32_t> LinesOf(const std::vector<LiftCheck>& checks) {
-  std::vector<std::uint32_t> lines;
-  for (const LiftCheck& check : checks) lines.push_back(check.line);
-  return lines;
-}
-
 TEST(LiftRiskName, NamesEveryKind) {
   const char* const names[] = {
       "plain",          "target-lost", "words-lost",  "incremental",   "cycle-active",
@@ -247,8 +241,8 @@ TEST(LiftCheck, EachLiftOnItsLine) {
   const std::string program =
       Crlf({"%", "G01X0.", "G00Z50.", "Z2.", "X5.", "N5 G00Z50.", "Z1.G00Z50.", "Z3.", "X1."});
   const StreamAnalysis result = Analyse(program);
-  EXPECT_EQ(LinesOf(result.checks), (std::vector<std::uint32_t>{3, 6, 7}));
-  EXPECT_EQ(LinesOf(result.checks), result.liftLines);
+  EXPECT_EQ(LiftLinesOf(result.checks), (std::vector<std::uint32_t>{3, 6, 7}));
+  EXPECT_EQ(LiftLinesOf(result.checks), result.liftLines);
 }
 
 // The same checks whatever the blocks the program is read in: over the seed
@@ -266,7 +260,7 @@ TEST(LiftCheck, TheSameForEveryBlockSize) {
   for (const std::string& program : programs) {
     const StreamAnalysis whole = Analyse(program);
     ASSERT_EQ(whole.checks.size(), whole.analysis.liftCount) << test::Printable(program);
-    ASSERT_EQ(LinesOf(whole.checks), whole.liftLines) << test::Printable(program);
+    ASSERT_EQ(LiftLinesOf(whole.checks), whole.liftLines) << test::Printable(program);
     risky += CountRisky(whole.checks);
     plain += whole.checks.size() - CountRisky(whole.checks);
     for (std::size_t block : {1, 7, 4096}) {

@@ -71,6 +71,32 @@ void CheckConversion(Report& report, const std::string& what, const std::string&
                      const std::vector<std::uint32_t>& kept, const StreamConversion& result,
                      const std::string& output);
 
+// A WriteFn that appends to `output`.
+WriteFn AppendTo(std::string* output) {
+  return [output](const unsigned char* data, std::size_t size) {
+    output->append(reinterpret_cast<const char*>(data), size);
+    return true;
+  };
+}
+
+// A conversion's options writing into `output`; with `truncate`, an open run
+// goes out at once and is cut off `output` again when its end turns up.
+StreamConvertOptions OptionsInto(std::string* output, bool removeToolParam, std::size_t blockSize,
+                                 bool truncate) {
+  StreamConvertOptions options;
+  options.removeToolParam = removeToolParam;
+  options.blockSize = blockSize;
+  if (truncate) {
+    options.holdLimit = 0;
+    options.truncate = [output](std::uint64_t size) {
+      if (size > output->size()) return false;
+      output->resize(static_cast<std::size_t>(size));
+      return true;
+    };
+  }
+  return options;
+}
+
 // With `truncate`, an open tool-parameter run is held not at all: its bytes
 // go out and are cut off again when its end turns up.
 void CheckConvert(Report& report, const std::string& program, const model::Analysis& analysis,
@@ -81,26 +107,10 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
   if (truncate) what += ", open run written and cut";
   if (!kept.empty()) what += ", risky lifts kept";
   std::string output;
-  StreamConvertOptions options;
-  options.removeToolParam = removeToolParam;
+  StreamConvertOptions options = OptionsInto(&output, removeToolParam, blockSize, truncate);
   options.keptLifts = kept;
-  options.blockSize = blockSize;
-  if (truncate) {
-    options.holdLimit = 0;
-    options.truncate = [&output](std::uint64_t size) {
-      if (size > output.size()) return false;
-      output.resize(static_cast<std::size_t>(size));
-      return true;
-    };
-  }
   StreamConversion result;
-  const bool ok = StreamConvert(
-      ReadInPieces(program, pieces),
-      [&output](const unsigned char* data, std::size_t size) {
-        output.append(reinterpret_cast<const char*>(data), size);
-        return true;
-      },
-      options, &result);
+  const bool ok = StreamConvert(ReadInPieces(program, pieces), AppendTo(&output), options, &result);
   report.Same(what + ": success", ok, true);
   CheckConversion(report, what, program, analysis, removeToolParam, kept, result, output);
 }
@@ -140,25 +150,10 @@ void CheckCheckedConvert(Report& report, const std::string& program,
   if (truncate) what += ", open run written and cut";
   what += ", wait limit " + std::to_string(waitLimit);
   std::string output;
-  StreamConvertOptions options;
-  options.removeToolParam = removeToolParam;
-  options.blockSize = blockSize;
-  if (truncate) {
-    options.holdLimit = 0;
-    options.truncate = [&output](std::uint64_t size) {
-      if (size > output.size()) return false;
-      output.resize(static_cast<std::size_t>(size));
-      return true;
-    };
-  }
+  const StreamConvertOptions options = OptionsInto(&output, removeToolParam, blockSize, truncate);
   CheckedConversion result;
-  const bool ok = CheckedConvert(
-      ReadInPieces(program, pieces),
-      [&output](const unsigned char* data, std::size_t size) {
-        output.append(reinterpret_cast<const char*>(data), size);
-        return true;
-      },
-      options, waitLimit, &result);
+  const bool ok =
+      CheckedConvert(ReadInPieces(program, pieces), AppendTo(&output), options, waitLimit, &result);
   report.Same(what + ": success", ok, true);
   report.Same(what + ": checks", result.checks, checks);
   if (result.settled) {
@@ -184,9 +179,8 @@ std::string CompareStreamWithModel(std::string_view programView,
               StreamAnalyse(ReadInPieces(program, pieces), analyse, &analysed), true);
   CheckAnalysis(report, "StreamAnalyse", analysed.analysis, analysis);
   report.Same("StreamAnalyse: lift lines", analysed.liftLines, ModelLiftLines(program, analysis));
-  std::vector<std::uint32_t> checkedLines;
-  for (const LiftCheck& check : analysed.checks) checkedLines.push_back(check.line);
-  report.Same("StreamAnalyse: one check per lift, on its line", checkedLines, analysed.liftLines);
+  report.Same("StreamAnalyse: one check per lift, on its line", LiftLinesOf(analysed.checks),
+              analysed.liftLines);
 
   CheckConvert(report, program, analysis, pieces, blockSize, true, false);
   CheckConvert(report, program, analysis, pieces, blockSize, false, false);
