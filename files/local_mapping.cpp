@@ -10,6 +10,12 @@ FileError::Code CodeOf(int system) {
   return native::MeansInUse(system) ? FileError::Code::kInUse : FileError::Code::kSystem;
 }
 
+// False, with the system's last error as the failure of `path`.
+bool FailLast(const std::string& path, FileError* error) {
+  const int code = native::LastError();
+  return FailWith(error, path, CodeOf(code), code);
+}
+
 class LocalMappableFile final : public MappableFile {
  public:
   LocalMappableFile(std::string path, native::Handle file)
@@ -28,8 +34,7 @@ class LocalMappableFile final : public MappableFile {
 
   bool Size(std::uint64_t* size, FileError* error) override {
     if (native::FileSize(m_hFile, size)) return true;
-    const int code = native::LastError();
-    return FailWith(error, m_path, CodeOf(code), code);
+    return FailLast(m_path, error);
   }
 
   std::uint32_t Granularity() const override { return native::AllocationGranularity(); }
@@ -37,14 +42,12 @@ class LocalMappableFile final : public MappableFile {
   bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got,
               FileError* error) override {
     if (native::ReadAt(m_hFile, offset, buffer, capacity, got)) return true;
-    const int code = native::LastError();
-    return FailWith(error, m_path, CodeOf(code), code);
+    return FailLast(m_path, error);
   }
 
   bool Identify(FileIdentity* identity, FileError* error) override {
     if (native::IdentifyOpen(m_hFile, identity)) return true;
-    const int code = native::LastError();
-    return FailWith(error, m_path, CodeOf(code), code);
+    return FailLast(m_path, error);
   }
 
   bool WrittenByOthers() override {
@@ -66,8 +69,7 @@ class LocalMappableFile final : public MappableFile {
 
  private:
   unsigned char* Failed(FileError* error) {
-    const int code = native::LastError();
-    FailWith(error, m_path, CodeOf(code), code);
+    FailLast(m_path, error);
     return nullptr;
   }
 
@@ -86,8 +88,7 @@ std::unique_ptr<MappableFile> LocalFileSystem::OpenForMapping(const std::string&
                                                               FileError* error) {
   native::Handle file = native::InvalidHandle();
   if (!native::OpenExclusive(path, &file)) {
-    const int code = native::LastError();
-    FailWith(error, path, CodeOf(code), code);
+    FailLast(path, error);
     return nullptr;
   }
   return std::make_unique<LocalMappableFile>(path, file);
