@@ -380,6 +380,10 @@ bool ReadCompactNarrow(const unsigned char* p, const unsigned char* end, GcodeLi
   bool afterLetter = false;  // the last byte was a letter
   bool pointSeen = false;    // the word has its point
   bool malformed = false;
+  // A digit, sign or point before any letter: the byte reader decides.
+  if (p < end && (kCompact[*p] & (kValuedBit | kStopBit | kOtherBit | kLetterBits)) == 0) {
+    return false;
+  }
   for (; p < end; ++p) {
     const std::uint32_t entry = kCompact[*p];
     if ((entry & (kValuedBit | kStopBit | kOtherBit)) == 0) {  // digits, signs, points, letters
@@ -468,6 +472,7 @@ bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine
   const std::uint64_t sign = m.sign & body;
   const std::uint64_t point = m.point & body;
   if ((letter | digit | sign | point) != body) return false;
+  if (body != 0 && (letter & 1u) == 0) return false;  // a word's letter comes first
   // each word: its letter, an optional sign and point, then a digit
   const std::uint64_t started = letter & ((digit >> 1) | ((sign | point) >> 1 & digit >> 2) |
                                           (sign >> 1 & point >> 2 & digit >> 3));

@@ -159,6 +159,9 @@ TEST(GcodeLineReader, CompactLinesReadAlike) {
       "X--5",
       "X5-",
       "R-2.P3H4",
+      "0Z5G0",
+      ".5X1.",
+      "5",
   };
   test::Random random(7);
   for (int i = 0; i < 20; ++i) {
