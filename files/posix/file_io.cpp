@@ -3,6 +3,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "background_flush.h"
 
 namespace zarvel::posix {
 namespace {
@@ -48,6 +51,9 @@ class PosixOutputFile final : public OutputFile {
       m_written += static_cast<std::uint64_t>(n);
     }
     StartWriteback();
+    if (const int flushError = m_flush ? m_flush->Error() : 0) {
+      return Fail(error, m_path, flushError);
+    }
     return true;
   }
 
@@ -58,10 +64,14 @@ class PosixOutputFile final : public OutputFile {
     }
     m_written = size;
     m_sentToDisk = std::min(m_sentToDisk, size);
+    m_flushed = std::min(m_flushed, size);
     return true;
   }
 
   bool Commit(FileIdentity* identity, FileError* error) override {
+    if (const int flushError = m_flush ? m_flush->Stop() : 0) {
+      return Fail(error, m_path, flushError);
+    }
     if (m_durability == Durability::kDurable && ::fdatasync(m_fd.Get()) != 0) {
       return Fail(error, m_path, errno);
     }
@@ -77,16 +87,23 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   // A durable file is sent to the disk while it is still being written, a
-  // few MiB at a time, so that the flush at the end finds little left to
-  // do. Only a hint: the flush still makes sure of everything.
+  // few MiB at a time, and flushed every few tens of MiB from a thread of
+  // its own (BackgroundFlush), so that the flush at the end finds little
+  // left to do. The flush at the end still makes sure of everything; a
+  // flush on the way that fails fails the next write.
   void StartWriteback() {
-#ifdef __linux__
     constexpr std::uint64_t kWritebackStep = 8 << 20;
+    constexpr std::uint64_t kFlushStep = 32 << 20;
     if (m_durability != Durability::kDurable || m_written - m_sentToDisk < kWritebackStep) return;
+#ifdef __linux__
     ::sync_file_range(m_fd.Get(), static_cast<off_t>(m_sentToDisk),
                       static_cast<off_t>(m_written - m_sentToDisk), SYNC_FILE_RANGE_WRITE);
-    m_sentToDisk = m_written;
 #endif
+    m_sentToDisk = m_written;
+    if (m_written - m_flushed < kFlushStep) return;
+    if (!m_flush) m_flush.emplace(m_fd.Get());
+    m_flush->Request();
+    m_flushed = m_written;
   }
 
   Descriptor m_fd;
@@ -94,6 +111,8 @@ class PosixOutputFile final : public OutputFile {
   Durability m_durability;
   std::uint64_t m_written = 0;
   std::uint64_t m_sentToDisk = 0;
+  std::uint64_t m_flushed = 0;
+  std::optional<BackgroundFlush> m_flush;  // after m_fd: it ends before the file is closed
 };
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+// Flushes a file that is still being written to the disk from a thread of
+// its own, so that the flush at the end, which the replace waits for, finds
+// little left to do: on a disk with a write cache of its own, a flush takes
+// time in proportion to what was written since the last one.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace zarvel::posix {
+
+class BackgroundFlush {
+ public:
+  // `fd` stays open until Stop() returned or this is destroyed.
+  explicit BackgroundFlush(int fd);
+  ~BackgroundFlush() { Stop(); }
+  BackgroundFlush(const BackgroundFlush&) = delete;
+  BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+  // Flushes what was written so far: now, or after the flush under way.
+  void Request();
+  // The errno of the first flush that failed; 0 while none did.
+  int Error();
+  // Waits for the flush under way and ends the thread; Error() after it.
+  int Stop();
+
+ private:
+  void Run();
+
+  const int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_requested = false;
+  bool m_stopping = false;
+  int m_error = 0;
+  std::thread m_thread;
+};
+
+}  // namespace zarvel::posix
