@@ -76,6 +76,16 @@ class ToolRunCatcher final : public ScanSink {
   ToolRun m_run;
 };
 
+// Where a scanner stands after the bytes it was fed, for those that follow
+// it: taken after each slice, so that they may follow on another thread.
+struct ScanProgress {
+  StreamPos scanned = 0;                  // NcScanner::Scanned()
+  StreamPos decided = 0;                  // NcScanner::Decided()
+  StreamPos openRunBegin = kNoPos;        // NcScanner::OpenRunBegin()
+  StreamPos decidedBeforeOpenRunEnd = 0;  // NcScanner::DecidedBeforeOpenRunEnd()
+  std::size_t liftLength = 0;             // NcScanner::LiftLength()
+};
+
 class NcScanner {
  public:
   NcScanner(const ScanOptions& options, ScanSink* sink);
@@ -100,6 +110,10 @@ class NcScanner {
 
   // The length of every lift reported.
   std::size_t LiftLength() const { return m_liftLength; }
+  // All of the above, as it is now.
+  ScanProgress Progress() const {
+    return {m_scanned, Decided(), OpenRunBegin(), DecidedBeforeOpenRunEnd(), m_liftLength};
+  }
   // Every lift found, the kept ones included.
   std::uint32_t LiftCount() const { return m_liftCount; }
   // The lifts found that ScanOptions::keptLifts named.

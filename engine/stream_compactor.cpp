@@ -39,17 +39,17 @@ void StreamCompactor::SkipLiftsBefore(StreamPos pos) {
   }
 }
 
-bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* block,
+bool StreamCompactor::Advance(const ScanProgress& scan, const unsigned char* block,
                               std::size_t size, StreamPos offset, StreamPos limit) {
   m_bytes.SetBlock(block, size, offset);
-  WriteTo(scanner, std::min(scanner.Decided(), limit));
+  WriteTo(scan, std::min(scan.decided, limit));
   // An open run held too long: its bytes go out as if it were none.
-  const StreamPos openRun = scanner.OpenRunBegin();
-  const bool holdingTooMuch = openRun != kNoPos && m_done == openRun && m_truncate &&
-                              scanner.Scanned() - m_done > m_holdLimit;
+  const StreamPos openRun = scan.openRunBegin;
+  const bool holdingTooMuch =
+      openRun != kNoPos && m_done == openRun && m_truncate && scan.scanned - m_done > m_holdLimit;
   if (holdingTooMuch) m_openRunOutput = m_written + m_outUsed;
   if (openRun != kNoPos && m_openRunOutput != kNoPos) {
-    WriteTo(scanner, std::min(scanner.DecidedBeforeOpenRunEnd(), limit));
+    WriteTo(scan, std::min(scan.decidedBeforeOpenRunEnd, limit));
   }
   m_bytes.KeepFrom(m_done);
   if (m_nextLift == m_lifts.size()) {
@@ -61,7 +61,7 @@ bool StreamCompactor::Advance(const NcScanner& scanner, const unsigned char* blo
 
 // A lift or the run can reach past `decided`; their bytes are all read, so
 // the next block starts after them.
-void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
+void StreamCompactor::WriteTo(const ScanProgress& scan, StreamPos decided) {
   while (!m_failed && m_done < decided) {
     const StreamPos lift = m_nextLift < m_lifts.size() ? m_lifts[m_nextLift] : kNoPos;
     const bool runFirst = m_runBegin != kNoPos && m_runBegin <= lift;
@@ -76,7 +76,7 @@ void StreamCompactor::WriteTo(const NcScanner& scanner, StreamPos decided) {
       m_runBegin = kNoPos;
       SkipLiftsBefore(m_runEnd);
     } else {
-      const StreamPos liftEnd = lift + scanner.LiftLength();
+      const StreamPos liftEnd = lift + scan.liftLength;
       const bool kept = m_decisions != nullptr && m_decisions->Kept(m_liftOrdinal);
       m_failed = kept ? !Keep(lift, liftEnd) : !Put('\'');
       m_done = liftEnd;

@@ -36,10 +36,10 @@ class StreamCompactor final : public ScanSink {
   // lift reported goes.
   void DecideLiftsBy(const LiftDecisions* decisions) { m_decisions = decisions; }
 
-  // After `scanner` took the block [offset, offset + size): writes out what
-  // it has decided, and nothing from `limit` on, and holds the rest. False
-  // when a write failed.
-  bool Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+  // After the scanner took the block [offset, offset + size) and stood at
+  // `scan`: writes out what it has decided, and nothing from `limit` on, and
+  // holds the rest. False when a write failed.
+  bool Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                StreamPos offset, StreamPos limit = kNoPos);
   // Writes out what is still buffered. False when a write failed.
   bool Flush();
@@ -47,7 +47,7 @@ class StreamCompactor final : public ScanSink {
   std::uint64_t BytesWritten() const { return m_written; }
 
  private:
-  void WriteTo(const NcScanner& scanner, StreamPos decided);
+  void WriteTo(const ScanProgress& scan, StreamPos decided);
   void SkipLiftsBefore(StreamPos pos);
   bool Keep(StreamPos from, StreamPos to);
   bool Put(unsigned char byte);

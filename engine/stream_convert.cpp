@@ -30,7 +30,7 @@ bool StreamConverter::Feed(const unsigned char* data, std::size_t size) {
     const std::size_t take = std::min(size, kSlice);
     const StreamPos offset = m_scanner.Scanned();
     m_scanner.Feed(data, take);
-    m_ok = m_compactor.Advance(m_scanner, data, take, offset);
+    m_ok = m_compactor.Advance(m_scanner.Progress(), data, take, offset);
     data += take;
     size -= take;
   }
@@ -40,7 +40,8 @@ bool StreamConverter::Feed(const unsigned char* data, std::size_t size) {
 bool StreamConverter::Finish() {
   if (!m_ok) return false;
   m_scanner.Finish();
-  m_ok = m_compactor.Advance(m_scanner, nullptr, 0, m_scanner.Scanned()) && m_compactor.Flush();
+  m_ok = m_compactor.Advance(m_scanner.Progress(), nullptr, 0, m_scanner.Scanned()) &&
+         m_compactor.Flush();
   return m_ok;
 }
 

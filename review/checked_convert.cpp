@@ -4,47 +4,60 @@
 #include <optional>
 
 #include "nc_scanner.h"
+#include "scan_events.h"
+#include "slice_pipeline.h"
 #include "stream_compactor.h"
 
 namespace zarvel {
 namespace {
 
-// One scanner for both: each lift goes to the check and to the compactor,
-// which asks the check whether it stays.
-class CheckedConverter final : public ScanSink, public LiftDecisions {
+// A slice as the check left it, for the compactor that follows.
+struct CheckedSlice {
+  const unsigned char* data;
+  std::size_t size;
+  StreamPos offset;
+  ScanEvents events;       // what the scanner reported while it took the slice
+  ScanProgress scan;       // where it stood after
+  StreamPos undecided;     // the check's Undecided() after it
+  std::vector<bool> kept;  // whether each lift decided with it stays, in order
+};
+
+// The scanner and the check take the program on a thread of their own
+// (RunSlicePipeline); the compactor follows on the calling one and asks the
+// decisions the check passed on whether a lift stays.
+class CheckedConverter final : public LiftDecisions {
  public:
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
                    std::vector<LiftCheck>* checks)
-      : m_scanner(Scan(options), this), m_checker(checks), m_waitLimit(waitLimit) {
+      : m_checker(checks), m_scanner(Scan(options), &m_tee), m_waitLimit(waitLimit) {
     m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
     m_compactor->DecideLiftsBy(this);
   }
 
-  void OnLift(StreamPos pos) override {
-    m_checker.OnLift(pos);
-    if (m_compactor) m_compactor->OnLift(pos);
+  // A lift not yet passed on stays: the safe side.
+  bool Kept(std::uint32_t ordinal) const override {
+    return ordinal >= m_kept.size() || m_kept[ordinal];
   }
-  void OnToolRun(StreamPos begin, StreamPos end) override {
-    if (m_compactor) m_compactor->OnToolRun(begin, end);
-  }
-  bool Kept(std::uint32_t ordinal) const override { return !IsPlain(m_checker.KindSoFar(ordinal)); }
 
-  // A slice at a time, as StreamConverter feeds its compactor.
-  bool Feed(const unsigned char* data, std::size_t size) {
-    constexpr std::size_t kSlice = 64 << 10;
-    while (m_ok && size > 0) {
-      const std::size_t take = std::min(size, kSlice);
+  // The first stage: a slice at a time, as StreamConverter feeds its
+  // compactor.
+  template <typename Emit>
+  void Check(const unsigned char* block, std::size_t size, Emit&& emit) {
+    ForEachSlice(block, size, [&](const unsigned char* slice, std::size_t bytes) {
       const StreamPos offset = m_scanner.Scanned();
-      m_scanner.Feed(data, take);
-      m_checker.Advance(m_scanner, data, take, offset);
-      if (m_compactor) {
-        const StreamPos undecided = m_checker.Undecided();
-        m_ok = m_compactor->Advance(m_scanner, data, take, offset, undecided);
-        if (undecided != kNoPos && m_scanner.Scanned() - undecided > m_waitLimit) Abandon();
-      }
-      data += take;
-      size -= take;
-    }
+      m_scanner.Feed(slice, bytes);
+      m_checker.Advance(m_scanner.Progress(), slice, bytes, offset);
+      emit(Decided(slice, bytes, offset));
+    });
+  }
+
+  // The second stage. False when a write failed.
+  bool Write(CheckedSlice& slice) {
+    m_kept.insert(m_kept.end(), slice.kept.begin(), slice.kept.end());
+    if (!m_compactor) return true;  // the rest is only checked
+    slice.events.ReplayTo(&*m_compactor);
+    m_ok = m_compactor->Advance(slice.scan, slice.data, slice.size, slice.offset, slice.undecided);
+    if (slice.undecided != kNoPos && slice.scan.scanned - slice.undecided > m_waitLimit) Abandon();
     return m_ok;
   }
 
@@ -55,12 +68,10 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
     if (m_ok && whole) {
       m_scanner.Finish();
       const StreamPos end = m_scanner.Scanned();
-      m_checker.Advance(m_scanner, nullptr, 0, end);
+      m_checker.Advance(m_scanner.Progress(), nullptr, 0, end);
       m_checker.EndData();
-      if (m_compactor) {
-        m_ok = m_compactor->Advance(m_scanner, nullptr, 0, end, m_checker.Undecided()) &&
-               m_compactor->Flush();
-      }
+      CheckedSlice last = Decided(nullptr, 0, end);
+      if (m_compactor) m_ok = Write(last) && m_compactor->Flush();
     }
     StreamConversion& stream = result->stream;
     stream.analysis = m_scanner.Analysis();
@@ -94,15 +105,34 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
     return scan;
   }
 
+  // What the slice [data, data + size) at `offset` leaves decided, with the
+  // lifts decided since the slice before.
+  CheckedSlice Decided(const unsigned char* data, std::size_t size, StreamPos offset) {
+    CheckedSlice slice{
+        data, size, offset, std::move(m_events), m_scanner.Progress(), m_checker.Undecided(), {}};
+    m_events = ScanEvents();
+    const std::size_t decided = m_checker.DecidedLifts();
+    for (; m_passedOn < decided; ++m_passedOn) {
+      slice.kept.push_back(!IsPlain(m_checker.KindSoFar(m_passedOn)));
+    }
+    return slice;
+  }
+
   // A decision waits for more than the wait limit: the rest is checked only.
   void Abandon() {
     m_compactor.reset();
     m_settled = false;
   }
 
-  NcScanner m_scanner;
+  // The first stage's.
   LiftChecker m_checker;
+  ScanEvents m_events;
+  ScanTee m_tee{&m_checker, &m_events};
+  NcScanner m_scanner;
+  std::size_t m_passedOn = 0;  // the lifts whose decisions went to the second stage
+  // The second stage's.
   std::optional<StreamCompactor> m_compactor;
+  std::vector<bool> m_kept;  // by ordinal
   std::size_t m_waitLimit;
   bool m_settled = true;
   bool m_ok = true;
@@ -115,10 +145,12 @@ bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConver
   *result = CheckedConversion();
   CheckedConverter converter(write, options, waitLimit, &result->checks);
   std::uint64_t bytesRead = 0;
-  const bool readOk = ReadBlocks(read, options.blockSize, &bytesRead,
-                                 [&converter](const unsigned char* block, std::size_t size) {
-                                   return converter.Feed(block, size);
-                                 });
+  const bool readOk = RunSlicePipeline<CheckedSlice>(
+      read, options.blockSize, &bytesRead,
+      [&converter](const unsigned char* block, std::size_t size, auto&& emit) {
+        converter.Check(block, size, emit);
+      },
+      [&converter](CheckedSlice& slice) { return converter.Write(slice); });
   const bool ok = converter.Finish(readOk, result);
   if (!readOk) result->stream.failure = StreamFailure::kRead;
   return ok;

@@ -90,11 +90,11 @@ const char* LiftRiskName(LiftRisk risk) {
   return "subprogram";
 }
 
-void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+void LiftChecker::Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                           StreamPos offset) {
-  m_liftLength = scanner.LiftLength();
+  m_liftLength = scan.liftLength;
   m_bytes.SetBlock(block, size, offset);
-  const StreamPos to = std::max(m_walked, scanner.Decided());
+  const StreamPos to = std::max(m_walked, scan.decided);
   m_bytes.ForEachPiece(
       m_walked, to, [this](const unsigned char* bytes, std::size_t count) { Walk(bytes, count); });
   m_bytes.KeepFrom(m_walked);

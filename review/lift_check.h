@@ -108,9 +108,9 @@ class LiftChecker final : public ScanSink {
   }
   void OnToolRun(StreamPos, StreamPos) override {}
 
-  // After `scanner` was fed the block [offset, offset + size): reads on to
-  // what the scanner has decided.
-  void Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+  // After the scanner was fed the block [offset, offset + size) and stood at
+  // `scan`: reads on to what it has decided.
+  void Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                StreamPos offset);
   // After the scanner's Finish and a last Advance: the program has ended.
   void Finish();
@@ -121,6 +121,9 @@ class LiftChecker final : public ScanSink {
   StreamPos Undecided() const;
   // The kind of the lift of this 0-based ordinal, before Undecided().
   LiftRisk KindSoFar(std::size_t ordinal) const { return m_kinds[ordinal]; }
+  // How many lifts start before Undecided(): all that were reached, but for
+  // the one whose lines are still read.
+  std::size_t DecidedLifts() const { return m_kinds.size() - (m_inZLine || m_waiting ? 1 : 0); }
   // The end of the data, as Finish takes it, but the lifts' kinds not yet
   // final: what Finish does on top may still change a plain lift.
   void EndData();

@@ -4,6 +4,8 @@
 
 #include "held_bytes.h"
 #include "nc_scanner.h"
+#include "scan_events.h"
+#include "slice_pipeline.h"
 
 namespace zarvel {
 namespace {
@@ -15,7 +17,7 @@ class LiftLines final : public ScanSink {
   void OnLift(StreamPos pos) override { m_pending.push_back(pos); }
   void OnToolRun(StreamPos, StreamPos) override {}
 
-  void Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
+  void Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                StreamPos offset) {
     m_bytes.SetBlock(block, size, offset);
     for (StreamPos lift : m_pending) {
@@ -23,7 +25,7 @@ class LiftLines final : public ScanSink {
       m_lines->push_back(m_line);
     }
     m_pending.clear();
-    CountTo(std::max(m_counted, scanner.Decided()));
+    CountTo(std::max(m_counted, scan.decided));
     m_bytes.KeepFrom(m_counted);
   }
 
@@ -42,6 +44,15 @@ class LiftLines final : public ScanSink {
   std::uint32_t m_line = 1;
 };
 
+// A slice as the scanner left it, for the lines or the check that follow.
+struct ScannedSlice {
+  const unsigned char* data;
+  std::size_t size;
+  StreamPos offset;
+  ScanEvents events;  // what the scanner reported while it took the slice
+  ScanProgress scan;  // where it stood after
+};
+
 }  // namespace
 
 bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
@@ -55,21 +66,30 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
   ScanSink* sink = options.wantChecks ? static_cast<ScanSink*>(&checker)
                    : countLines       ? &lines
                                       : nullptr;
-  NcScanner scanner(ScanOptions{}, sink);
-  const auto advance = [&](const unsigned char* block, std::size_t size, StreamPos offset) {
-    if (countLines) lines.Advance(scanner, block, size, offset);
-    if (options.wantChecks) checker.Advance(scanner, block, size, offset);
+  // The scanner reads on a thread of its own (RunSlicePipeline); the lines
+  // and the check follow on this one.
+  ScanEvents events;
+  NcScanner scanner(ScanOptions{}, &events);
+  const auto scan = [&](const unsigned char* block, std::size_t size, auto&& emit) {
+    ForEachSlice(block, size, [&](const unsigned char* slice, std::size_t bytes) {
+      const StreamPos offset = scanner.Scanned();
+      scanner.Feed(slice, bytes);
+      emit(ScannedSlice{slice, bytes, offset, std::move(events), scanner.Progress()});
+      events = ScanEvents();
+    });
   };
-  const bool readOk = ReadBlocks(read, options.blockSize, &result->bytesRead,
-                                 [&](const unsigned char* block, std::size_t size) {
-                                   const StreamPos offset = scanner.Scanned();
-                                   scanner.Feed(block, size);
-                                   advance(block, size, offset);
-                                   return true;
-                                 });
+  const auto follow = [&](ScannedSlice& slice) {
+    if (sink != nullptr) slice.events.ReplayTo(sink);
+    if (countLines) lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    if (options.wantChecks) checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    return true;
+  };
+  const bool readOk =
+      RunSlicePipeline<ScannedSlice>(read, options.blockSize, &result->bytesRead, scan, follow);
   if (readOk) {
     scanner.Finish();
-    advance(nullptr, 0, scanner.Scanned());
+    ScannedSlice end{nullptr, 0, scanner.Scanned(), std::move(events), scanner.Progress()};
+    follow(end);
     if (options.wantChecks) checker.Finish();
   }
   if (options.wantLiftLines && options.wantChecks) result->liftLines = LiftLinesOf(result->checks);

@@ -1,0 +1,58 @@
+#pragma once
+
+// What a scanner reported while it took a slice, kept to be handed on later,
+// in the same order, to sinks that follow the scanner on another thread.
+
+#include <vector>
+
+#include "nc_scanner.h"
+
+namespace zarvel {
+
+class ScanEvents final : public ScanSink {
+ public:
+  void OnLift(StreamPos pos) override { m_events.push_back({pos, kNoPos, false}); }
+  void OnToolRun(StreamPos begin, StreamPos end) override {
+    m_events.push_back({begin, end, true});
+  }
+
+  // Hands every event to `sink`, in the order they came, and forgets them.
+  void ReplayTo(ScanSink* sink) {
+    for (const Event& event : m_events) {
+      if (event.toolRun) {
+        sink->OnToolRun(event.pos, event.end);
+      } else {
+        sink->OnLift(event.pos);
+      }
+    }
+    m_events.clear();
+  }
+
+ private:
+  struct Event {
+    StreamPos pos;  // the lift, or where the run begins
+    StreamPos end;  // where the run ends
+    bool toolRun;
+  };
+  std::vector<Event> m_events;
+};
+
+// A sink that hands each event to two others, the first first.
+class ScanTee final : public ScanSink {
+ public:
+  ScanTee(ScanSink* first, ScanSink* second) : m_first(first), m_second(second) {}
+  void OnLift(StreamPos pos) override {
+    m_first->OnLift(pos);
+    m_second->OnLift(pos);
+  }
+  void OnToolRun(StreamPos begin, StreamPos end) override {
+    m_first->OnToolRun(begin, end);
+    m_second->OnToolRun(begin, end);
+  }
+
+ private:
+  ScanSink* m_first;
+  ScanSink* m_second;
+};
+
+}  // namespace zarvel

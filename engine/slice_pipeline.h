@@ -1,0 +1,180 @@
+#pragma once
+
+// A program read a block at a time and taken in two stages. The first,
+// `produce(block, size, emit)`, reads each block and makes messages of it,
+// emit(Message&&) for each; the second, `consume(Message&)`, takes them in
+// order and says false to stop. With threads, the first runs on a thread of
+// its own while the second takes what it made before, so that the two
+// stages of a slow reading run side by side; up to kPipelineBlocks blocks
+// are in flight, and a block's bytes stay as they were until every message
+// of it was consumed. Without threads (or when the system gives none), the
+// stages run one after the other on the calling thread, block by block.
+//
+// Like ReadBlocks: false when a read failed (the messages of the blocks
+// before it are all consumed); true at the end of the program or when
+// `consume` stopped. The first stage has ended when this returns, so what it
+// holds may be read again on the calling thread.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "stream_io.h"
+#include "worker_thread.h"
+
+#ifdef ZARVEL_HAS_THREADS
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#endif
+
+namespace zarvel {
+
+inline constexpr std::size_t kPipelineBlocks = 3;
+// The bytes a first stage makes a message of: small enough that the second
+// starts soon and follows closely, large enough that few messages pass.
+inline constexpr std::size_t kPipelineSlice = 64 << 10;
+
+// Calls take(slice, size) for each slice of at most kPipelineSlice bytes of
+// [data, data + size).
+template <typename Take>
+void ForEachSlice(const unsigned char* data, std::size_t size, Take&& take) {
+  while (size > 0) {
+    const std::size_t slice = std::min(size, kPipelineSlice);
+    take(data, slice);
+    data += slice;
+    size -= slice;
+  }
+}
+
+namespace pipeline_detail {
+
+#ifdef ZARVEL_HAS_THREADS
+// What the two stages share: the messages made and not yet taken (a block's
+// end as a message of none), how many blocks the second stage is done with,
+// and how the first ended.
+template <typename Message>
+class Queue {
+ public:
+  void Push(std::optional<Message> message) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_stopped) return;
+      m_items.push_back(std::move(message));
+    }
+    m_changed.notify_all();
+  }
+  // The next message, a block's end (nullopt inside), or the end (false).
+  bool Pop(std::optional<Message>* item) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_items.empty() || m_ended; });
+    if (m_items.empty()) return false;
+    *item = std::move(m_items.front());
+    m_items.pop_front();
+    return true;
+  }
+  void ReleaseBlock() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_released;
+    }
+    m_changed.notify_all();
+  }
+  // Waits until block number `block` may be read into; false once stopped.
+  bool WaitForBlock(std::uint64_t block) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stopped || block - m_released < kPipelineBlocks; });
+    return !m_stopped;
+  }
+  void End(bool readFailed) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_ended = true;
+      m_readFailed = readFailed;
+    }
+    m_changed.notify_all();
+  }
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopped = true;
+    }
+    m_changed.notify_all();
+  }
+  bool ReadFailed() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_readFailed;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::optional<Message>> m_items;
+  std::uint64_t m_released = 0;
+  bool m_ended = false;
+  bool m_readFailed = false;
+  bool m_stopped = false;
+};
+
+#endif  // ZARVEL_HAS_THREADS
+
+// Both stages on the calling thread.
+template <typename Message, typename Produce, typename Consume>
+bool RunInTurn(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
+               Produce& produce, Consume& consume) {
+  bool stopped = false;
+  return ReadBlocks(read, blockSize, bytesRead, [&](const unsigned char* block, std::size_t size) {
+    produce(block, size, [&](Message&& message) { stopped = stopped || !consume(message); });
+    return !stopped;
+  });
+}
+
+}  // namespace pipeline_detail
+
+template <typename Message, typename Produce, typename Consume>
+bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
+                      Produce&& produce, Consume&& consume) {
+#ifdef ZARVEL_HAS_THREADS
+  pipeline_detail::Queue<Message> queue;
+  std::vector<std::vector<unsigned char>> blocks(
+      kPipelineBlocks, std::vector<unsigned char>(std::max<std::size_t>(blockSize, 1)));
+  std::uint64_t readByWorker = 0;
+  const auto first = [&] {
+    for (std::uint64_t n = 0; queue.WaitForBlock(n); ++n) {
+      std::vector<unsigned char>& block = blocks[n % kPipelineBlocks];
+      std::size_t got = 0;
+      const bool readOk = read(block.data(), block.size(), &got);
+      if (!readOk || got == 0) {
+        queue.End(!readOk);
+        return;
+      }
+      readByWorker += got;
+      produce(block.data(), got, [&queue](Message&& message) { queue.Push(std::move(message)); });
+      queue.Push(std::nullopt);  // the block's end
+    }
+  };
+  std::thread worker;
+  if (!StartWorker(first, &worker)) {
+    return pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
+  }
+  std::optional<Message> item;
+  bool stopped = false;
+  while (!stopped && queue.Pop(&item)) {
+    if (!item) {
+      queue.ReleaseBlock();
+    } else if (!consume(*item)) {
+      stopped = true;
+    }
+  }
+  queue.Stop();
+  worker.join();
+  *bytesRead += readByWorker;
+  return stopped || !queue.ReadFailed();
+#else
+  return pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
+#endif
+}
+
+}  // namespace zarvel
