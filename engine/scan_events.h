@@ -11,9 +11,21 @@ namespace zarvel {
 
 class ScanEvents final : public ScanSink {
  public:
+  // Room for the lifts of a slice as CAM programs have them, one every
+  // hundred bytes or so.
+  explicit ScanEvents(std::size_t room = 1024) { m_events.reserve(room); }
+
   void OnLift(StreamPos pos) override { m_events.push_back({pos, kNoPos, false}); }
   void OnToolRun(StreamPos begin, StreamPos end) override {
     m_events.push_back({begin, end, true});
+  }
+
+  // Puts the lifts' positions, in order, in *lifts.
+  void LiftsInto(std::vector<StreamPos>* lifts) const {
+    lifts->clear();
+    for (const Event& event : m_events) {
+      if (!event.toolRun) lifts->push_back(event.pos);
+    }
   }
 
   // Hands every event to `sink`, in the order they came, and forgets them.

@@ -33,6 +33,9 @@
 namespace zarvel {
 
 inline constexpr std::size_t kPipelineBlocks = 3;
+// The most the first stage reads at a time: the blocks in flight stay in the
+// processor's caches until the second stage reads them.
+inline constexpr std::size_t kPipelineBlock = 256 << 10;
 // The bytes a first stage makes a message of: small enough that the second
 // starts soon and follows closely, large enough that few messages pass.
 inline constexpr std::size_t kPipelineSlice = 64 << 10;
@@ -139,7 +142,8 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
 #ifdef ZARVEL_HAS_THREADS
   pipeline_detail::Queue<Message> queue;
   std::vector<std::vector<unsigned char>> blocks(
-      kPipelineBlocks, std::vector<unsigned char>(std::max<std::size_t>(blockSize, 1)));
+      kPipelineBlocks,
+      std::vector<unsigned char>(std::clamp<std::size_t>(blockSize, 1, kPipelineBlock)));
   std::uint64_t readByWorker = 0;
   const auto first = [&] {
     for (std::uint64_t n = 0; queue.WaitForBlock(n); ++n) {

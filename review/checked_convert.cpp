@@ -4,60 +4,49 @@
 #include <optional>
 
 #include "nc_scanner.h"
-#include "scan_events.h"
-#include "slice_pipeline.h"
+#include "slice_scanner.h"
 #include "stream_compactor.h"
 
 namespace zarvel {
 namespace {
 
-// A slice as the check left it, for the compactor that follows.
-struct CheckedSlice {
-  const unsigned char* data;
-  std::size_t size;
-  StreamPos offset;
-  ScanEvents events;       // what the scanner reported while it took the slice
-  ScanProgress scan;       // where it stood after
-  StreamPos undecided;     // the check's Undecided() after it
-  std::vector<bool> kept;  // whether each lift decided with it stays, in order
-};
-
-// The scanner and the check take the program on a thread of their own
-// (RunSlicePipeline); the compactor follows on the calling one and asks the
-// decisions the check passed on whether a lift stays.
-class CheckedConverter final : public LiftDecisions {
+// The scanner reads on a thread of its own (RunSlicePipeline); the check and
+// the compactor follow on the calling one, each lift going to both, and the
+// compactor asks the check whether a lift stays.
+class CheckedConverter final : public ScanSink, public LiftDecisions {
  public:
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
                    std::vector<LiftCheck>* checks)
-      : m_checker(checks), m_scanner(Scan(options), &m_tee), m_waitLimit(waitLimit) {
+      : m_scanner(Scan(options), true), m_checker(checks), m_waitLimit(waitLimit) {
     m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
     m_compactor->DecideLiftsBy(this);
   }
 
-  // A lift not yet passed on stays: the safe side.
-  bool Kept(std::uint32_t ordinal) const override {
-    return ordinal >= m_kept.size() || m_kept[ordinal];
+  void OnLift(StreamPos pos) override {
+    m_checker.OnLift(pos);
+    if (m_compactor) m_compactor->OnLift(pos);
   }
+  void OnToolRun(StreamPos begin, StreamPos end) override {
+    if (m_compactor) m_compactor->OnToolRun(begin, end);
+  }
+  bool Kept(std::uint32_t ordinal) const override { return !IsPlain(m_checker.KindSoFar(ordinal)); }
 
-  // The first stage: a slice at a time, as StreamConverter feeds its
-  // compactor.
+  // The first stage.
   template <typename Emit>
-  void Check(const unsigned char* block, std::size_t size, Emit&& emit) {
-    ForEachSlice(block, size, [&](const unsigned char* slice, std::size_t bytes) {
-      const StreamPos offset = m_scanner.Scanned();
-      m_scanner.Feed(slice, bytes);
-      m_checker.Advance(m_scanner.Progress(), slice, bytes, offset);
-      emit(Decided(slice, bytes, offset));
-    });
+  void Scan(const unsigned char* block, std::size_t size, Emit&& emit) {
+    m_scanner.Scan(block, size, emit);
   }
 
-  // The second stage. False when a write failed.
-  bool Write(CheckedSlice& slice) {
-    m_kept.insert(m_kept.end(), slice.kept.begin(), slice.kept.end());
-    if (!m_compactor) return true;  // the rest is only checked
-    slice.events.ReplayTo(&*m_compactor);
-    m_ok = m_compactor->Advance(slice.scan, slice.data, slice.size, slice.offset, slice.undecided);
-    if (slice.undecided != kNoPos && slice.scan.scanned - slice.undecided > m_waitLimit) Abandon();
+  // The second stage, a slice at a time. False when a write failed.
+  bool Follow(ScannedSlice& slice) {
+    slice.events.ReplayTo(this);
+    m_checker.AddPlainRuns(std::move(slice.runs));
+    m_checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    if (m_compactor) {
+      const StreamPos undecided = m_checker.Undecided();
+      m_ok = m_compactor->Advance(slice.scan, slice.data, slice.size, slice.offset, undecided);
+      if (undecided != kNoPos && slice.scan.scanned - undecided > m_waitLimit) Abandon();
+    }
     return m_ok;
   }
 
@@ -66,18 +55,21 @@ class CheckedConverter final : public LiftDecisions {
   bool Finish(bool whole, CheckedConversion* result) {
     if (!whole) m_settled = false;
     if (m_ok && whole) {
-      m_scanner.Finish();
-      const StreamPos end = m_scanner.Scanned();
-      m_checker.Advance(m_scanner.Progress(), nullptr, 0, end);
+      ScannedSlice end = m_scanner.Finish();
+      end.events.ReplayTo(this);
+      m_checker.Advance(end.scan, nullptr, 0, end.offset);
       m_checker.EndData();
-      CheckedSlice last = Decided(nullptr, 0, end);
-      if (m_compactor) m_ok = Write(last) && m_compactor->Flush();
+      if (m_compactor) {
+        m_ok = m_compactor->Advance(end.scan, nullptr, 0, end.offset, m_checker.Undecided()) &&
+               m_compactor->Flush();
+      }
     }
+    const NcScanner& scanner = m_scanner.Scanner();
     StreamConversion& stream = result->stream;
-    stream.analysis = m_scanner.Analysis();
-    stream.toolParamRemoved = m_scanner.FoundToolRun();
-    stream.toolParamMisplaced = m_scanner.FoundMisplacedToolRun();
-    stream.bytesRead = m_scanner.Scanned();
+    stream.analysis = scanner.Analysis();
+    stream.toolParamRemoved = scanner.FoundToolRun();
+    stream.toolParamMisplaced = scanner.FoundMisplacedToolRun();
+    stream.bytesRead = scanner.Scanned();
     stream.bytesWritten = m_compactor ? m_compactor->BytesWritten() : 0;
     stream.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
     m_compactor.reset();  // its buffers go before the checks are written out
@@ -105,34 +97,15 @@ class CheckedConverter final : public LiftDecisions {
     return scan;
   }
 
-  // What the slice [data, data + size) at `offset` leaves decided, with the
-  // lifts decided since the slice before.
-  CheckedSlice Decided(const unsigned char* data, std::size_t size, StreamPos offset) {
-    CheckedSlice slice{
-        data, size, offset, std::move(m_events), m_scanner.Progress(), m_checker.Undecided(), {}};
-    m_events = ScanEvents();
-    const std::size_t decided = m_checker.DecidedLifts();
-    for (; m_passedOn < decided; ++m_passedOn) {
-      slice.kept.push_back(!IsPlain(m_checker.KindSoFar(m_passedOn)));
-    }
-    return slice;
-  }
-
   // A decision waits for more than the wait limit: the rest is checked only.
   void Abandon() {
     m_compactor.reset();
     m_settled = false;
   }
 
-  // The first stage's.
+  SliceScanner m_scanner;  // the first stage's
   LiftChecker m_checker;
-  ScanEvents m_events;
-  ScanTee m_tee{&m_checker, &m_events};
-  NcScanner m_scanner;
-  std::size_t m_passedOn = 0;  // the lifts whose decisions went to the second stage
-  // The second stage's.
   std::optional<StreamCompactor> m_compactor;
-  std::vector<bool> m_kept;  // by ordinal
   std::size_t m_waitLimit;
   bool m_settled = true;
   bool m_ok = true;
@@ -145,12 +118,12 @@ bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConver
   *result = CheckedConversion();
   CheckedConverter converter(write, options, waitLimit, &result->checks);
   std::uint64_t bytesRead = 0;
-  const bool readOk = RunSlicePipeline<CheckedSlice>(
+  const bool readOk = RunSlicePipeline<ScannedSlice>(
       read, options.blockSize, &bytesRead,
       [&converter](const unsigned char* block, std::size_t size, auto&& emit) {
-        converter.Check(block, size, emit);
+        converter.Scan(block, size, emit);
       },
-      [&converter](CheckedSlice& slice) { return converter.Write(slice); });
+      [&converter](ScannedSlice& slice) { return converter.Follow(slice); });
   const bool ok = converter.Finish(readOk, result);
   if (!readOk) result->stream.failure = StreamFailure::kRead;
   return ok;

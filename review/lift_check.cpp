@@ -234,6 +234,10 @@ bool LiftChecker::Quiet() const {
 // The bytes passed.
 std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
                                        const unsigned char* end) {
+  const StreamPos limitPos = m_walked + static_cast<StreamPos>(limit - p);
+  if (const PlainRun* known = m_plainRuns.At(m_walked, limitPos)) {
+    return RunKnownPlainLines(*known, p, end);
+  }
   const PlainLines run = ScanPlainLines(p, limit, end);
   if (run.bytes == 0) return 0;
   if (run.words) m_state.started = true;
@@ -244,6 +248,22 @@ std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned ch
   m_line += run.lines;
   m_walked += static_cast<StreamPos>(run.bytes);
   return run.bytes;
+}
+
+// The rest of a run of plain lines found ahead, from `p` (a line start in
+// it), as RunPlainLines runs them: its words from `p` on count.
+std::size_t LiftChecker::RunKnownPlainLines(const PlainRun& run, const unsigned char* p,
+                                            const unsigned char* end) {
+  const StreamPos from = m_walked;
+  const auto in = [from](StreamPos pos) { return pos != kNoPos && pos >= from; };
+  if (in(run.lastLetter)) m_state.started = true;
+  if (in(run.lastG)) {
+    m_state.motions = static_cast<std::uint8_t>(1u << PlainMotion(p + (run.lastG - from)));
+  }
+  if (in(run.lastZ)) m_state.z = HeightOf(ReadCompactNumber(p + (run.lastZ - from) + 1, end));
+  m_line = run.endLine;
+  m_walked = run.end;
+  return static_cast<std::size_t>(run.end - from);
 }
 
 // A line that is a comment from its first byte ("'" or ";", as a removed

@@ -29,6 +29,7 @@
 #include "machine_state.h"
 #include "nc_scanner.h"
 #include "plain_lines.h"
+#include "plain_runs.h"
 
 namespace zarvel {
 
@@ -108,6 +109,10 @@ class LiftChecker final : public ScanSink {
   }
   void OnToolRun(StreamPos, StreamPos) override {}
 
+  // The runs of plain lines found ahead in the next block (PlainRunFinder):
+  // those the check passes without reading them again.
+  void AddPlainRuns(std::vector<PlainRun>&& runs) { m_plainRuns.Add(std::move(runs)); }
+
   // After the scanner was fed the block [offset, offset + size) and stood at
   // `scan`: reads on to what it has decided.
   void Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
@@ -121,9 +126,6 @@ class LiftChecker final : public ScanSink {
   StreamPos Undecided() const;
   // The kind of the lift of this 0-based ordinal, before Undecided().
   LiftRisk KindSoFar(std::size_t ordinal) const { return m_kinds[ordinal]; }
-  // How many lifts start before Undecided(): all that were reached, but for
-  // the one whose lines are still read.
-  std::size_t DecidedLifts() const { return m_kinds.size() - (m_inZLine || m_waiting ? 1 : 0); }
   // The end of the data, as Finish takes it, but the lifts' kinds not yet
   // final: what Finish does on top may still change a plain lift.
   void EndData();
@@ -152,6 +154,8 @@ class LiftChecker final : public ScanSink {
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
+  std::size_t RunKnownPlainLines(const PlainRun& run, const unsigned char* p,
+                                 const unsigned char* end);
   std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
   std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
   void WaitAfterPlainZLine(const Height& zLineHeight);
@@ -174,6 +178,7 @@ class LiftChecker final : public ScanSink {
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;
+  PlainRunQueue m_plainRuns;
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;

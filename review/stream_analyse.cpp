@@ -4,8 +4,7 @@
 
 #include "held_bytes.h"
 #include "nc_scanner.h"
-#include "scan_events.h"
-#include "slice_pipeline.h"
+#include "slice_scanner.h"
 
 namespace zarvel {
 namespace {
@@ -44,15 +43,6 @@ class LiftLines final : public ScanSink {
   std::uint32_t m_line = 1;
 };
 
-// A slice as the scanner left it, for the lines or the check that follow.
-struct ScannedSlice {
-  const unsigned char* data;
-  std::size_t size;
-  StreamPos offset;
-  ScanEvents events;  // what the scanner reported while it took the slice
-  ScanProgress scan;  // where it stood after
-};
-
 }  // namespace
 
 bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
@@ -67,33 +57,30 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
                    : countLines       ? &lines
                                       : nullptr;
   // The scanner reads on a thread of its own (RunSlicePipeline); the lines
-  // and the check follow on this one.
-  ScanEvents events;
-  NcScanner scanner(ScanOptions{}, &events);
-  const auto scan = [&](const unsigned char* block, std::size_t size, auto&& emit) {
-    ForEachSlice(block, size, [&](const unsigned char* slice, std::size_t bytes) {
-      const StreamPos offset = scanner.Scanned();
-      scanner.Feed(slice, bytes);
-      emit(ScannedSlice{slice, bytes, offset, std::move(events), scanner.Progress()});
-      events = ScanEvents();
-    });
-  };
+  // or the check follow on this one.
+  SliceScanner scanner(ScanOptions{}, options.wantChecks);
   const auto follow = [&](ScannedSlice& slice) {
     if (sink != nullptr) slice.events.ReplayTo(sink);
     if (countLines) lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
-    if (options.wantChecks) checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    if (options.wantChecks) {
+      checker.AddPlainRuns(std::move(slice.runs));
+      checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    }
     return true;
   };
-  const bool readOk =
-      RunSlicePipeline<ScannedSlice>(read, options.blockSize, &result->bytesRead, scan, follow);
+  const bool readOk = RunSlicePipeline<ScannedSlice>(
+      read, options.blockSize, &result->bytesRead,
+      [&scanner](const unsigned char* block, std::size_t size, auto&& emit) {
+        scanner.Scan(block, size, emit);
+      },
+      follow);
   if (readOk) {
-    scanner.Finish();
-    ScannedSlice end{nullptr, 0, scanner.Scanned(), std::move(events), scanner.Progress()};
+    ScannedSlice end = scanner.Finish();
     follow(end);
     if (options.wantChecks) checker.Finish();
   }
   if (options.wantLiftLines && options.wantChecks) result->liftLines = LiftLinesOf(result->checks);
-  result->analysis = scanner.Analysis();
+  result->analysis = scanner.Scanner().Analysis();
   result->failure = readOk ? StreamFailure::kNone : StreamFailure::kRead;
   return readOk;
 }
