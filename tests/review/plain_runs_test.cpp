@@ -1,0 +1,97 @@
+// The runs of plain lines the scanning stage finds ahead of the check, slice
+// by slice: each starts a line and ends after an LF, holds no lift's start,
+// knows the number of the line after it and the last Z, G and word in it,
+// whatever the slices. The check's use of them is checked against the
+// reading without them in lift_check_test (every block size).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_model_check.h"
+#include "nc_program_generator.h"
+#include "nc_scanner.h"
+#include "plain_runs.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+class LiftStarts final : public ScanSink {
+ public:
+  void OnLift(StreamPos pos) override { lifts.push_back(pos); }
+  void OnToolRun(StreamPos, StreamPos) override {}
+  std::vector<StreamPos> lifts;
+};
+
+std::vector<StreamPos> LiftsOf(const std::string& program) {
+  LiftStarts sink;
+  NcScanner scanner(ScanOptions{}, &sink);
+  scanner.Feed(reinterpret_cast<const unsigned char*>(program.data()), program.size());
+  scanner.Finish();
+  return sink.lifts;
+}
+
+// The last byte in [begin, end) that `is` says yes to; kNoPos without one.
+template <typename Is>
+StreamPos LastOf(const std::string& text, StreamPos begin, StreamPos end, Is is) {
+  for (StreamPos pos = end; pos > begin; --pos) {
+    if (is(static_cast<unsigned char>(text[pos - 1]))) return pos - 1;
+  }
+  return kNoPos;
+}
+
+// Checks every run found in `program` read in slices of `slice` bytes; the
+// bytes the runs hold.
+std::size_t CheckRuns(const std::string& program, std::size_t slice) {
+  const std::vector<StreamPos> lifts = LiftsOf(program);
+  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
+  PlainRunFinder finder;
+  std::size_t held = 0;
+  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
+    const std::size_t size = std::min(slice, program.size() - offset);
+    for (const PlainRun& run : finder.Find(data + offset, size, offset, lifts)) {
+      const std::string shown = test::Printable(program.substr(run.begin, run.end - run.begin));
+      EXPECT_LT(run.begin, run.end);
+      EXPECT_GE(run.begin, offset);
+      EXPECT_LE(run.end, offset + size);
+      EXPECT_TRUE(run.begin == 0 || program[run.begin - 1] == '\n') << shown;
+      EXPECT_EQ(program[run.end - 1], '\n') << shown;
+      const auto lines = std::count(program.begin(), program.begin() + run.end, '\n');
+      EXPECT_EQ(run.endLine, static_cast<std::uint32_t>(lines + 1)) << shown;
+      const auto lift = std::lower_bound(lifts.begin(), lifts.end(), run.begin);
+      EXPECT_TRUE(lift == lifts.end() || *lift >= run.end) << "a lift inside: " << shown;
+      EXPECT_EQ(run.lastZ,
+                LastOf(program, run.begin, run.end, [](unsigned char c) { return c == 'Z'; }))
+          << shown;
+      EXPECT_EQ(run.lastG,
+                LastOf(program, run.begin, run.end, [](unsigned char c) { return c == 'G'; }))
+          << shown;
+      EXPECT_EQ(run.lastLetter, LastOf(program, run.begin, run.end,
+                                       [](unsigned char c) { return c >= 'A' && c <= 'Z'; }))
+          << shown;
+      held += run.end - run.begin;
+    }
+  }
+  return held;
+}
+
+TEST(PlainRuns, StartLinesHoldNoLiftAndKnowTheirLastWordsInSlicesOfAnySize) {
+  test::Random random(20261216);
+  std::size_t bytes = 0;
+  std::size_t held = 0;  // in slices of 4 KiB
+  for (int i = 0; i < 40; ++i) {
+    const std::string program = test::CamLikeProgram(random, 20 + random.Below(200));
+    bytes += program.size();
+    for (std::size_t slice : {63, 64, 100, 4096, 1 << 20}) {
+      const std::size_t inRuns = CheckRuns(program, slice);
+      if (slice == 4096) held += inRuns;
+    }
+  }
+  EXPECT_GT(held, bytes / 4) << held << " of " << bytes;  // many of the lines are plain
+}
+
+}  // namespace
+}  // namespace zarvel
