@@ -17,6 +17,7 @@ StreamPos PosOf(const unsigned char* at, const unsigned char* data, StreamPos of
 std::vector<PlainRun> PlainRunFinder::Find(const unsigned char* data, std::size_t size,
                                            StreamPos offset, const std::vector<StreamPos>& lifts) {
   std::vector<PlainRun> runs;
+  runs.reserve(size / 128 + 1);  // a run between two lifts, a lift every hundred bytes or more
   const unsigned char* const end = data + size;
   const unsigned char* p = data;
   if (!m_atLineStart) {  // the line the last slice ended in ends here
