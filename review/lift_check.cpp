@@ -58,6 +58,38 @@ void RunOn(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
 
 }  // namespace
 
+const char* LiftRiskName(LiftRisk risk) {
+  switch (risk) {
+    case LiftRisk::kPlain:
+      return "plain";
+    case LiftRisk::kTargetLost:
+      return "target-lost";
+    case LiftRisk::kWordsLost:
+      return "words-lost";
+    case LiftRisk::kIncremental:
+      return "incremental";
+    case LiftRisk::kCycleActive:
+      return "cycle-active";
+    case LiftRisk::kCompActive:
+      return "comp-active";
+    case LiftRisk::kSubprogram:
+      return "subprogram";
+    case LiftRisk::kToolChange:
+      return "tool-change";
+    case LiftRisk::kOffsetChange:
+      return "offset-change";
+    case LiftRisk::kStopAtDepth:
+      return "stop-at-depth";
+    case LiftRisk::kRapidAtDepth:
+      return "rapid-at-depth";
+    case LiftRisk::kFeedAcross:
+      return "feed-across";
+    case LiftRisk::kArcMode:
+      return "arc-mode";
+  }
+  return "subprogram";
+}
+
 void LiftChecker::Advance(const NcScanner& scanner, const unsigned char* block, std::size_t size,
                           StreamPos offset) {
   m_liftLength = scanner.LiftLength();

@@ -41,7 +41,8 @@ constexpr LiftRisk kAllLiftRisks[] = {
 
 // "plain", "target-lost", "words-lost", "incremental", "cycle-active",
 // "comp-active", "subprogram", "tool-change", "offset-change",
-// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode".
+// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode". With the
+// check, in lift_check.cpp.
 const char* LiftRiskName(LiftRisk risk);
 
 // Whether removing a lift of this kind is plain (safe).
