@@ -120,7 +120,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
 }
 
 bool CZarvelDlg::ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts) {
-  const std::vector<LiftCheck>& checks = m_browsed.checks;
+  const LiftChecks& checks = m_browsed.checks;
   if (CountRisky(checks) == 0) return true;
   switch (m_view.AskYesNoCancel(RiskyLiftsQuestion(checks))) {
     case Answer::kYes:

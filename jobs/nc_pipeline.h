@@ -11,7 +11,7 @@
 
 #include "file_system.h"
 #include "job_notes.h"
-#include "lift_check.h"
+#include "lift_checks.h"
 #include "nc_analysis.h"
 
 namespace zarvel {
@@ -59,7 +59,7 @@ struct BrowsedProgram {
   FileIdentity workingCopyVersion;  // the working copy as browse made it
   bool privateCopy = false;         // it is not at tempPath (WorkingCopy::kPrivateThenMarked)
   NcAnalysis analysis;
-  std::vector<LiftCheck> checks;  // one per lift, in order, when browse was asked to check
+  LiftChecks checks;  // one per lift, in order, when browse was asked to check
 };
 
 struct BrowseOutcome {

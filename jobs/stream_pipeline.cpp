@@ -46,7 +46,7 @@ struct Conversion {
   // Checked as it was read (the default conversion): each lift's check, and
   // whether the output was not the conversion (CheckedConversion::settled):
   // nothing was written, and it is converted again with the checks.
-  std::vector<LiftCheck> checks;
+  LiftChecks checks;
   bool again = false;
 };
 

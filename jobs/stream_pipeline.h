@@ -12,7 +12,7 @@
 
 #include "file_system.h"
 #include "job_notes.h"
-#include "lift_check.h"
+#include "lift_checks.h"
 #include "nc_analysis.h"
 #include "risky_lifts.h"
 #include "stream_io.h"
@@ -59,7 +59,7 @@ struct StreamOutcome {
   bool analysed = false;                 // `analysis` is of the whole program, read as one version
   std::vector<std::uint32_t> liftLines;  // filled on request only
   std::string backup;                    // where the original was kept, when it was
-  std::vector<LiftCheck> checks;         // filled when the lifts were checked
+  LiftChecks checks;                     // filled when the lifts were checked
   // The lifts the conversion leaves in (0-based ordinals, ascending), or
   // would leave in (a dry run); empty when every lift goes.
   std::vector<std::uint32_t> keptLifts;

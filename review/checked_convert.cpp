@@ -16,7 +16,7 @@ namespace {
 class CheckedConverter final : public ScanSink, public LiftDecisions {
  public:
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
-                   std::vector<LiftCheck>* checks)
+                   LiftChecks* checks)
       : m_scanner(Scan(options), true), m_checker(checks), m_waitLimit(waitLimit) {
     m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
     m_compactor->DecideLiftsBy(this);
@@ -72,7 +72,7 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
     stream.bytesRead = scanner.Scanned();
     stream.bytesWritten = m_compactor ? m_compactor->BytesWritten() : 0;
     stream.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
-    m_compactor.reset();  // its buffers go before the checks are written out
+    m_compactor.reset();  // its buffers go: nothing more is written
     if (!m_ok || !whole) {
       result->settled = false;
       return false;

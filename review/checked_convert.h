@@ -17,7 +17,7 @@ namespace zarvel {
 
 struct CheckedConversion {
   StreamConversion stream;
-  std::vector<LiftCheck> checks;  // every lift's, in lift order
+  LiftChecks checks;  // every lift's, in lift order
   // False when the output is not the conversion, though the checks are
   // right: a lift was decided only after more than the wait limit had been
   // read, a jump found later made a removed lift risky, or the safe height

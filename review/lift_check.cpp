@@ -113,40 +113,10 @@ void LiftChecker::EndData() {
 void LiftChecker::Finish() {
   EndData();
   SettleJumps();
-  WriteChecks();
 }
 
 StreamPos LiftChecker::Undecided() const {
   return m_inZLine || m_waiting ? m_liftAt : m_nextLift;
-}
-
-// A lift's line is kept as the lines since the one before, seven bits a byte
-// (the high bit: more follow), its kind in a byte: about two bytes a lift
-// until the checks are written, once, to a vector of their exact size.
-void LiftChecker::AddLift(std::uint32_t line) {
-  m_kinds.push_back(LiftRisk::kPlain);
-  std::uint32_t step = line - m_lastLiftLine;
-  m_lastLiftLine = line;
-  for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
-  m_lineSteps.push_back(static_cast<std::uint8_t>(step));
-}
-
-void LiftChecker::WriteChecks() {
-  m_checks->reserve(m_checks->size() + m_kinds.size());
-  std::uint32_t line = 0;
-  std::size_t at = 0;
-  for (const LiftRisk kind : m_kinds) {
-    std::uint32_t step = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t byte = m_lineSteps[at++];
-      step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) break;
-    }
-    line += step;
-    m_checks->push_back({line, kind});
-  }
-  m_kinds = {};
-  m_lineSteps = {};
 }
 
 // Lines end at LF (memchr); a lift's body is left out, but for the first
@@ -314,7 +284,7 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
 // compensation or modal call, after a plain safe-height line and no text
 // before the lift on its line.
 void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight) {
-  Waiting waiting{m_kinds.size() - 1, false, false, false, std::nullopt};
+  Waiting waiting{m_checks->size() - 1, false, false, false, std::nullopt};
   waiting.atOrAbove = AtOrAbove(m_state.z, zLineHeight);
   waiting.level = waiting.atOrAbove && m_state.z == zLineHeight;
   m_waiting = waiting;
@@ -381,7 +351,7 @@ void LiftChecker::StartLift() {
     const bool shifts = m_state.incremental != Mode::kOff && !m_waiting->level;
     Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
   }
-  AddLift(m_line);
+  m_checks->Add(m_line, LiftRisk::kPlain);  // plain until judged
   m_liftAt = m_walked;
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
@@ -408,9 +378,9 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   LineCodes zCodes;
   SortCodes(zLine, &zCodes);
   NoteJumps(zLine, zCodes);
-  const std::size_t index = m_kinds.size() - 1;
+  const std::size_t index = m_checks->size() - 1;
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
-    m_kinds[index] = *kind;  // kept: it runs as written
+    m_checks->SetKind(index, *kind);  // kept: it runs as written
     RunOn(&m_state, m_safeLine, m_safeCodes);
     RunOn(&m_state, zLine, zCodes);
     return;
@@ -496,7 +466,7 @@ std::optional<LiftChecker::Verdict> LiftChecker::Judge(const GcodeLine& line,
 void LiftChecker::Settle(const Verdict& verdict) {
   const Waiting waiting = *m_waiting;
   m_waiting.reset();
-  m_kinds[waiting.index] = verdict.kind;
+  m_checks->SetKind(waiting.index, verdict.kind);
   if (!IsPlain(verdict.kind)) {
     m_state = m_kept;  // kept: it ran as written
     return;
@@ -536,8 +506,8 @@ void LiftChecker::AddTarget(const GcodeNumber& number) {
 // height stays too.
 void LiftChecker::SettleJumps() {
   const auto keep = [this](std::uint32_t index) {
-    if (!IsPlain(m_kinds[index])) return;
-    m_kinds[index] = LiftRisk::kSubprogram;
+    if (!IsPlain(m_checks->KindAt(index))) return;
+    m_checks->SetKind(index, LiftRisk::kSubprogram);
     m_revised = true;
   };
   std::sort(m_targets.begin(), m_targets.end());

@@ -10,13 +10,12 @@
 // there (the Z line's value); a height not known counts as below. LiftChecker
 // reads the program as it runs after the conversion (MachineState), decides
 // lift by lift in program order, and a lift that is kept runs as written.
-// The kinds, the first that applies: the lift itself (target-lost,
+// The kinds (LiftRisk), the first that applies: the lift itself (target-lost,
 // words-lost, incremental, cycle-active, comp-active, a block skip); then the
 // first line past the Z line that moves or is a barrier (see Judge in
 // lift_check.cpp). A lift whose line is a jump target, and in a program with
 // jumps every lift that was plain only by its height, count as subprogram.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,6 +25,7 @@
 
 #include "gcode_line_reader.h"
 #include "held_bytes.h"
+#include "lift_checks.h"
 #include "machine_state.h"
 #include "nc_scanner.h"
 #include "plain_lines.h"
@@ -33,75 +33,16 @@
 
 namespace zarvel {
 
-// What removing a lift would leave the machine doing; every kind but kPlain
-// is risky: such a lift stays unless the user says otherwise.
-enum class LiftRisk : std::uint8_t {
-  kPlain,         // nothing happens below the height the program had there
-  kTargetLost,    // the Z line also names another axis
-  kWordsLost,     // the Z line holds another word that changes what is in force
-  kIncremental,   // G91 at the lift or on the Z move after it
-  kCycleActive,   // a canned cycle is active at the lift
-  kCompActive,    // cutter compensation or a modal macro call is in force
-  kSubprogram,    // a call, a return, a jump target, a block skip or an unreadable word
-  kToolChange,    // M06 next
-  kOffsetChange,  // a new frame, offset, tool length or unit taken at another height
-  kStopAtDepth,   // a stop, a spindle change or the end at depth
-  kRapidAtDepth,  // a rapid across (or a cycle start) at depth
-  kFeedAcross,    // a feed move across at depth
-  kArcMode,       // an arc next, at any height
-};
-
-// Every kind, plain first, then the risky ones in the order they are decided.
-constexpr LiftRisk kAllLiftRisks[] = {
-    LiftRisk::kPlain,       LiftRisk::kTargetLost,   LiftRisk::kWordsLost,
-    LiftRisk::kIncremental, LiftRisk::kCycleActive,  LiftRisk::kCompActive,
-    LiftRisk::kSubprogram,  LiftRisk::kToolChange,   LiftRisk::kOffsetChange,
-    LiftRisk::kStopAtDepth, LiftRisk::kRapidAtDepth, LiftRisk::kFeedAcross,
-    LiftRisk::kArcMode,
-};
-
-// "plain", "target-lost", "words-lost", "incremental", "cycle-active",
-// "comp-active", "subprogram", "tool-change", "offset-change",
-// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode".
-const char* LiftRiskName(LiftRisk risk);
-
-// Whether removing a lift of this kind is plain (safe).
-constexpr bool IsPlain(LiftRisk risk) {
-  return risk == LiftRisk::kPlain;
-}
-
-struct LiftCheck {
-  std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
-  LiftRisk kind;
-};
-
-// How many of the lifts are not plain.
-inline std::size_t CountRisky(const std::vector<LiftCheck>& checks) {
-  return static_cast<std::size_t>(std::count_if(
-      checks.begin(), checks.end(), [](const LiftCheck& c) { return !IsPlain(c.kind); }));
-}
-
-// The line of each lift, in order: exactly as many as the checks.
-inline std::vector<std::uint32_t> LiftLinesOf(const std::vector<LiftCheck>& checks) {
-  std::vector<std::uint32_t> lines;
-  lines.reserve(checks.size());
-  for (const LiftCheck& check : checks) lines.push_back(check.line);
-  return lines;
-}
-
-inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
-  return a.line == b.line && a.kind == b.kind;
-}
-
 // The checks of a program's lifts, while the program streams past: the
 // scanner's sink, advanced after each block the scanner was fed. Its memory
-// is constant but for the lifts still to be reached and, per plain lift, what
-// a jump found later would change, and two bytes or so a lift (its kind and
-// its line) until Finish writes the checks, all at once.
+// is constant but for the lifts still to be reached, per plain lift what a
+// jump found later would change, and the checks themselves: two bytes or so
+// a lift (LiftChecks), the result as it is, with no copy at the end.
 class LiftChecker final : public ScanSink {
  public:
-  // The checks go to `checks`, in lift order, at Finish.
-  explicit LiftChecker(std::vector<LiftCheck>* checks) : m_checks(checks) {}
+  // The checks go to `checks`, emptied first, in lift order, as the lifts
+  // are reached; their kinds are final after Finish.
+  explicit LiftChecker(LiftChecks* checks) : m_checks(checks) { *m_checks = LiftChecks(); }
 
   void OnLift(StreamPos pos) override {
     m_lifts.push_back(pos);
@@ -125,7 +66,7 @@ class LiftChecker final : public ScanSink {
   // reported), which only Finish may still change from plain to risky.
   StreamPos Undecided() const;
   // The kind of the lift of this 0-based ordinal, before Undecided().
-  LiftRisk KindSoFar(std::size_t ordinal) const { return m_kinds[ordinal]; }
+  LiftRisk KindSoFar(std::size_t ordinal) const { return m_checks->KindAt(ordinal); }
   // The end of the data, as Finish takes it, but the lifts' kinds not yet
   // final: what Finish does on top may still change a plain lift.
   void EndData();
@@ -148,8 +89,6 @@ class LiftChecker final : public ScanSink {
     bool byHeight;  // plain only because of the heights
   };
 
-  void AddLift(std::uint32_t line);
-  void WriteChecks();
   void Walk(const unsigned char* bytes, std::size_t count);
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
@@ -171,10 +110,7 @@ class LiftChecker final : public ScanSink {
   void AddTarget(const GcodeNumber& number);
   void SettleJumps();
 
-  std::vector<LiftCheck>* m_checks;
-  std::vector<LiftRisk> m_kinds;          // the kind of each lift so far
-  std::vector<std::uint8_t> m_lineSteps;  // their lines (AddLift)
-  std::uint32_t m_lastLiftLine = 0;
+  LiftChecks* m_checks;           // every lift reached so far, plain until judged
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;

@@ -23,7 +23,7 @@ struct StreamAnalyseOptions {
 struct StreamAnalysis {
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
-  std::vector<LiftCheck> checks;         // filled on request only, in lift order
+  LiftChecks checks;                     // filled on request only, in lift order
   std::uint64_t bytesRead = 0;
   StreamFailure failure = StreamFailure::kNone;
 };

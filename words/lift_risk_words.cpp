@@ -41,11 +41,11 @@ std::string LiftRiskLine(const LiftCheck& check) {
          LiftRiskPhrase(check.kind);
 }
 
-std::string RiskyLiftsQuestion(const std::vector<LiftCheck>& checks, std::size_t shown) {
+std::string RiskyLiftsQuestion(const LiftChecks& checks, std::size_t shown) {
   const std::size_t risky = CountRisky(checks);
   std::string text = texts::kRiskyBefore + std::to_string(risky) + texts::kRiskyAfter + "\n";
   std::size_t listed = 0;
-  for (const LiftCheck& check : checks) {
+  for (const LiftCheck check : checks) {
     if (IsPlain(check.kind)) continue;
     if (listed == shown) break;
     text += LiftRiskLine(check) + "\n";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lift_check.h"
+#include "lift_checks.h"
 
 namespace zarvel {
 
@@ -21,6 +21,6 @@ std::string LiftRiskLine(const LiftCheck& check);
 // The question before a convert that would remove risky lifts: how many
 // there are, the first `shown` of them a line each, how many more, and the
 // three answers.
-std::string RiskyLiftsQuestion(const std::vector<LiftCheck>& checks, std::size_t shown = 8);
+std::string RiskyLiftsQuestion(const LiftChecks& checks, std::size_t shown = 8);
 
 }  // namespace zarvel

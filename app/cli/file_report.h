@@ -8,7 +8,7 @@
 
 #include "cli_options.h"
 #include "file_system.h"
-#include "lift_check.h"
+#include "lift_checks.h"
 
 namespace zarvel::cli {
 
@@ -22,7 +22,7 @@ struct FileReport {
   std::vector<std::uint32_t> liftLines;
   // One per lift when the lifts were checked, and whether the conversion
   // removed it (or, writing nothing, would remove it).
-  std::vector<LiftCheck> checks;
+  LiftChecks checks;
   std::vector<bool> removed;
   bool checked = false;
   RiskyLifts risky = RiskyLifts::kKeep;

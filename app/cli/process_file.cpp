@@ -89,15 +89,15 @@ void Refuse(const std::string& file, FileReport& report) {
   report.error = WordsWith(
       "%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
       {file, std::to_string(CountRisky(report.checks)), std::to_string(report.checks.size())});
-  for (const LiftCheck& check : report.checks) {
+  for (const LiftCheck check : report.checks) {
     if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
   }
 }
 
 // The checks, and which lifts the conversion takes out: with `converting`
 // (the program is, or would be, converted) every lift but the kept ones.
-void TakeChecks(std::vector<LiftCheck> checks, const std::vector<std::uint32_t>& keptLifts,
-                bool converting, FileReport& report) {
+void TakeChecks(LiftChecks checks, const std::vector<std::uint32_t>& keptLifts, bool converting,
+                FileReport& report) {
   report.checked = true;
   report.checks = std::move(checks);
   report.removed.assign(report.checks.size(), converting);

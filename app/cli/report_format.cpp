@@ -16,17 +16,15 @@ constexpr std::size_t kNamedKept = 20;
 // "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
 // these kinds always, in this order, and before plain every other kind that
 // some lift has.
-std::string CheckCounts(const std::vector<LiftCheck>& checks) {
+std::string CheckCounts(const LiftChecks& checks) {
   static constexpr LiftRisk kAlways[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
                                          LiftRisk::kArcMode, LiftRisk::kFeedAcross};
-  const auto countOf = [&checks](LiftRisk kind) {
-    return std::count_if(checks.begin(), checks.end(),
-                         [kind](const LiftCheck& check) { return check.kind == kind; });
-  };
-  std::string counts;
-  const auto add = [&counts](LiftRisk kind, long count) {
-    if (!counts.empty()) counts += ", ";
-    counts += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
+  const LiftKindCounts counts = CountKinds(checks);
+  const auto countOf = [&counts](LiftRisk kind) { return counts[static_cast<std::size_t>(kind)]; };
+  std::string text;
+  const auto add = [&text](LiftRisk kind, std::size_t count) {
+    if (!text.empty()) text += ", ";
+    text += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
   };
   for (LiftRisk kind : kAlways) add(kind, countOf(kind));
   for (LiftRisk kind : kAllLiftRisks) {
@@ -35,7 +33,7 @@ std::string CheckCounts(const std::vector<LiftCheck>& checks) {
     if (!listed && countOf(kind) != 0) add(kind, countOf(kind));
   }
   add(LiftRisk::kPlain, countOf(LiftRisk::kPlain));
-  return counts;
+  return text;
 }
 
 // The lifts that stay, or would stay: "kept 3 risky lifts:" and a line for
@@ -43,9 +41,10 @@ std::string CheckCounts(const std::vector<LiftCheck>& checks) {
 std::string KeptLifts(const FileReport& report) {
   std::size_t kept = 0;
   std::string lines;
-  for (std::size_t i = 0; i < report.checks.size(); ++i) {
-    if (report.removed[i] || IsPlain(report.checks[i].kind)) continue;
-    if (++kept <= kNamedKept) lines += "    " + LiftLine(report.checks[i]) + "\n";
+  std::size_t ordinal = 0;
+  for (const LiftCheck check : report.checks) {
+    if (report.removed[ordinal++] || IsPlain(check.kind)) continue;
+    if (++kept <= kNamedKept) lines += "    " + LiftLine(check) + "\n";
   }
   if (kept == 0) return {};
   if (kept > kNamedKept) {
@@ -99,11 +98,11 @@ std::string ReportAsJson(const FileReport& report) {
   json["lift_count"] = known(report.liftCount);
   json["lift_lines"] = known(report.liftLines);
   json["checks"] = nlohmann::json::array();
-  for (std::size_t i = 0; i < report.checks.size(); ++i) {
-    const LiftCheck& check = report.checks[i];
+  std::size_t ordinal = 0;
+  for (const LiftCheck check : report.checks) {
     json["checks"].push_back({{"line", check.line},
                               {"kind", LiftRiskName(check.kind)},
-                              {"removed", static_cast<bool>(report.removed[i])}});
+                              {"removed", static_cast<bool>(report.removed[ordinal++])}});
   }
   if (!report.hint.empty()) json["hint"] = report.hint;
   json["converted"] = report.converted;

@@ -87,7 +87,7 @@ TEST_F(MemoryPipelineTest, ABrowseNumbersAndChecksEachLiftOnRequest) {
   EXPECT_EQ(browsed.liftLines, (std::vector<std::uint32_t>{5, 8}));
   // The second leaves the spindle to stop 1 mm below where it stopped.
   EXPECT_EQ(browsed.program.checks,
-            (std::vector<LiftCheck>{{5, LiftRisk::kPlain}, {8, LiftRisk::kStopAtDepth}}));
+            (LiftChecks{{5, LiftRisk::kPlain}, {8, LiftRisk::kStopAtDepth}}));
 }
 
 // --keep-temp's way: the private working copy is marked itself and then

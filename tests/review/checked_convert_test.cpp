@@ -32,7 +32,7 @@ WriteFn AppendTo(std::string* output) {
   };
 }
 
-std::vector<LiftCheck> ChecksOf(const std::string& program) {
+LiftChecks ChecksOf(const std::string& program) {
   StreamAnalyseOptions options;
   options.wantChecks = true;
   StreamAnalysis result;
@@ -41,7 +41,7 @@ std::vector<LiftCheck> ChecksOf(const std::string& program) {
 }
 
 // The conversion told the risky lifts beforehand.
-std::string KeepingRisky(const std::string& program, const std::vector<LiftCheck>& checks) {
+std::string KeepingRisky(const std::string& program, const LiftChecks& checks) {
   StreamConvertOptions options;
   options.keptLifts = RiskyOrdinals(checks);
   std::string output;
@@ -76,7 +76,7 @@ TEST(CheckedConvert, GivesTheChecksAndTheConversionThatKeepsTheRiskyLifts) {
   std::size_t settledWithRisky = 0;
   std::size_t settled = 0;
   for (const std::string& program : programs) {
-    const std::vector<LiftCheck> checks = ChecksOf(program);
+    const LiftChecks checks = ChecksOf(program);
     for (std::size_t block : {std::size_t{7}, std::size_t{4096}, kStreamBlock}) {
       const Checked checked = ConvertChecked(program, 1 << 20, block);
       ASSERT_EQ(checked.result.checks, checks) << test::Printable(program);
@@ -97,7 +97,7 @@ TEST(CheckedConvert, SaysSoWhenADecisionWaitsTooLong) {
   for (int i = 0; i < 200; ++i) lines.push_back("(a comment while the lift waits)");
   lines.insert(lines.end(), {"G00X5.Y5.", "M30"});  // a rapid at depth: the lift stays
   const std::string program = Crlf(lines);
-  const std::vector<LiftCheck> checks = ChecksOf(program);
+  const LiftChecks checks = ChecksOf(program);
   ASSERT_EQ(CountRisky(checks), 1u);
 
   const Checked waited = ConvertChecked(program);
@@ -114,9 +114,9 @@ TEST(CheckedConvert, SaysSoWhenAJumpFoundLaterKeepsARemovedLift) {
   // call with H found after it may come back to the lift from elsewhere.
   const std::string program =
       Crlf({"G00Z50.", "X1.Y1.", "G00Z50.", "Z2.", "X5.Y5.", "M98 P100 H10", "M30"});
-  const std::vector<LiftCheck> checks = ChecksOf(program);
+  const LiftChecks checks = ChecksOf(program);
   ASSERT_EQ(checks.size(), 1u);
-  ASSERT_EQ(checks[0].kind, LiftRisk::kSubprogram);
+  ASSERT_EQ(checks.KindAt(0), LiftRisk::kSubprogram);
   const Checked checked = ConvertChecked(program);
   EXPECT_FALSE(checked.result.settled);
   EXPECT_EQ(checked.result.checks, checks);
@@ -132,7 +132,7 @@ TEST(CheckedConvert, SaysSoWhenTheToolRunMayLieInAKeptLift) {
   // The safe height holds ")": the tool-parameter run's end may be a lift's.
   const std::string program =
       Crlf({"T0 (D6", "G00Z50.)", "X1.Y1.", "G00Z50.)", "Z-2.", "X5.Y5.", "M30"});
-  const std::vector<LiftCheck> checks = ChecksOf(program);
+  const LiftChecks checks = ChecksOf(program);
   ASSERT_EQ(CountRisky(checks), 1u);
   const Checked checked = ConvertChecked(program);
   EXPECT_FALSE(checked.result.settled);

@@ -17,11 +17,6 @@
 #include "test_support.h"
 
 namespace zarvel {
-
-void PrintTo(const LiftCheck& check, std::ostream* out) {
-  *out << "line " << check.line << " " << LiftRiskName(check.kind);
-}
-
 namespace {
 
 using test::Crlf;

@@ -56,7 +56,7 @@ std::vector<LiftRisk> KindsIn(const std::string& program) {
   EXPECT_TRUE(StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result));
   EXPECT_EQ(result.checks.size(), result.analysis.liftCount);
   std::vector<LiftRisk> kinds;
-  for (const LiftCheck& check : result.checks) kinds.push_back(check.kind);
+  for (const LiftCheck check : result.checks) kinds.push_back(check.kind);
   return kinds;
 }
 

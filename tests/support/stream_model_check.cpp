@@ -145,7 +145,7 @@ void CheckConversion(Report& report, const std::string& what, const std::string&
 void CheckCheckedConvert(Report& report, const std::string& program,
                          const model::Analysis& analysis, const std::vector<std::size_t>& pieces,
                          std::size_t blockSize, bool removeToolParam, bool truncate,
-                         std::size_t waitLimit, const std::vector<LiftCheck>& checks) {
+                         std::size_t waitLimit, const LiftChecks& checks) {
   std::string what = removeToolParam ? "CheckedConvert" : "CheckedConvert, tool parameter kept";
   if (truncate) what += ", open run written and cut";
   what += ", wait limit " + std::to_string(waitLimit);

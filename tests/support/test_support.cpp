@@ -16,6 +16,29 @@
 #include "stream_analyse.h"
 #include "stream_io.h"
 
+namespace zarvel {
+
+void PrintTo(const LiftCheck& check, std::ostream* out) {
+  *out << "line " << check.line << " " << LiftRiskName(check.kind);
+}
+
+void PrintTo(const LiftChecks& checks, std::ostream* out) {
+  constexpr std::size_t kShown = 32;
+  std::size_t shown = 0;
+  *out << "{";
+  for (const LiftCheck check : checks) {
+    if (shown == kShown) {
+      *out << ", ... " << checks.size() << " in all";
+      break;
+    }
+    *out << (shown++ == 0 ? "" : ", ");
+    PrintTo(check, out);
+  }
+  *out << "}";
+}
+
+}  // namespace zarvel
+
 namespace zarvel::test {
 
 TempDir::TempDir(Medium medium) {

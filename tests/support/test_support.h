@@ -1,9 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lift_checks.h"
+
+namespace zarvel {
+
+// How a failed expectation shows checks: "line 14 rapid-at-depth", and a
+// list of them, the first 32 and how many in all.
+void PrintTo(const LiftCheck& check, std::ostream* out);
+void PrintTo(const LiftChecks& checks, std::ostream* out);
+
+}  // namespace zarvel
 
 namespace zarvel::test {
 

@@ -1,0 +1,82 @@
+#include "lift_checks.h"
+
+namespace zarvel {
+namespace {
+
+// The step at *at, seven bits a byte, low bits first; *at moves past it.
+std::uint32_t ReadStep(const std::uint8_t** at) {
+  std::uint32_t step = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t byte = *(*at)++;
+    step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return step;
+  }
+}
+
+}  // namespace
+
+LiftChecks::LiftChecks(std::initializer_list<LiftCheck> checks) {
+  for (const LiftCheck& check : checks) Add(check.line, check.kind);
+}
+
+LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
+  for (const LiftCheck& check : checks) Add(check.line, check.kind);
+}
+
+// A line before the last one wraps around: it still reads back.
+void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
+  m_kinds.push_back(kind);
+  std::uint32_t step = line - m_lastLine;
+  m_lastLine = line;
+  for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
+  m_lineSteps.push_back(static_cast<std::uint8_t>(step));
+}
+
+LiftChecks::const_iterator LiftChecks::begin() const {
+  const std::uint8_t* const steps = m_lineSteps.data();
+  const_iterator first(m_kinds.data(), steps, steps + m_lineSteps.size());
+  if (!empty()) first.m_line = ReadStep(&first.m_nextStep);
+  return first;
+}
+
+LiftChecks::const_iterator LiftChecks::end() const {
+  const std::uint8_t* const stepsEnd = m_lineSteps.data() + m_lineSteps.size();
+  return const_iterator(m_kinds.data() + m_kinds.size(), stepsEnd, stepsEnd);
+}
+
+LiftChecks::const_iterator& LiftChecks::const_iterator::operator++() {
+  ++m_kind;
+  if (m_nextStep != m_stepsEnd) m_line += ReadStep(&m_nextStep);
+  return *this;
+}
+
+LiftKindCounts CountKinds(const LiftChecks& checks) {
+  LiftKindCounts counts{};
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    ++counts[static_cast<std::size_t>(checks.KindAt(i))];
+  }
+  return counts;
+}
+
+std::size_t CountRisky(const LiftChecks& checks) {
+  std::size_t risky = 0;
+  for (std::size_t i = 0; i < checks.size(); ++i) risky += IsPlain(checks.KindAt(i)) ? 0 : 1;
+  return risky;
+}
+
+std::vector<std::uint32_t> RiskyOrdinals(const LiftChecks& checks) {
+  std::vector<std::uint32_t> ordinals;
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (!IsPlain(checks.KindAt(i))) ordinals.push_back(static_cast<std::uint32_t>(i));
+  }
+  return ordinals;
+}
+
+std::vector<std::uint32_t> LiftLinesOf(const LiftChecks& checks) {
+  std::vector<std::uint32_t> lines;
+  lines.reserve(checks.size());
+  for (const LiftCheck check : checks) lines.push_back(check.line);
+  return lines;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,142 @@
+#pragma once
+
+// What the lift check says of each lift of a program: its kind (LiftRisk)
+// and the line it starts on, kept in about two bytes a lift (LiftChecks).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
+namespace zarvel {
+
+// What removing a lift would leave the machine doing; every kind but kPlain
+// is risky: such a lift stays unless the user says otherwise.
+enum class LiftRisk : std::uint8_t {
+  kPlain,         // nothing happens below the height the program had there
+  kTargetLost,    // the Z line also names another axis
+  kWordsLost,     // the Z line holds another word that changes what is in force
+  kIncremental,   // G91 at the lift or on the Z move after it
+  kCycleActive,   // a canned cycle is active at the lift
+  kCompActive,    // cutter compensation or a modal macro call is in force
+  kSubprogram,    // a call, a return, a jump target, a block skip or an unreadable word
+  kToolChange,    // M06 next
+  kOffsetChange,  // a new frame, offset, tool length or unit taken at another height
+  kStopAtDepth,   // a stop, a spindle change or the end at depth
+  kRapidAtDepth,  // a rapid across (or a cycle start) at depth
+  kFeedAcross,    // a feed move across at depth
+  kArcMode,       // an arc next, at any height
+};
+
+// Every kind, plain first, then the risky ones in the order they are decided.
+constexpr LiftRisk kAllLiftRisks[] = {
+    LiftRisk::kPlain,       LiftRisk::kTargetLost,   LiftRisk::kWordsLost,
+    LiftRisk::kIncremental, LiftRisk::kCycleActive,  LiftRisk::kCompActive,
+    LiftRisk::kSubprogram,  LiftRisk::kToolChange,   LiftRisk::kOffsetChange,
+    LiftRisk::kStopAtDepth, LiftRisk::kRapidAtDepth, LiftRisk::kFeedAcross,
+    LiftRisk::kArcMode,
+};
+
+// "plain", "target-lost", "words-lost", "incremental", "cycle-active",
+// "comp-active", "subprogram", "tool-change", "offset-change",
+// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode". With the
+// check, in lift_check.cpp.
+const char* LiftRiskName(LiftRisk risk);
+
+// Whether removing a lift of this kind is plain (safe).
+constexpr bool IsPlain(LiftRisk risk) {
+  return risk == LiftRisk::kPlain;
+}
+
+struct LiftCheck {
+  std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
+  LiftRisk kind;
+};
+
+inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
+  return a.line == b.line && a.kind == b.kind;
+}
+
+// The checks of a program's lifts, in lift order (0-based ordinals). A kind
+// takes a byte and can be read and changed by ordinal; a line is kept as the
+// lines since the lift before, seven bits a byte (the high bit: more
+// follow), so a line is read only in order, by iterating. Lines are
+// non-decreasing in a program (equal when lifts share a line); any other
+// line still reads back, in five bytes.
+class LiftChecks {
+ public:
+  // Yields each check by value, its line decoded on the way.
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;  // but it may be copied and passed again
+    using value_type = LiftCheck;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const LiftCheck*;
+    using reference = LiftCheck;
+
+    LiftCheck operator*() const { return {m_line, *m_kind}; }
+    const_iterator& operator++();
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_kind == other.m_kind; }
+    bool operator!=(const const_iterator& other) const { return m_kind != other.m_kind; }
+
+   private:
+    friend class LiftChecks;
+    const_iterator(const LiftRisk* kind, const std::uint8_t* nextStep, const std::uint8_t* stepsEnd)
+        : m_kind(kind), m_nextStep(nextStep), m_stepsEnd(stepsEnd) {}
+
+    const LiftRisk* m_kind;          // the current check's kind
+    const std::uint8_t* m_nextStep;  // the line step of the check after it
+    const std::uint8_t* m_stepsEnd;  // past the last check's line step
+    std::uint32_t m_line = 0;        // the current check's line
+  };
+  using iterator = const_iterator;
+  using value_type = LiftCheck;
+  using size_type = std::size_t;
+
+  LiftChecks() = default;
+  LiftChecks(std::initializer_list<LiftCheck> checks);
+  explicit LiftChecks(const std::vector<LiftCheck>& checks);
+
+  // The next lift's check; its line not before the last one's.
+  void Add(std::uint32_t line, LiftRisk kind);
+  LiftRisk KindAt(std::size_t ordinal) const { return m_kinds[ordinal]; }
+  void SetKind(std::size_t ordinal, LiftRisk kind) { m_kinds[ordinal] = kind; }
+
+  std::size_t size() const { return m_kinds.size(); }
+  bool empty() const { return m_kinds.empty(); }
+  const_iterator begin() const;
+  const_iterator end() const;
+
+  friend bool operator==(const LiftChecks& a, const LiftChecks& b) {
+    return a.m_kinds == b.m_kinds && a.m_lineSteps == b.m_lineSteps;
+  }
+  friend bool operator!=(const LiftChecks& a, const LiftChecks& b) { return !(a == b); }
+
+ private:
+  std::vector<LiftRisk> m_kinds;          // by ordinal
+  std::vector<std::uint8_t> m_lineSteps;  // each lift's line less the one before's, as above
+  std::uint32_t m_lastLine = 0;           // the last lift's line (0 before the first)
+};
+
+// How many lifts of each kind, by the kind's value.
+using LiftKindCounts = std::array<std::size_t, std::size(kAllLiftRisks)>;
+LiftKindCounts CountKinds(const LiftChecks& checks);
+
+// How many of the lifts are not plain.
+std::size_t CountRisky(const LiftChecks& checks);
+
+// The 0-based ordinals of the lifts that are not plain, ascending: the lifts
+// a conversion that keeps the risky ones leaves in.
+std::vector<std::uint32_t> RiskyOrdinals(const LiftChecks& checks);
+
+// The line of each lift, in order: exactly as many as the checks.
+std::vector<std::uint32_t> LiftLinesOf(const LiftChecks& checks);
+
+}  // namespace zarvel

@@ -1,0 +1,100 @@
+// The checks of a program's lifts in their compact form (LiftChecks): every
+// line reads back, whatever the steps between lifts, and a kind changed
+// after it was added is the one read.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lift_checks.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+std::vector<LiftCheck> ReadBack(const LiftChecks& checks) {
+  return std::vector<LiftCheck>(checks.begin(), checks.end());
+}
+
+// Each lift's kind, by its ordinal, cycling through every kind.
+LiftRisk KindOf(std::size_t ordinal) {
+  return kAllLiftRisks[ordinal % std::size(kAllLiftRisks)];
+}
+
+// Lines around each width of a step (7, 14, 21 and 28 bits, the whole 32),
+// steps of nothing, and lines that go back.
+TEST(LiftChecks, EveryLineReadsBack) {
+  const struct {
+    std::string what;
+    std::vector<std::uint32_t> lines;
+  } cases[] = {
+      {"none", {}},
+      {"one", {1}},
+      {"lifts on one line", {5, 5, 5, 6, 6}},
+      {"steps at one byte's edge", {0x7F, 0x7F + 0x80, 0x7F + 0x80 + 0x7F}},
+      {"steps at two bytes' edge", {0x3FFF, 0x3FFF + 0x4000}},
+      {"steps at three bytes' edge", {0x1FFFFF, 0x1FFFFF + 0x200000}},
+      {"steps at four bytes' edge", {0xFFFFFFF, 0xFFFFFFF + 0x10000000}},
+      {"the last line there is", {0xFFFFFFFF, 0xFFFFFFFF}},
+      {"from the first line to the last", {1, 0xFFFFFFFF}},
+      {"line 0 first", {0, 0, 1}},
+      {"lines that go back", {900, 3, 0xFFFFFFFF, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<LiftCheck> expected;
+    LiftChecks checks;
+    for (std::uint32_t line : c.lines) {
+      expected.push_back({line, KindOf(expected.size())});
+      checks.Add(line, KindOf(checks.size()));
+    }
+    EXPECT_EQ(checks.size(), c.lines.size()) << c.what;
+    EXPECT_EQ(checks.empty(), c.lines.empty()) << c.what;
+    EXPECT_EQ(ReadBack(checks), expected) << c.what;
+    EXPECT_EQ(ReadBack(checks), expected) << c.what << ", read again";
+    EXPECT_EQ(LiftLinesOf(checks), c.lines) << c.what;
+    EXPECT_EQ(LiftChecks(expected), checks) << c.what;
+  }
+}
+
+TEST(LiftChecks, AKindChangedAfterwardsIsTheOneRead) {
+  LiftChecks checks{{3, LiftRisk::kPlain}, {3, LiftRisk::kPlain}, {200, LiftRisk::kPlain}};
+  checks.SetKind(1, LiftRisk::kFeedAcross);
+  checks.SetKind(2, LiftRisk::kSubprogram);
+  checks.SetKind(2, LiftRisk::kArcMode);
+  EXPECT_EQ(checks.KindAt(0), LiftRisk::kPlain);
+  EXPECT_EQ(checks.KindAt(1), LiftRisk::kFeedAcross);
+  EXPECT_EQ(
+      checks,
+      (LiftChecks{{3, LiftRisk::kPlain}, {3, LiftRisk::kFeedAcross}, {200, LiftRisk::kArcMode}}));
+  checks.Add(201, LiftRisk::kPlain);  // lines go on from the last one
+  EXPECT_EQ(LiftLinesOf(checks), (std::vector<std::uint32_t>{3, 3, 200, 201}));
+}
+
+TEST(LiftChecks, TheRiskyOnesAndEachKindCounted) {
+  const LiftChecks checks{{2, LiftRisk::kRapidAtDepth}, {4, LiftRisk::kPlain},
+                          {9, LiftRisk::kPlain},        {9, LiftRisk::kRapidAtDepth},
+                          {12, LiftRisk::kArcMode},     {15, LiftRisk::kPlain}};
+  EXPECT_EQ(CountRisky(checks), 3u);
+  EXPECT_EQ(RiskyOrdinals(checks), (std::vector<std::uint32_t>{0, 3, 4}));
+  LiftKindCounts expected{};
+  expected[static_cast<std::size_t>(LiftRisk::kPlain)] = 3;
+  expected[static_cast<std::size_t>(LiftRisk::kRapidAtDepth)] = 2;
+  expected[static_cast<std::size_t>(LiftRisk::kArcMode)] = 1;
+  EXPECT_EQ(CountKinds(checks), expected);
+  EXPECT_EQ(CountRisky(LiftChecks{}), 0u);
+  EXPECT_TRUE(RiskyOrdinals(LiftChecks{{1, LiftRisk::kPlain}}).empty());
+}
+
+// Equal only with the same kinds on the same lines.
+TEST(LiftChecks, Equality) {
+  const LiftChecks checks{{1, LiftRisk::kPlain}, {7, LiftRisk::kToolChange}};
+  EXPECT_EQ(checks, (LiftChecks{{1, LiftRisk::kPlain}, {7, LiftRisk::kToolChange}}));
+  EXPECT_NE(checks, (LiftChecks{{1, LiftRisk::kPlain}, {8, LiftRisk::kToolChange}}));
+  EXPECT_NE(checks, (LiftChecks{{1, LiftRisk::kPlain}, {7, LiftRisk::kStopAtDepth}}));
+  EXPECT_NE(checks, (LiftChecks{{1, LiftRisk::kPlain}}));
+}
+
+}  // namespace
+}  // namespace zarvel
