@@ -25,6 +25,7 @@
 #include "worker_thread.h"
 
 #ifdef ZARVEL_HAS_THREADS
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -58,6 +59,22 @@ namespace pipeline_detail {
 // What the two stages share: the messages made and not yet taken (a block's
 // end as a message of none), how many blocks the second stage is done with,
 // and how the first ended.
+// A moment's wait without giving up the processor.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until ready() a little without sleeping, before the caller sleeps:
+// the other stage is usually microseconds away, and a processor that slept
+// (in a virtual machine above all) takes long to wake.
+template <typename Ready>
+void SpinUntil(Ready ready) {
+  constexpr int kSpins = 4000;  // some tens of microseconds
+  for (int i = 0; i < kSpins && !ready(); ++i) CpuRelax();
+}
+
 template <typename Message>
 class Queue {
  public:
@@ -66,16 +83,19 @@ class Queue {
       const std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stopped) return;
       m_items.push_back(std::move(message));
+      ++m_pushed;
     }
     m_changed.notify_all();
   }
   // The next message, a block's end (nullopt inside), or the end (false).
   bool Pop(std::optional<Message>* item) {
+    SpinUntil([this] { return m_pushed.load() != m_popped || m_ended.load(); });
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_items.empty() || m_ended; });
     if (m_items.empty()) return false;
     *item = std::move(m_items.front());
     m_items.pop_front();
+    ++m_popped;
     return true;
   }
   void ReleaseBlock() {
@@ -87,15 +107,17 @@ class Queue {
   }
   // Waits until block number `block` may be read into; false once stopped.
   bool WaitForBlock(std::uint64_t block) {
+    const auto free = [&] { return m_stopped || block - m_released < kPipelineBlocks; };
+    SpinUntil(free);
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopped || block - m_released < kPipelineBlocks; });
+    m_changed.wait(lock, free);
     return !m_stopped;
   }
   void End(bool readFailed) {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
-      m_ended = true;
       m_readFailed = readFailed;
+      m_ended = true;
     }
     m_changed.notify_all();
   }
@@ -115,10 +137,13 @@ class Queue {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::optional<Message>> m_items;
-  std::uint64_t m_released = 0;
-  bool m_ended = false;
+  // Changed under the mutex; read without it while spinning.
+  std::atomic<std::uint64_t> m_pushed{0};
+  std::uint64_t m_popped = 0;  // the second stage's own
+  std::atomic<std::uint64_t> m_released{0};
+  std::atomic<bool> m_ended{false};
+  std::atomic<bool> m_stopped{false};
   bool m_readFailed = false;
-  bool m_stopped = false;
 };
 
 #endif  // ZARVEL_HAS_THREADS
