@@ -27,29 +27,50 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
+// The lines are looked at one by one; a line is read for its G words only
+// until the first "G00Z" was found, and after that only when a Z line
+// follows it.
 class LineSigns {
  public:
-  // `crlf`: the line ended in CR LF; `ended`: in a line end at all.
+  // `crlf`: the line ended in CR LF; `ended`: in a line end at all. The
+  // line's bytes stay as they are until the next call or KeepPrevious().
   void Line(std::string_view line, bool crlf, bool ended = true) {
     if (ended) (crlf ? m_signs.anyCrLf : m_signs.anyLoneLf) = true;
-    if (!line.empty() && line.front() == 'Z') NextIsZ();
-    m_previous = Kind::kOther;
-    // One pass over the line's G words: the first "G00Z" decides, else any
-    // "G0Z", else any "G00 Z" or "G0 Z".
+    if (!line.empty() && line.front() == 'Z' && m_havePrevious) {
+      std::string_view height;
+      NextIsZ(KindOf(m_previous, &height), height, m_previousCrLf);
+    }
+    if (!m_signs.haveFirst) {
+      std::string_view height;
+      if (KindOf(line, &height) == Kind::kG00Z) {
+        m_signs.haveFirst = true;
+        m_signs.firstHeight = height;
+      }
+    }
+    m_previous = line;
+    m_previousCrLf = crlf;
+    m_havePrevious = true;
+  }
+  // The bytes of the last line are about to change: it keeps a copy.
+  void KeepPrevious() {
+    m_previousCopy.assign(m_previous);
+    m_previous = m_previousCopy;
+  }
+  const Signs& Result() const { return m_signs; }
+
+ private:
+  enum class Kind { kOther, kG00Z, kG0Z, kSpaced };
+
+  // One pass over the line's G words: the first "G00Z" decides (its height
+  // to *height), else any "G0Z", else any "G00 Z" or "G0 Z".
+  static Kind KindOf(std::string_view line, std::string_view* height) {
     Kind found = Kind::kOther;
     for (std::size_t at = line.find('G'); at != std::string_view::npos;
          at = line.find('G', at + 1)) {
       const std::string_view from = line.substr(at);
       if (StartsWith(from, "G00Z")) {
-        const std::string_view rest = from.substr(4);
-        if (!m_signs.haveFirst) {
-          m_signs.haveFirst = true;
-          m_signs.firstHeight = rest;
-        }
-        m_previous = Kind::kG00Z;
-        m_previousHeight = rest;
-        m_previousCrLf = crlf;
-        return;
+        *height = from.substr(4);
+        return Kind::kG00Z;
       }
       if (StartsWith(from, "G0Z")) {
         found = Kind::kG0Z;
@@ -57,20 +78,16 @@ class LineSigns {
         found = Kind::kSpaced;
       }
     }
-    m_previous = found;
+    return found;
   }
-  const Signs& Result() const { return m_signs; }
 
- private:
-  enum class Kind { kOther, kG00Z, kG0Z, kSpaced };
-
-  void NextIsZ() {
-    switch (m_previous) {
+  // A Z line follows a line of this kind.
+  void NextIsZ(Kind previous, std::string_view height, bool previousCrLf) {
+    switch (previous) {
       case Kind::kG00Z:
         m_signs.g00zThenZ = true;
-        if (m_previousCrLf && m_previousHeight != m_signs.firstHeight &&
-            m_signs.otherHeight.empty()) {
-          m_signs.otherHeight = m_previousHeight;
+        if (previousCrLf && height != m_signs.firstHeight && m_signs.otherHeight.empty()) {
+          m_signs.otherHeight = height;
         }
         break;
       case Kind::kG0Z:
@@ -85,9 +102,10 @@ class LineSigns {
   }
 
   Signs m_signs;
-  Kind m_previous = Kind::kOther;
-  std::string m_previousHeight;
+  std::string_view m_previous;  // the line before, not yet looked at
+  std::string m_previousCopy;
   bool m_previousCrLf = false;
+  bool m_havePrevious = false;
 };
 
 ZeroLiftHint Explain(const Signs& signs) {
@@ -136,11 +154,13 @@ ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
         carried.append(p, std::min(length, kLineLimit - std::min(kLineLimit, carried.size())));
         if (lf != nullptr) {
           take(carried);
+          signs.KeepPrevious();
           carried.clear();
         }
       }
       p = lf != nullptr ? lf + 1 : end;
     }
+    signs.KeepPrevious();  // the buffer is read into again
   }
   if (!carried.empty()) signs.Line(carried, false, false);
   return Explain(signs.Result());
