@@ -13,40 +13,37 @@ class ScanEvents final : public ScanSink {
  public:
   // Room for the lifts of a slice as CAM programs have them, one every
   // hundred bytes or so.
-  explicit ScanEvents(std::size_t room = 1024) { m_events.reserve(room); }
+  explicit ScanEvents(std::size_t room = 1024) { m_lifts.reserve(room); }
 
-  void OnLift(StreamPos pos) override { m_events.push_back({pos, kNoPos, false}); }
+  void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override {
-    m_events.push_back({begin, end, true});
+    m_toolRuns.push_back({m_lifts.size(), begin, end});
   }
 
-  // Puts the lifts' positions, in order, in *lifts.
-  void LiftsInto(std::vector<StreamPos>* lifts) const {
-    lifts->clear();
-    for (const Event& event : m_events) {
-      if (!event.toolRun) lifts->push_back(event.pos);
-    }
-  }
+  // The lifts' positions, in order.
+  const std::vector<StreamPos>& Lifts() const { return m_lifts; }
 
   // Hands every event to `sink`, in the order they came, and forgets them.
   void ReplayTo(ScanSink* sink) {
-    for (const Event& event : m_events) {
-      if (event.toolRun) {
-        sink->OnToolRun(event.pos, event.end);
-      } else {
-        sink->OnLift(event.pos);
+    auto run = m_toolRuns.begin();
+    for (std::size_t lift = 0; lift <= m_lifts.size(); ++lift) {
+      for (; run != m_toolRuns.end() && run->liftsBefore == lift; ++run) {
+        sink->OnToolRun(run->begin, run->end);
       }
+      if (lift < m_lifts.size()) sink->OnLift(m_lifts[lift]);
     }
-    m_events.clear();
+    m_lifts.clear();
+    m_toolRuns.clear();
   }
 
  private:
-  struct Event {
-    StreamPos pos;  // the lift, or where the run begins
-    StreamPos end;  // where the run ends
-    bool toolRun;
+  struct ToolRunEvent {
+    std::size_t liftsBefore;  // reported after this many of the lifts
+    StreamPos begin;
+    StreamPos end;
   };
-  std::vector<Event> m_events;
+  std::vector<StreamPos> m_lifts;
+  std::vector<ToolRunEvent> m_toolRuns;
 };
 
 // A sink that hands each event to two others, the first first.

@@ -205,8 +205,8 @@ bool LiftChecker::Quiet() const {
 std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
                                        const unsigned char* end) {
   const StreamPos limitPos = m_walked + static_cast<StreamPos>(limit - p);
-  if (const PlainRun* known = m_plainRuns.At(m_walked, limitPos)) {
-    return RunKnownPlainLines(*known, p, end);
+  if (PlainRun known; m_plainRuns.At(m_walked, limitPos, &known)) {
+    return RunKnownPlainLines(known, p, end);
   }
   const PlainLines run = ScanPlainLines(p, limit, end);
   if (run.bytes == 0) return 0;

@@ -52,7 +52,7 @@ class LiftChecker final : public ScanSink {
 
   // The runs of plain lines found ahead in the next block (PlainRunFinder):
   // those the check passes without reading them again.
-  void AddPlainRuns(std::vector<PlainRun>&& runs) { m_plainRuns.Add(std::move(runs)); }
+  void AddPlainRuns(PlainRunBatch&& runs) { m_plainRuns.Add(std::move(runs)); }
 
   // After the scanner was fed the block [offset, offset + size) and stood at
   // `scan`: reads on to what it has decided.

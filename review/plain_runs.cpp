@@ -14,10 +14,21 @@ StreamPos PosOf(const unsigned char* at, const unsigned char* data, StreamPos of
 
 }  // namespace
 
-std::vector<PlainRun> PlainRunFinder::Find(const unsigned char* data, std::size_t size,
-                                           StreamPos offset, const std::vector<StreamPos>& lifts) {
-  std::vector<PlainRun> runs;
-  runs.reserve(size / 128 + 1);  // a run between two lifts, a lift every hundred bytes or more
+void PlainRunBatch::Add(const PlainRun& run) {
+  m_runs.push_back({Pack(run.begin), Pack(run.end), Pack(run.lastZ), Pack(run.lastG),
+                    Pack(run.lastLetter), run.endLine});
+}
+
+PlainRun PlainRunBatch::Run(std::size_t index) const {
+  const Packed& run = m_runs[index];
+  return {Unpack(run.begin), Unpack(run.end),        Unpack(run.lastZ),
+          Unpack(run.lastG), Unpack(run.lastLetter), run.endLine};
+}
+
+PlainRunBatch PlainRunFinder::Find(const unsigned char* data, std::size_t size, StreamPos offset,
+                                   const std::vector<StreamPos>& lifts) {
+  PlainRunBatch runs(offset);
+  runs.Reserve(size / 128 + 1);  // a run between two lifts, a lift every hundred bytes or more
   const unsigned char* const end = data + size;
   const unsigned char* p = data;
   if (!m_atLineStart) {  // the line the last slice ended in ends here
@@ -35,9 +46,9 @@ std::vector<PlainRun> PlainRunFinder::Find(const unsigned char* data, std::size_
     const PlainLines run = limit > p ? ScanPlainLines(p, limit, end) : PlainLines();
     if (run.bytes != 0) {
       m_line += run.lines;
-      runs.push_back({PosOf(p, data, offset), PosOf(p + run.bytes, data, offset),
-                      PosOf(run.lastZ, data, offset), PosOf(run.lastG, data, offset),
-                      PosOf(run.lastLetter, data, offset), m_line});
+      runs.Add({PosOf(p, data, offset), PosOf(p + run.bytes, data, offset),
+                PosOf(run.lastZ, data, offset), PosOf(run.lastG, data, offset),
+                PosOf(run.lastLetter, data, offset), m_line});
       p += run.bytes;
       continue;
     }
@@ -52,16 +63,21 @@ std::vector<PlainRun> PlainRunFinder::Find(const unsigned char* data, std::size_
   return runs;
 }
 
-void PlainRunQueue::Add(std::vector<PlainRun>&& runs) {
-  m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+void PlainRunQueue::Add(PlainRunBatch&& batch) {
+  if (batch.Size() != 0) m_batches.push_back(std::move(batch));
 }
 
-const PlainRun* PlainRunQueue::At(StreamPos pos, StreamPos limit) {
-  while (!m_runs.empty() && m_runs.front().end <= pos) m_runs.pop_front();
-  if (m_runs.empty()) return nullptr;
-  const PlainRun& run = m_runs.front();
-  if (run.begin > pos || run.end > limit) return nullptr;
-  return &run;
+bool PlainRunQueue::At(StreamPos pos, StreamPos limit, PlainRun* run) {
+  while (!m_batches.empty()) {
+    const PlainRunBatch& batch = m_batches.front();
+    for (; m_next < batch.Size(); ++m_next) {
+      *run = batch.Run(m_next);
+      if (run->end > pos) return run->begin <= pos && run->end <= limit;
+    }
+    m_batches.pop_front();
+    m_next = 0;
+  }
+  return false;
 }
 
 }  // namespace zarvel

@@ -25,13 +25,38 @@ struct PlainRun {
   std::uint32_t endLine = 0;      // the number of the line that starts at `end`
 };
 
+// The runs of one slice, 24 bytes each (their positions from the slice's
+// start), since they pass from one thread to another.
+class PlainRunBatch {
+ public:
+  explicit PlainRunBatch(StreamPos base = 0) : m_base(base) {}
+  void Add(const PlainRun& run);
+  std::size_t Size() const { return m_runs.size(); }
+  PlainRun Run(std::size_t index) const;
+  void Reserve(std::size_t runs) { m_runs.reserve(runs); }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  struct Packed {
+    std::uint32_t begin, end, lastZ, lastG, lastLetter, endLine;
+  };
+  std::uint32_t Pack(StreamPos pos) const {
+    return pos == kNoPos ? kNone : static_cast<std::uint32_t>(pos - m_base);
+  }
+  StreamPos Unpack(std::uint32_t at) const { return at == kNone ? kNoPos : m_base + at; }
+
+  StreamPos m_base;
+  std::vector<Packed> m_runs;
+};
+
 class PlainRunFinder {
  public:
   // The runs of the slice [data, data + size) at `offset` (slices in order,
-  // without gaps) whose lines all end in it, none of them holding the start
-  // of a lift in `lifts` (ascending, those the scanner reported up to now).
-  std::vector<PlainRun> Find(const unsigned char* data, std::size_t size, StreamPos offset,
-                             const std::vector<StreamPos>& lifts);
+  // without gaps, each under 4 GiB) whose lines all end in it, none of them
+  // holding the start of a lift in `lifts` (ascending, those the scanner
+  // reported up to now).
+  PlainRunBatch Find(const unsigned char* data, std::size_t size, StreamPos offset,
+                     const std::vector<StreamPos>& lifts);
 
  private:
   std::uint32_t m_line = 1;   // of the line that starts at m_lineStart
@@ -41,13 +66,14 @@ class PlainRunFinder {
 // The runs found and not yet passed, for the check.
 class PlainRunQueue {
  public:
-  void Add(std::vector<PlainRun>&& runs);
+  void Add(PlainRunBatch&& batch);
   // The run that holds the line starting at `pos` and ends at or before
-  // `limit`; null when there is none.
-  const PlainRun* At(StreamPos pos, StreamPos limit);
+  // `limit`; false when there is none.
+  bool At(StreamPos pos, StreamPos limit, PlainRun* run);
 
  private:
-  std::deque<PlainRun> m_runs;
+  std::deque<PlainRunBatch> m_batches;
+  std::size_t m_next = 0;  // in the first batch
 };
 
 }  // namespace zarvel

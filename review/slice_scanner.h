@@ -19,9 +19,9 @@ struct ScannedSlice {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   StreamPos offset = 0;
-  ScanEvents events;           // what the scanner reported while it took the slice
-  ScanProgress scan;           // where it stood after
-  std::vector<PlainRun> runs;  // the plain lines found ahead, for a check
+  ScanEvents events;   // what the scanner reported while it took the slice
+  ScanProgress scan;   // where it stood after
+  PlainRunBatch runs;  // the plain lines found ahead, for a check
 };
 
 class SliceScanner {
@@ -50,12 +50,11 @@ class SliceScanner {
 
  private:
   ScannedSlice Take(const unsigned char* data, std::size_t size, StreamPos offset) {
-    ScannedSlice slice{data, size, offset, std::move(m_events), m_scanner.Progress(), {}};
+    ScannedSlice slice{data,           size, offset, std::move(m_events), m_scanner.Progress(),
+                       PlainRunBatch()};
     m_events = ScanEvents();
-    if (m_findPlainRuns && size > 0) {
-      slice.events.LiftsInto(&m_lifts);
-      slice.runs = m_runs.Find(data, size, offset, m_lifts);
-    }
+    if (m_findPlainRuns && size > 0)
+      slice.runs = m_runs.Find(data, size, offset, slice.events.Lifts());
     return slice;
   }
 
@@ -63,7 +62,6 @@ class SliceScanner {
   NcScanner m_scanner;
   bool m_findPlainRuns;
   PlainRunFinder m_runs;
-  std::vector<StreamPos> m_lifts;  // the slice's, for m_runs
 };
 
 }  // namespace zarvel

@@ -52,7 +52,9 @@ std::size_t CheckRuns(const std::string& program, std::size_t slice) {
   std::size_t held = 0;
   for (std::size_t offset = 0; offset < program.size(); offset += slice) {
     const std::size_t size = std::min(slice, program.size() - offset);
-    for (const PlainRun& run : finder.Find(data + offset, size, offset, lifts)) {
+    const PlainRunBatch batch = finder.Find(data + offset, size, offset, lifts);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      const PlainRun run = batch.Run(i);
       const std::string shown = test::Printable(program.substr(run.begin, run.end - run.begin));
       EXPECT_LT(run.begin, run.end);
       EXPECT_GE(run.begin, offset);
