@@ -8,6 +8,16 @@
 #endif
 
 namespace zarvel {
+
+#ifdef ZARVEL_AVX2_SEARCH
+// The start positions [p, lastStart] 64 at a time while as many are left
+// (byte_search_avx2.cpp): the first match, or null with *rest the first
+// position not looked at.
+const unsigned char* FindBytesAvx2(const unsigned char* p, const unsigned char* lastStart,
+                                   const unsigned char* pattern, std::size_t n,
+                                   const unsigned char** rest);
+#endif
+
 namespace {
 
 // One candidate at a time: memchr finds the first byte, memcmp checks the rest.
@@ -70,6 +80,15 @@ const unsigned char* FindBytes(const unsigned char* begin, const unsigned char* 
   if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n)) return nullptr;
   const unsigned char* const lastStart = end - n;
   if (n == 1) return static_cast<const unsigned char*>(std::memchr(begin, pattern[0], end - begin));
+#ifdef ZARVEL_AVX2_SEARCH
+  if (__builtin_cpu_supports("avx2")) {
+    const unsigned char* rest = begin;
+    if (const unsigned char* found = FindBytesAvx2(begin, lastStart, pattern, n, &rest)) {
+      return found;
+    }
+    begin = rest;
+  }
+#endif
 #ifdef ZARVEL_SEARCH_SSE2
   return FindBytesSse2(begin, lastStart, pattern, n);
 #else

@@ -61,7 +61,8 @@ TEST(ByteSearch, FindsTheFirstOccurrence) {
 }
 
 // A small alphabet makes candidates whose first and last bytes agree but
-// whose middle differs, at every offset within and across a block.
+// whose middle differs, at every offset within and across a block (of 32
+// with SSE2, of 64 with AVX2, and the rest after the last block).
 TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
   std::uint64_t state = 12345;
   const auto next = [&state] {
@@ -69,7 +70,7 @@ TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
     return static_cast<unsigned>(state >> 33);
   };
   for (int round = 0; round < 3000; ++round) {
-    std::vector<unsigned char> data(next() % 90);
+    std::vector<unsigned char> data(next() % 300);
     for (unsigned char& byte : data) byte = static_cast<unsigned char>('a' + next() % 3);
     std::string pattern(1 + next() % 6, 'a');
     for (char& byte : pattern) byte = static_cast<char>('a' + next() % 3);
