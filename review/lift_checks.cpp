@@ -1,19 +1,6 @@
 #include "lift_checks.h"
 
 namespace zarvel {
-namespace {
-
-// The step at *at, seven bits a byte, low bits first; *at moves past it.
-std::uint32_t ReadStep(const std::uint8_t** at) {
-  std::uint32_t step = 0;
-  for (int shift = 0;; shift += 7) {
-    const std::uint8_t byte = *(*at)++;
-    step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return step;
-  }
-}
-
-}  // namespace
 
 LiftChecks::LiftChecks(std::initializer_list<LiftCheck> checks) {
   for (const LiftCheck& check : checks) Add(check.line, check.kind);
@@ -25,28 +12,36 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 
 // A line before the last one wraps around: it still reads back.
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
-  m_kinds.push_back(kind);
+  m_kinds.push_back(static_cast<std::uint8_t>(kind));
   std::uint32_t step = line - m_lastLine;
   m_lastLine = line;
   for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
   m_lineSteps.push_back(static_cast<std::uint8_t>(step));
 }
 
+// Seven bits a byte, low bits first.
+std::uint32_t LiftChecks::ReadStep(std::size_t* at) const {
+  std::uint32_t step = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t byte = m_lineSteps[(*at)++];
+    step |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return step;
+  }
+}
+
 LiftChecks::const_iterator LiftChecks::begin() const {
-  const std::uint8_t* const steps = m_lineSteps.data();
-  const_iterator first(m_kinds.data(), steps, steps + m_lineSteps.size());
+  const_iterator first(this, 0);
   if (!empty()) first.m_line = ReadStep(&first.m_nextStep);
   return first;
 }
 
 LiftChecks::const_iterator LiftChecks::end() const {
-  const std::uint8_t* const stepsEnd = m_lineSteps.data() + m_lineSteps.size();
-  return const_iterator(m_kinds.data() + m_kinds.size(), stepsEnd, stepsEnd);
+  return const_iterator(this, size());
 }
 
 LiftChecks::const_iterator& LiftChecks::const_iterator::operator++() {
-  ++m_kind;
-  if (m_nextStep != m_stepsEnd) m_line += ReadStep(&m_nextStep);
+  ++m_ordinal;
+  if (m_ordinal < m_checks->size()) m_line += m_checks->ReadStep(&m_nextStep);
   return *this;
 }
 

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "chunked_bytes.h"
+
 namespace zarvel {
 
 // What removing a lift would leave the machine doing; every kind but kPlain
@@ -76,25 +78,25 @@ class LiftChecks {
     using pointer = const LiftCheck*;
     using reference = LiftCheck;
 
-    LiftCheck operator*() const { return {m_line, *m_kind}; }
+    LiftCheck operator*() const { return {m_line, m_checks->KindAt(m_ordinal)}; }
     const_iterator& operator++();
     const_iterator operator++(int) {
       const_iterator before = *this;
       ++*this;
       return before;
     }
-    bool operator==(const const_iterator& other) const { return m_kind == other.m_kind; }
-    bool operator!=(const const_iterator& other) const { return m_kind != other.m_kind; }
+    bool operator==(const const_iterator& other) const { return m_ordinal == other.m_ordinal; }
+    bool operator!=(const const_iterator& other) const { return m_ordinal != other.m_ordinal; }
 
    private:
     friend class LiftChecks;
-    const_iterator(const LiftRisk* kind, const std::uint8_t* nextStep, const std::uint8_t* stepsEnd)
-        : m_kind(kind), m_nextStep(nextStep), m_stepsEnd(stepsEnd) {}
+    const_iterator(const LiftChecks* checks, std::size_t ordinal)
+        : m_checks(checks), m_ordinal(ordinal) {}
 
-    const LiftRisk* m_kind;          // the current check's kind
-    const std::uint8_t* m_nextStep;  // the line step of the check after it
-    const std::uint8_t* m_stepsEnd;  // past the last check's line step
-    std::uint32_t m_line = 0;        // the current check's line
+    const LiftChecks* m_checks;
+    std::size_t m_ordinal;       // the current check's
+    std::size_t m_nextStep = 0;  // the line step of the check after it
+    std::uint32_t m_line = 0;    // the current check's line
   };
   using iterator = const_iterator;
   using value_type = LiftCheck;
@@ -106,8 +108,10 @@ class LiftChecks {
 
   // The next lift's check; its line not before the last one's.
   void Add(std::uint32_t line, LiftRisk kind);
-  LiftRisk KindAt(std::size_t ordinal) const { return m_kinds[ordinal]; }
-  void SetKind(std::size_t ordinal, LiftRisk kind) { m_kinds[ordinal] = kind; }
+  LiftRisk KindAt(std::size_t ordinal) const { return static_cast<LiftRisk>(m_kinds[ordinal]); }
+  void SetKind(std::size_t ordinal, LiftRisk kind) {
+    m_kinds[ordinal] = static_cast<std::uint8_t>(kind);
+  }
 
   std::size_t size() const { return m_kinds.size(); }
   bool empty() const { return m_kinds.empty(); }
@@ -120,9 +124,12 @@ class LiftChecks {
   friend bool operator!=(const LiftChecks& a, const LiftChecks& b) { return !(a == b); }
 
  private:
-  std::vector<LiftRisk> m_kinds;          // by ordinal
-  std::vector<std::uint8_t> m_lineSteps;  // each lift's line less the one before's, as above
-  std::uint32_t m_lastLine = 0;           // the last lift's line (0 before the first)
+  // The step at `*at` in m_lineSteps; *at moves past it.
+  std::uint32_t ReadStep(std::size_t* at) const;
+
+  ChunkedBytes m_kinds;          // each lift's LiftRisk, by ordinal
+  ChunkedBytes m_lineSteps;      // each lift's line less the one before's, as above
+  std::uint32_t m_lastLine = 0;  // the last lift's line (0 before the first)
 };
 
 // How many lifts of each kind, by the kind's value.

@@ -58,6 +58,33 @@ TEST(LiftChecks, EveryLineReadsBack) {
   }
 }
 
+// More lifts than a chunk of memory holds (64 KiB of kinds, of line steps),
+// a step of several bytes across a chunk's end: each reads back, by its
+// ordinal and in order, in a copy too, and kinds set late land in their
+// chunk.
+TEST(LiftChecks, ManyLiftsReadBackAcrossTheirChunks) {
+  std::vector<LiftCheck> expected;
+  LiftChecks checks;
+  std::uint32_t line = 1;
+  for (std::size_t i = 0; i < 200000; ++i) {
+    line += i % 1000 == 999 ? 0x12345 : static_cast<std::uint32_t>(i % 5);  // a step of 3 bytes
+    expected.push_back({line, KindOf(i)});
+    checks.Add(line, KindOf(i));
+  }
+  for (std::size_t i : {65535u, 65536u, 131072u, 199999u}) {
+    checks.SetKind(i, LiftRisk::kWordsLost);
+    expected[i].kind = LiftRisk::kWordsLost;
+  }
+  EXPECT_EQ(ReadBack(checks), expected);
+  const LiftChecks copy = checks;
+  EXPECT_EQ(copy, checks);
+  EXPECT_EQ(ReadBack(copy), expected);
+  for (std::size_t i = 0; i < expected.size(); i += 4099) {
+    EXPECT_EQ(checks.KindAt(i), expected[i].kind) << i;
+  }
+  EXPECT_EQ(checks.KindAt(65536), LiftRisk::kWordsLost);
+}
+
 TEST(LiftChecks, AKindChangedAfterwardsIsTheOneRead) {
   LiftChecks checks{{3, LiftRisk::kPlain}, {3, LiftRisk::kPlain}, {200, LiftRisk::kPlain}};
   checks.SetKind(1, LiftRisk::kFeedAcross);
