@@ -36,8 +36,9 @@ namespace zarvel {
 // The checks of a program's lifts, while the program streams past: the
 // scanner's sink, advanced after each block the scanner was fed. Its memory
 // is constant but for the lifts still to be reached, per plain lift what a
-// jump found later would change, and the checks themselves: two bytes or so
-// a lift (LiftChecks), the result as it is, with no copy at the end.
+// jump found later would change, and the checks themselves: a byte and a
+// half or so a lift (LiftChecks), the result as it is, with no copy at the
+// end.
 class LiftChecker final : public ScanSink {
  public:
   // The checks go to `checks`, emptied first, in lift order, as the lifts

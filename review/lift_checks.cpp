@@ -12,7 +12,9 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 
 // A line before the last one wraps around: it still reads back.
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
-  m_kinds.push_back(static_cast<std::uint8_t>(kind));
+  if (m_size % 2 == 0) m_kinds.push_back(0);
+  ++m_size;
+  SetKind(m_size - 1, kind);
   std::uint32_t step = line - m_lastLine;
   m_lastLine = line;
   for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the lift check says of each lift of a program: its kind (LiftRisk)
-// and the line it starts on, kept in about two bytes a lift (LiftChecks).
+// and the line it starts on, kept in about a byte and a half a lift
+// (LiftChecks).
 
 #include <array>
 #include <cstddef>
@@ -62,7 +63,7 @@ inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
 }
 
 // The checks of a program's lifts, in lift order (0-based ordinals). A kind
-// takes a byte and can be read and changed by ordinal; a line is kept as the
+// takes four bits and can be read and changed by ordinal; a line is kept as the
 // lines since the lift before, seven bits a byte (the high bit: more
 // follow), so a line is read only in order, by iterating. Lines are
 // non-decreasing in a program (equal when lifts share a line); any other
@@ -108,18 +109,22 @@ class LiftChecks {
 
   // The next lift's check; its line not before the last one's.
   void Add(std::uint32_t line, LiftRisk kind);
-  LiftRisk KindAt(std::size_t ordinal) const { return static_cast<LiftRisk>(m_kinds[ordinal]); }
+  LiftRisk KindAt(std::size_t ordinal) const {
+    return static_cast<LiftRisk>(m_kinds[ordinal / 2] >> NibbleShift(ordinal) & 0xF);
+  }
   void SetKind(std::size_t ordinal, LiftRisk kind) {
-    m_kinds[ordinal] = static_cast<std::uint8_t>(kind);
+    std::uint8_t& pair = m_kinds[ordinal / 2];
+    const int shift = NibbleShift(ordinal);
+    pair = static_cast<std::uint8_t>((pair & ~(0xF << shift)) | static_cast<int>(kind) << shift);
   }
 
-  std::size_t size() const { return m_kinds.size(); }
-  bool empty() const { return m_kinds.empty(); }
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
   const_iterator begin() const;
   const_iterator end() const;
 
   friend bool operator==(const LiftChecks& a, const LiftChecks& b) {
-    return a.m_kinds == b.m_kinds && a.m_lineSteps == b.m_lineSteps;
+    return a.m_size == b.m_size && a.m_kinds == b.m_kinds && a.m_lineSteps == b.m_lineSteps;
   }
   friend bool operator!=(const LiftChecks& a, const LiftChecks& b) { return !(a == b); }
 
@@ -127,7 +132,12 @@ class LiftChecks {
   // The step at `*at` in m_lineSteps; *at moves past it.
   std::uint32_t ReadStep(std::size_t* at) const;
 
-  ChunkedBytes m_kinds;          // each lift's LiftRisk, by ordinal
+  // A kind takes four bits: the low ones of its byte for an even ordinal.
+  static int NibbleShift(std::size_t ordinal) { return ordinal % 2 == 0 ? 0 : 4; }
+  static_assert(std::size(kAllLiftRisks) <= 16, "a kind takes four bits");
+
+  std::size_t m_size = 0;
+  ChunkedBytes m_kinds;          // each lift's LiftRisk, two a byte, by ordinal
   ChunkedBytes m_lineSteps;      // each lift's line less the one before's, as above
   std::uint32_t m_lastLine = 0;  // the last lift's line (0 before the first)
 };
