@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_search.h"
+
 namespace zarvel {
 namespace {
 
@@ -57,6 +59,9 @@ class LineSigns {
     m_previous = m_previousCopy;
   }
   const Signs& Result() const { return m_signs; }
+  // Only a Z line and the line before it can still change the result: the
+  // first "G00Z" was found, and a CR LF (so lone LFs no longer count).
+  bool OnlyZLinesCount() const { return m_signs.haveFirst && m_signs.anyCrLf; }
 
  private:
   enum class Kind { kOther, kG00Z, kG0Z, kSpaced };
@@ -124,6 +129,40 @@ ZeroLiftHint Explain(const Signs& signs) {
   return hint;
 }
 
+// The last LF in [p, end), or null; lines are short, so it is near `end`.
+const char* LastLf(const char* p, const char* end) {
+  while (end > p) {
+    if (*--end == '\n') return end;
+  }
+  return nullptr;
+}
+
+// From `p`, a line start: where no line up to the last LF before `end`
+// starts with "Z", only the last of those lines is taken (as the line before
+// the next one); the rest is looked at line by line from the returned
+// position. Otherwise *zLine is where the first Z line starts.
+template <typename Take>
+const char* SkipToLastLine(const char* p, const char* end, Take& take, const char** zLine) {
+  const char* const lastLf = LastLf(p, end);
+  if (lastLf == nullptr) return p;
+  if (*p == 'Z') {
+    *zLine = p;
+    return p;
+  }
+  const auto* zStart = reinterpret_cast<const unsigned char*>("\nZ");
+  if (const auto* found =
+          FindBytes(reinterpret_cast<const unsigned char*>(p),
+                    reinterpret_cast<const unsigned char*>(lastLf + 1), zStart, 2)) {
+    *zLine = reinterpret_cast<const char*>(found) + 1;
+    return p;
+  }
+  const char* const before = LastLf(p, lastLf);
+  const char* const lastLine = before != nullptr ? before + 1 : p;
+  take(std::string_view(lastLine,
+                        std::min(static_cast<std::size_t>(lastLf - lastLine), kLineLimit)));
+  return lastLf + 1;
+}
+
 }  // namespace
 
 ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
@@ -143,7 +182,11 @@ ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
     if (got == 0) break;
     const char* p = reinterpret_cast<const char*>(buffer.data());
     const char* const end = p + got;
+    const char* zLine = nullptr;  // a Z line found ahead: lines up to it are looked at
     while (p < end) {
+      if (carried.empty() && (zLine == nullptr || p > zLine) && signs.OnlyZLinesCount()) {
+        p = SkipToLastLine(p, end, take, &zLine);
+      }
       const auto* lf =
           static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       const char* const stop = lf != nullptr ? lf : end;

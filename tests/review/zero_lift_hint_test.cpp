@@ -66,5 +66,25 @@ TEST(ZeroLiftHint, TellsEachNearMiss) {
   EXPECT_EQ(HintOf(test::Crlf({"G01X1.Y1.", "G01Z-1."})).kind, ZeroLiftHint::kNone);
 }
 
+// Past the first G00Z and a CR LF only Z lines and the lines before them
+// count, and blocks without a Z line are passed at once: a near miss after
+// megabytes of other lines is still told, whichever line comes before its Z
+// line, also when that line is a block's last.
+TEST(ZeroLiftHint, ANearMissAfterManyLines) {
+  std::string body;
+  for (int i = 0; i < 200000; ++i) body += "X1.Y" + std::to_string(i % 97) + ".\r\n";
+  const std::string start = "G00Z100.\r\n";
+  const std::string miss = "G00Z50.\r\nZ2.\r\n";
+  for (std::size_t shift : {0, 1, 5, 9}) {
+    const std::string program = start + body.substr(shift) + miss + "X1.\r\n";
+    for (std::size_t piece : {0, 4096, 65536}) {
+      const ZeroLiftHint hint = HintOf(program, piece);
+      EXPECT_EQ(hint.kind, ZeroLiftHint::kOtherHeight) << shift << " " << piece;
+      EXPECT_EQ(hint.liftHeight, "50.") << shift << " " << piece;
+    }
+    EXPECT_EQ(HintOf(start + body.substr(shift) + "Z2.\r\n").kind, ZeroLiftHint::kNone);
+  }
+}
+
 }  // namespace
 }  // namespace zarvel
