@@ -62,6 +62,9 @@ class LineSigns {
   // Only a Z line and the line before it can still change the result: the
   // first "G00Z" was found, and a CR LF (so lone LFs no longer count).
   bool OnlyZLinesCount() const { return m_signs.haveFirst && m_signs.anyCrLf; }
+  // Nothing read later changes the result: a lift to another height was
+  // found, which only lines in LF alone would come before.
+  bool Settled() const { return m_signs.anyCrLf && !m_signs.otherHeight.empty(); }
 
  private:
   enum class Kind { kOther, kG00Z, kG0Z, kSpaced };
@@ -176,7 +179,7 @@ ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
     if (crlf) line.remove_suffix(1);
     signs.Line(line, crlf);
   };
-  for (;;) {
+  while (!signs.Settled()) {
     std::size_t got = 0;
     if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
     if (got == 0) break;

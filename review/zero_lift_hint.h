@@ -26,7 +26,8 @@ struct ZeroLiftHint {
 };
 
 // Reads the program through `read` a line at a time, in constant memory,
-// and says why no lift matched what looks like one.
+// until the answer can no longer change, and says why no lift matched what
+// looks like one.
 ZeroLiftHint FindZeroLiftHint(const ReadFn& read);
 
 }  // namespace zarvel
