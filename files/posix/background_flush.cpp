@@ -1,35 +1,17 @@
 #include "background_flush.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "worker_thread.h"
+
 namespace zarvel::posix {
-namespace {
 
-// The thread takes no signal meant for the process (a stop, an interrupt):
-// those are handled where the run's own thread can clean up.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &m_before);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t m_before;
-};
-
-}  // namespace
-
+// The thread takes no signal meant for the process (StartWorker). Without
+// one, the file is flushed at its commit only.
 BackgroundFlush::BackgroundFlush(int fd) : m_fd(fd) {
-  const SignalsBlocked blocked;  // the new thread starts with this mask
-  m_thread = std::thread([this] { Run(); });
+  StartWorker([this] { Run(); }, &m_thread);
 }
 
 void BackgroundFlush::Request() {
