@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zarvel {
@@ -17,8 +18,17 @@ class ChunkedBytes {
  public:
   ChunkedBytes() = default;
   ChunkedBytes(const ChunkedBytes& other) { *this = other; }
-  ChunkedBytes(ChunkedBytes&&) noexcept = default;
-  ChunkedBytes& operator=(ChunkedBytes&&) noexcept = default;
+  // What is moved from is left empty, as a vector is.
+  ChunkedBytes(ChunkedBytes&& other) noexcept
+      : m_chunks(std::move(other.m_chunks)), m_size(std::exchange(other.m_size, 0)) {
+    other.m_chunks.clear();
+  }
+  ChunkedBytes& operator=(ChunkedBytes&& other) noexcept {
+    m_chunks = std::move(other.m_chunks);
+    other.m_chunks.clear();
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
+  }
   ChunkedBytes& operator=(const ChunkedBytes& other) {
     if (this == &other) return *this;
     m_chunks.clear();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "chunked_bytes.h"
@@ -104,6 +105,17 @@ class LiftChecks {
   using size_type = std::size_t;
 
   LiftChecks() = default;
+  LiftChecks(const LiftChecks&) = default;
+  LiftChecks& operator=(const LiftChecks&) = default;
+  // What is moved from is left empty, as a vector is.
+  LiftChecks(LiftChecks&& other) noexcept { *this = std::move(other); }
+  LiftChecks& operator=(LiftChecks&& other) noexcept {
+    m_size = std::exchange(other.m_size, 0);
+    m_kinds = std::move(other.m_kinds);
+    m_lineSteps = std::move(other.m_lineSteps);
+    m_lastLine = std::exchange(other.m_lastLine, 0);
+    return *this;
+  }
   LiftChecks(std::initializer_list<LiftCheck> checks);
   explicit LiftChecks(const std::vector<LiftCheck>& checks);
 

@@ -83,6 +83,13 @@ TEST(LiftChecks, ManyLiftsReadBackAcrossTheirChunks) {
     EXPECT_EQ(checks.KindAt(i), expected[i].kind) << i;
   }
   EXPECT_EQ(checks.KindAt(65536), LiftRisk::kWordsLost);
+
+  LiftChecks moved = std::move(checks);  // the source is left empty, as a vector is, and usable
+  EXPECT_EQ(ReadBack(moved), expected);
+  EXPECT_TRUE(checks.empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(checks.begin(), checks.end());
+  checks.Add(7, LiftRisk::kPlain);
+  EXPECT_EQ(ReadBack(checks), (std::vector<LiftCheck>{{7, LiftRisk::kPlain}}));
 }
 
 TEST(LiftChecks, AKindChangedAfterwardsIsTheOneRead) {
