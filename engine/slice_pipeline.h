@@ -7,8 +7,9 @@
 // its own while the second takes what it made before, so that the two
 // stages of a slow reading run side by side; up to kPipelineBlocks blocks
 // are in flight, and a block's bytes stay as they were until every message
-// of it was consumed. Without threads (or when the system gives none), the
-// stages run one after the other on the calling thread, block by block.
+// of it was consumed. Without threads (or when the system gives none), and
+// for a program the first block holds whole, the stages run one after the
+// other on the calling thread, block by block.
 //
 // Like ReadBlocks: false when a read failed (the messages of the blocks
 // before it are all consumed); true at the end of the program or when
@@ -165,29 +166,42 @@ template <typename Message, typename Produce, typename Consume>
 bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
                       Produce&& produce, Consume&& consume) {
 #ifdef ZARVEL_HAS_THREADS
+  const std::size_t size = std::clamp<std::size_t>(blockSize, 1, kPipelineBlock);
+  std::vector<std::vector<unsigned char>> blocks(1, std::vector<unsigned char>(size));
+  // The first block is read here: a program that it holds whole is taken in
+  // turn, with no thread started for it.
+  std::size_t firstGot = 0;
+  if (!read(blocks[0].data(), size, &firstGot)) return false;
+  if (firstGot == 0) return true;
+  *bytesRead += firstGot;
+  // The rest in turn, after the block read here.
+  const auto inTurn = [&] {
+    bool stopped = false;
+    produce(blocks[0].data(), firstGot,
+            [&](Message&& message) { stopped = stopped || !consume(message); });
+    return stopped ||
+           pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
+  };
+  if (firstGot < size) return inTurn();
+  blocks.resize(kPipelineBlocks, std::vector<unsigned char>(size));
   pipeline_detail::Queue<Message> queue;
-  std::vector<std::vector<unsigned char>> blocks(
-      kPipelineBlocks,
-      std::vector<unsigned char>(std::clamp<std::size_t>(blockSize, 1, kPipelineBlock)));
   std::uint64_t readByWorker = 0;
   const auto first = [&] {
     for (std::uint64_t n = 0; queue.WaitForBlock(n); ++n) {
       std::vector<unsigned char>& block = blocks[n % kPipelineBlocks];
-      std::size_t got = 0;
-      const bool readOk = read(block.data(), block.size(), &got);
+      std::size_t got = firstGot;  // the first block is read already
+      const bool readOk = n == 0 || read(block.data(), block.size(), &got);
       if (!readOk || got == 0) {
         queue.End(!readOk);
         return;
       }
-      readByWorker += got;
+      if (n != 0) readByWorker += got;
       produce(block.data(), got, [&queue](Message&& message) { queue.Push(std::move(message)); });
       queue.Push(std::nullopt);  // the block's end
     }
   };
   std::thread worker;
-  if (!StartWorker(first, &worker)) {
-    return pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
-  }
+  if (!StartWorker(first, &worker)) return inTurn();
   std::optional<Message> item;
   bool stopped = false;
   while (!stopped && queue.Pop(&item)) {
