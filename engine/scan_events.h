@@ -46,22 +46,4 @@ class ScanEvents final : public ScanSink {
   std::vector<ToolRunEvent> m_toolRuns;
 };
 
-// A sink that hands each event to two others, the first first.
-class ScanTee final : public ScanSink {
- public:
-  ScanTee(ScanSink* first, ScanSink* second) : m_first(first), m_second(second) {}
-  void OnLift(StreamPos pos) override {
-    m_first->OnLift(pos);
-    m_second->OnLift(pos);
-  }
-  void OnToolRun(StreamPos begin, StreamPos end) override {
-    m_first->OnToolRun(begin, end);
-    m_second->OnToolRun(begin, end);
-  }
-
- private:
-  ScanSink* m_first;
-  ScanSink* m_second;
-};
-
 }  // namespace zarvel
