@@ -205,10 +205,9 @@ bool LiftChecker::Quiet() const {
 std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
                                        const unsigned char* end) {
   const StreamPos limitPos = m_walked + static_cast<StreamPos>(limit - p);
-  if (PlainRun known; m_plainRuns.At(m_walked, limitPos, &known)) {
-    return RunKnownPlainLines(known, p, end);
-  }
-  const PlainLines run = ScanPlainLines(p, limit, end);
+  PlainRun known;
+  const PlainLines run = m_plainRuns.At(m_walked, limitPos, &known) ? RestOfRun(known, p)
+                                                                    : ScanPlainLines(p, limit, end);
   if (run.bytes == 0) return 0;
   if (run.words) m_state.started = true;
   if (run.lastG != nullptr) {
@@ -221,19 +220,20 @@ std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned ch
 }
 
 // The rest of a run of plain lines found ahead, from `p` (a line start in
-// it), as RunPlainLines runs them: its words from `p` on count.
-std::size_t LiftChecker::RunKnownPlainLines(const PlainRun& run, const unsigned char* p,
-                                            const unsigned char* end) {
+// it, at m_walked), as ScanPlainLines would give it: its words from `p` on.
+PlainLines LiftChecker::RestOfRun(const PlainRun& run, const unsigned char* p) const {
   const StreamPos from = m_walked;
-  const auto in = [from](StreamPos pos) { return pos != kNoPos && pos >= from; };
-  if (in(run.lastLetter)) m_state.started = true;
-  if (in(run.lastG)) {
-    m_state.motions = static_cast<std::uint8_t>(1u << PlainMotion(p + (run.lastG - from)));
-  }
-  if (in(run.lastZ)) m_state.z = HeightOf(ReadCompactNumber(p + (run.lastZ - from) + 1, end));
-  m_line = run.endLine;
-  m_walked = run.end;
-  return static_cast<std::size_t>(run.end - from);
+  const auto at = [from, p](StreamPos pos) {
+    return pos != kNoPos && pos >= from ? p + (pos - from) : nullptr;
+  };
+  PlainLines rest;
+  rest.bytes = static_cast<std::size_t>(run.end - from);
+  rest.lines = run.endLine - m_line;
+  rest.lastZ = at(run.lastZ);
+  rest.lastG = at(run.lastG);
+  rest.lastLetter = at(run.lastLetter);
+  rest.words = rest.lastLetter != nullptr;
+  return rest;
 }
 
 // A line that is a comment from its first byte ("'" or ";", as a removed

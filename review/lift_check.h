@@ -94,8 +94,7 @@ class LiftChecker final : public ScanSink {
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
-  std::size_t RunKnownPlainLines(const PlainRun& run, const unsigned char* p,
-                                 const unsigned char* end);
+  PlainLines RestOfRun(const PlainRun& run, const unsigned char* p) const;
   std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
   std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
   void WaitAfterPlainZLine(const Height& zLineHeight);
