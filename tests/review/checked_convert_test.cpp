@@ -69,10 +69,7 @@ Checked ConvertChecked(const std::string& program, std::size_t waitLimit = 1 << 
 TEST(CheckedConvert, GivesTheChecksAndTheConversionThatKeepsTheRiskyLifts) {
   std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   test::Random random(20261216);
-  for (int i = 0; i < 200; ++i) {
-    programs.push_back(i % 4 == 0 ? test::GcodeSoup(random, random.Below(2000))
-                                  : test::CamLikeProgram(random, random.Below(200)));
-  }
+  test::AddMixedPrograms(random, 200, 2000, 200, &programs);
   std::size_t settledWithRisky = 0;
   std::size_t settled = 0;
   for (const std::string& program : programs) {

@@ -249,10 +249,7 @@ TEST(LiftCheck, TheSameForEveryBlockSize) {
   std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   ASSERT_FALSE(programs.empty());
   test::Random random(20250301);
-  for (int i = 0; i < 400; ++i) {
-    programs.push_back(i % 4 == 0 ? test::GcodeSoup(random, random.Below(600))
-                                  : test::CamLikeProgram(random, random.Below(80)));
-  }
+  test::AddMixedPrograms(random, 400, 600, 80, &programs);
   std::size_t risky = 0;
   std::size_t plain = 0;
   for (const std::string& program : programs) {

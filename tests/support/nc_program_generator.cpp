@@ -118,4 +118,12 @@ std::string CamLikeProgram(Random& random, std::size_t lines) {
   return out;
 }
 
+void AddMixedPrograms(Random& random, int count, std::size_t soupBytes, std::size_t camLines,
+                      std::vector<std::string>* programs) {
+  for (int i = 0; i < count; ++i) {
+    programs->push_back(i % 4 == 0 ? GcodeSoup(random, random.Below(soupBytes))
+                                   : CamLikeProgram(random, random.Below(camLines)));
+  }
+}
+
 }  // namespace zarvel::test

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "split_mix_random.h"
 
@@ -21,5 +22,10 @@ std::string GcodeSoup(Random& random, std::size_t size);
 // safe height and moves with and without lifts, with the odd stray byte or
 // line end.
 std::string CamLikeProgram(Random& random, std::size_t lines);
+
+// Adds `count` programs to *programs: every fourth a soup of fewer than
+// `soupBytes` bytes, the others CAM-like with fewer than `camLines` lines.
+void AddMixedPrograms(Random& random, int count, std::size_t soupBytes, std::size_t camLines,
+                      std::vector<std::string>* programs);
 
 }  // namespace zarvel::test
