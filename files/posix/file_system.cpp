@@ -70,6 +70,7 @@ bool RenameOver(const std::string& target, const struct stat& held, const std::s
 Descriptor MakeFresh(Ledger& ledger, const std::string& base, std::string* name, FileError* error) {
   // Should a sweep of leftovers take the file in the moment between its
   // creation and the lock, the file is the sweep's and another name is made.
+  ledger.Prepare();
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = base + kFreshSuffix + "XXXXXX";
     Descriptor fd(::mkostemp(candidate.data(), O_CLOEXEC | O_APPEND));
@@ -270,6 +271,7 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
 }
 
 std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  m_ledger->Prepare();
   Descriptor fd(RetryInterrupted([&] {
     return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND,
                   0600);

@@ -202,6 +202,7 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
 // Not needed where a rename that never replaces is always at hand, as it
 // is here; made as on POSIX for the contract's sake.
 std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
+  m_ledger->Prepare();
   FileHandle file(::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {

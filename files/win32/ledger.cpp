@@ -162,6 +162,7 @@ DWORD CopyContent(HANDLE from, HANDLE into) {
 
 FileHandle CreateFreshFile(Ledger& ledger, const std::string& base, DWORD access, std::string* name,
                            FileError* error) {
+  ledger.Prepare();
   std::string candidate;
   DWORD code = ERROR_FILE_EXISTS;
   for (unsigned attempt = 0;

@@ -18,6 +18,12 @@ struct Ledger {
   explicit Ledger(std::string folder);
   ~Ledger();
 
+  // Makes the ledger's own file, where there is a folder for it, so that a
+  // fresh file made next is noted by one write right after its creation:
+  // a run killed in between leaves it unnoted, and the less time that
+  // takes, the rarer that is.
+  void Prepare() { Ready(nullptr); }
+
   // Notes the fresh file open on `file` as `name`.
   void NoteFresh(HANDLE file, const std::string& name);
   // Notes that the program `program` (`expected`) is about to get the

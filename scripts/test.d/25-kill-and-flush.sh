@@ -38,6 +38,7 @@ for i in $(seq 1 20); do
   pid=$!
   sleep "$(printf '0.%03d' "$delay_ms")" 2>/dev/null || sleep "$((delay_ms / 1000))"
   kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   if cmp -s "$work/run/p.nc" "$work/original.nc"; then
     state=original
   elif cmp -s "$work/run/p.nc" "$work/converted.nc"; then

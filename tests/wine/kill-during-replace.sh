@@ -14,6 +14,9 @@ run=$work/run
 mkdir -p "$run"
 windows_path() { echo "Z:${1//\//\\}"; }
 cli() { "$wine" "$cli_exe" "$(windows_path "$1")"; }
+# Started in the background as a command, not through the function: then
+# $! is Wine's own process, which the kill must reach, not a subshell.
+cli_in_background() { "$wine" "$cli_exe" "$(windows_path "$1")" >/dev/null 2>&1 & }
 now_ms() { date +%s%3N; }
 nap_ms() { [ "$1" -eq 0 ] || sleep "$(printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)))"; }
 
@@ -28,7 +31,7 @@ for _ in 1 2; do
   cp "$work/original.nc" "$run/p.nc"
   touch -r "$run/p.nc" "$work/written-before"
   start=$(now_ms)
-  cli "$run/p.nc" >/dev/null &
+  cli_in_background "$run/p.nc"
   pid=$!
   while kill -0 "$pid" 2>/dev/null && ! [ "$run/p.nc" -nt "$work/written-before" ]; do :; done
   took=$(($(now_ms) - start))
@@ -37,11 +40,28 @@ done
 echo "a run under Wine replaces the program after ${took} ms"
 
 # Wine's server lets go of a killed program's files a moment after the
-# program is gone: until then they are in use, as on Windows while a
-# program is being ended.
+# program is gone, later still on a busy machine: until then they are in
+# use, as on Windows while a program is being ended, and a run refuses
+# the program without touching it. The next run is tried again while that
+# lasts, for up to 10 s.
 settle() {  # pid
   wait "$1" 2>/dev/null || true
   sleep 0.3
+}
+next_run() {  # path; prints the run's output, fails as the run does
+  local out tries=0
+  while :; do
+    if out=$(cli "$1" 2>&1); then
+      echo "$out"
+      return 0
+    fi
+    if ! grep -q "in use by another program" <<<"$out" || [ "$tries" -ge 50 ]; then
+      echo "$out"
+      return 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.2
+  done
 }
 
 failures=0
@@ -61,7 +81,7 @@ after_kill() {  # what, names, whether a part-converted program may be left (yes
     fail "$what: the program is neither the original nor the conversion"
     return
   fi
-  out=$(cli "$run/p.nc" 2>&1) || fail "$what: the next run failed: $out"
+  out=$(next_run "$run/p.nc") || fail "$what: the next run failed: $out"
   if [ "$state" = mixed ] && ! grep -q "the original is back" <<<"$out"; then
     fail "$what: the next run did not say it put the original back: $out"
   fi
@@ -76,7 +96,7 @@ for i in $(seq 1 16); do
   rm -f "$run"/*
   cp "$work/original.nc" "$run/p.nc"
   delay=$((took * i / 15))
-  cli "$run/p.nc" >/dev/null 2>&1 &
+  cli_in_background "$run/p.nc"
   pid=$!
   nap_ms "$delay"
   kill -KILL "$pid" 2>/dev/null || true
@@ -93,7 +113,7 @@ for late in 0 0 0 10 30; do
   cp "$work/original.nc" "$run/p.nc"
   ln "$run/p.nc" "$run/other.nc"
   touch -r "$run/p.nc" "$work/written-before"
-  cli "$run/p.nc" >/dev/null 2>&1 &
+  cli_in_background "$run/p.nc"
   pid=$!
   while kill -0 "$pid" 2>/dev/null && ! [ "$run/p.nc" -nt "$work/written-before" ]; do :; done
   nap_ms "$late"
