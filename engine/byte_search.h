@@ -10,4 +10,8 @@ namespace zarvel {
 const unsigned char* FindBytes(const unsigned char* begin, const unsigned char* end,
                                const unsigned char* pattern, std::size_t n);
 
+// How many of the bytes in [begin, end) are `byte`, 16 at a time where the
+// processor has SSE2.
+std::size_t CountByte(const unsigned char* begin, const unsigned char* end, unsigned char byte);
+
 }  // namespace zarvel

@@ -1,15 +1,17 @@
 #pragma once
 
 // A program read a block at a time and taken in two stages. The first,
-// `produce(block, size, emit)`, reads each block and makes messages of it,
-// emit(Message&&) for each; the second, `consume(Message&)`, takes them in
-// order and says false to stop. With threads, the first runs on a thread of
-// its own while the second takes what it made before, so that the two
-// stages of a slow reading run side by side; up to kPipelineBlocks blocks
-// are in flight, and a block's bytes stay as they were until every message
-// of it was consumed. Without threads (or when the system gives none), and
-// for a program the first block holds whole, the stages run one after the
-// other on the calling thread, block by block.
+// `produce(block, size, emit, share)`, reads each block and makes messages
+// of it, emit(Message&&) for each; the second, `consume(Message&)`, takes
+// them in order and says false to stop. Where the first stage can do work
+// that the second would otherwise do, share() says whether to do it: true
+// while the second stage has messages waiting (the first stage is ahead, so
+// it takes on more), and always when the stages take turns. With threads, the first runs on a
+// thread of its own while the second takes what it made before, so that the two stages of a slow
+// reading run side by side; up to kPipelineBlocks blocks are in flight, and a block's bytes stay as
+// they were until every message of it was consumed. Without threads (or when the system gives
+// none), and for a program the first block holds whole, the stages run one after the other on the
+// calling thread, block by block.
 //
 // Like ReadBlocks: false when a read failed (the messages of the blocks
 // before it are all consumed); true at the end of the program or when
@@ -41,6 +43,9 @@ inline constexpr std::size_t kPipelineBlock = 256 << 10;
 // The bytes a first stage makes a message of: small enough that the second
 // starts soon and follows closely, large enough that few messages pass.
 inline constexpr std::size_t kPipelineSlice = 64 << 10;
+// The messages waiting for the second stage from which the first takes on
+// work the second could do.
+inline constexpr std::uint64_t kShareWhenWaiting = 2;
 
 // Calls take(slice, size) for each slice of at most kPipelineSlice bytes of
 // [data, data + size).
@@ -88,15 +93,19 @@ class Queue {
     }
     m_changed.notify_all();
   }
+  // How many messages wait for the second stage, read without the mutex.
+  std::uint64_t Waiting() const {
+    return m_pushed.load(std::memory_order_relaxed) - m_popped.load(std::memory_order_relaxed);
+  }
   // The next message, a block's end (nullopt inside), or the end (false).
   bool Pop(std::optional<Message>* item) {
-    SpinUntil([this] { return m_pushed.load() != m_popped || m_ended.load(); });
+    SpinUntil([this] { return Waiting() != 0 || m_ended.load(); });
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_items.empty() || m_ended; });
     if (m_items.empty()) return false;
     *item = std::move(m_items.front());
     m_items.pop_front();
-    ++m_popped;
+    m_popped.store(m_popped.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
   void ReleaseBlock() {
@@ -140,7 +149,7 @@ class Queue {
   std::deque<std::optional<Message>> m_items;
   // Changed under the mutex; read without it while spinning.
   std::atomic<std::uint64_t> m_pushed{0};
-  std::uint64_t m_popped = 0;  // the second stage's own
+  std::atomic<std::uint64_t> m_popped{0};  // written by the second stage alone
   std::atomic<std::uint64_t> m_released{0};
   std::atomic<bool> m_ended{false};
   std::atomic<bool> m_stopped{false};
@@ -155,7 +164,9 @@ bool RunInTurn(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRe
                Produce& produce, Consume& consume) {
   bool stopped = false;
   return ReadBlocks(read, blockSize, bytesRead, [&](const unsigned char* block, std::size_t size) {
-    produce(block, size, [&](Message&& message) { stopped = stopped || !consume(message); });
+    produce(
+        block, size, [&](Message&& message) { stopped = stopped || !consume(message); },
+        [] { return true; });
     return !stopped;
   });
 }
@@ -177,8 +188,9 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
   // The rest in turn, after the block read here.
   const auto inTurn = [&] {
     bool stopped = false;
-    produce(blocks[0].data(), firstGot,
-            [&](Message&& message) { stopped = stopped || !consume(message); });
+    produce(
+        blocks[0].data(), firstGot,
+        [&](Message&& message) { stopped = stopped || !consume(message); }, [] { return true; });
     return stopped ||
            pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
   };
@@ -196,7 +208,9 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
         return;
       }
       if (n != 0) readByWorker += got;
-      produce(block.data(), got, [&queue](Message&& message) { queue.Push(std::move(message)); });
+      produce(
+          block.data(), got, [&queue](Message&& message) { queue.Push(std::move(message)); },
+          [&queue] { return queue.Waiting() >= kShareWhenWaiting; });
       queue.Push(std::nullopt);  // the block's end
     }
   };

@@ -32,9 +32,9 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   bool Kept(std::uint32_t ordinal) const override { return !IsPlain(m_checker.KindSoFar(ordinal)); }
 
   // The first stage.
-  template <typename Emit>
-  void Scan(const unsigned char* block, std::size_t size, Emit&& emit) {
-    m_scanner.Scan(block, size, emit);
+  template <typename Emit, typename Share>
+  void Scan(const unsigned char* block, std::size_t size, Emit&& emit, Share&& share) {
+    m_scanner.Scan(block, size, emit, share);
   }
 
   // The second stage, a slice at a time. False when a write failed.
@@ -120,8 +120,8 @@ bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConver
   std::uint64_t bytesRead = 0;
   const bool readOk = RunSlicePipeline<ScannedSlice>(
       read, options.blockSize, &bytesRead,
-      [&converter](const unsigned char* block, std::size_t size, auto&& emit) {
-        converter.Scan(block, size, emit);
+      [&converter](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
+        converter.Scan(block, size, emit, share);
       },
       [&converter](ScannedSlice& slice) { return converter.Follow(slice); });
   const bool ok = converter.Finish(readOk, result);

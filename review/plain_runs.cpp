@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_search.h"
 #include "plain_lines.h"
 
 namespace zarvel {
@@ -61,6 +62,12 @@ PlainRunBatch PlainRunFinder::Find(const unsigned char* data, std::size_t size, 
   }
   m_atLineStart = p == end;
   return runs;
+}
+
+void PlainRunFinder::Skip(const unsigned char* data, std::size_t size) {
+  if (size == 0) return;
+  m_line += static_cast<std::uint32_t>(CountByte(data, data + size, '\n'));
+  m_atLineStart = data[size - 1] == '\n';
 }
 
 void PlainRunQueue::Add(PlainRunBatch&& batch) {

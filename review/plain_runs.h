@@ -57,6 +57,8 @@ class PlainRunFinder {
   // reported up to now).
   PlainRunBatch Find(const unsigned char* data, std::size_t size, StreamPos offset,
                      const std::vector<StreamPos>& lifts);
+  // Passes the next slice without looking for runs in it.
+  void Skip(const unsigned char* data, std::size_t size);
 
  private:
   std::uint32_t m_line = 1;   // of the line that starts at m_lineStart

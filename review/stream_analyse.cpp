@@ -70,8 +70,8 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
   };
   const bool readOk = RunSlicePipeline<ScannedSlice>(
       read, options.blockSize, &result->bytesRead,
-      [&scanner](const unsigned char* block, std::size_t size, auto&& emit) {
-        scanner.Scan(block, size, emit);
+      [&scanner](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
+        scanner.Scan(block, size, emit, share);
       },
       follow);
   if (readOk) {

@@ -1,8 +1,8 @@
 // The runs of plain lines the scanning stage finds ahead of the check, slice
 // by slice: each starts a line and ends after an LF, holds no lift's start,
 // knows the number of the line after it and the last Z, G and word in it,
-// whatever the slices. The check's use of them is checked against the
-// reading without them in lift_check_test (every block size).
+// whatever the slices and whichever of them were passed without a look. The check's use of them is
+// checked against the reading without them in lift_check_test (every block size).
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,20 @@ StreamPos LastOf(const std::string& text, StreamPos begin, StreamPos end, Is is)
   return kNoPos;
 }
 
-// Checks every run found in `program` read in slices of `slice` bytes; the
-// bytes the runs hold.
-std::size_t CheckRuns(const std::string& program, std::size_t slice) {
+// Checks every run found in `program` read in slices of `slice` bytes, each
+// `skip`th slice passed without a look for runs (0: none), as the scanning
+// stage does when the check keeps up; the bytes the runs hold.
+std::size_t CheckRuns(const std::string& program, std::size_t slice, std::size_t skip) {
   const std::vector<StreamPos> lifts = LiftsOf(program);
   const auto* data = reinterpret_cast<const unsigned char*>(program.data());
   PlainRunFinder finder;
   std::size_t held = 0;
   for (std::size_t offset = 0; offset < program.size(); offset += slice) {
     const std::size_t size = std::min(slice, program.size() - offset);
+    if (skip != 0 && offset / slice % skip == skip - 1) {
+      finder.Skip(data + offset, size);
+      continue;
+    }
     const PlainRunBatch batch = finder.Find(data + offset, size, offset, lifts);
     for (std::size_t i = 0; i < batch.Size(); ++i) {
       const PlainRun run = batch.Run(i);
@@ -88,8 +93,9 @@ TEST(PlainRuns, StartLinesHoldNoLiftAndKnowTheirLastWordsInSlicesOfAnySize) {
     const std::string program = test::CamLikeProgram(random, 20 + random.Below(200));
     bytes += program.size();
     for (std::size_t slice : {63, 64, 100, 4096, 1 << 20}) {
-      const std::size_t inRuns = CheckRuns(program, slice);
+      const std::size_t inRuns = CheckRuns(program, slice, 0);
       if (slice == 4096) held += inRuns;
+      for (std::size_t skip : {2, 3}) CheckRuns(program, slice, skip);
     }
   }
   EXPECT_GT(held, bytes / 4) << held << " of " << bytes;  // many of the lines are plain
