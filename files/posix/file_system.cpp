@@ -12,6 +12,7 @@
 #include "file_io.h"
 #include "in_place.h"
 #include "kept_on_commit.h"
+#include "last_close.h"
 #include "ledger.h"
 #include "metadata.h"
 
@@ -238,6 +239,7 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
     ::unlink(replacement.c_str());
     return false;
   }
+  if (st.st_nlink == 1) posix::CloseReplaced(std::move(held));  // no name leads to it now
   return posix::FlushFolderOf(target, error);
 }
 
