@@ -33,13 +33,15 @@ namespace {
 // it, and it is reaped where orphans are. That child ends only once the
 // new process has closed every other descriptor (`ready` then reads its
 // end), and this waits for that: no lock or file of this process stays
-// held after this returns.
+// held after this returns. Both start with _Fork, which runs no handler
+// another library set for a fork: those may take locks that a thread of
+// this process held, and the new processes call nothing but the system.
 void StartFreeing(int file, int letGo) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return;
-  const pid_t child = ::fork();
+  const pid_t child = ::_Fork();
   if (child == 0) {
-    if (::fork() == 0) FreeWhenLetGo(file, letGo);  // ready[1] closes there
+    if (::_Fork() == 0) FreeWhenLetGo(file, letGo);  // ready[1] closes there
     ::close(ready[1]);
     char byte = 0;
     while (::read(ready[0], &byte, 1) != 0 && errno == EINTR) {
