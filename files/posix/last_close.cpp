@@ -9,22 +9,34 @@
 namespace zarvel::posix {
 namespace {
 
+// Closes every descriptor but `a` and `b` (-1 for none). The new
+// processes leave nothing of this one's open, and end with nothing open.
+void KeepOnly(int a, int b) {
+  const auto low = static_cast<unsigned>(b < 0 ? a : std::min(a, b));
+  const auto high = static_cast<unsigned>(std::max(a, b));
+  if (low > 0) ::close_range(0, low - 1, 0);
+  if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+  ::close_range(high + 1, ~0U, 0);
+}
+
+// Waits until every writer of the pipe `fd` reads from is gone.
+void AwaitEnd(int fd) {
+  char byte = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 0 || (n < 0 && errno != EINTR)) return;
+  }
+}
+
 // In the process that frees the file, where only async-signal-safe calls
 // are allowed: keeps the file and the pipe's end to read, waits until every
 // writer of the pipe is gone, that is until the process that replaced the
 // program has closed the file, then closes it.
 [[noreturn]] void FreeWhenLetGo(int file, int letGo) {
-  const auto low = static_cast<unsigned>(std::min(file, letGo));
-  const auto high = static_cast<unsigned>(std::max(file, letGo));
-  if (low > 0) ::close_range(0, low - 1, 0);
-  if (high > low + 1) ::close_range(low + 1, high - 1, 0);
-  ::close_range(high + 1, ~0U, 0);
-  char byte = 0;
-  for (;;) {
-    const ssize_t n = ::read(letGo, &byte, 1);
-    if (n == 0 || (n < 0 && errno != EINTR)) break;
-  }
+  KeepOnly(file, letGo);
+  AwaitEnd(letGo);
   ::close(file);
+  ::close(letGo);
   ::_exit(0);
 }
 
@@ -42,10 +54,9 @@ void StartFreeing(int file, int letGo) {
   const pid_t child = ::_Fork();
   if (child == 0) {
     if (::_Fork() == 0) FreeWhenLetGo(file, letGo);  // ready[1] closes there
-    ::close(ready[1]);
-    char byte = 0;
-    while (::read(ready[0], &byte, 1) != 0 && errno == EINTR) {
-    }
+    KeepOnly(ready[0], -1);
+    AwaitEnd(ready[0]);
+    ::close(ready[0]);
     ::_exit(0);
   }
   ::close(ready[1]);
