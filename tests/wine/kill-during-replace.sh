@@ -67,10 +67,25 @@ next_run() {  # path; prints the run's output, fails as the run does
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# A run killed in the instant between making a fresh file and noting it in
+# its ledger leaves that file empty and named by no ledger, and no run takes
+# a file for its own by its name alone (docs/safety.md). Under Wine that
+# instant is a few round trips to Wine's server. Prints the fresh files
+# beside the program that are empty and that no ledger names.
+unnoted_fresh_files() {
+  local file name ledgers=("$WINEPREFIX"/drive_c/users/*/AppData/Local/Zarvel)
+  for file in "$run"/p.nc.zarvel-*; do
+    [ -f "$file" ] && [ ! -s "$file" ] || continue
+    name=$(basename "$file")
+    grep -rqaF -- "$name" "${ledgers[@]}" 2>/dev/null || echo "$name"
+  done
+}
+
 # After a kill (`what`): the program's state, then one more run, then what
-# is left. `names` lists what the folder must hold afterwards.
+# is left. `names` lists what the folder must hold afterwards, besides an
+# empty fresh file that the killed run had not noted yet.
 after_kill() {  # what, names, whether a part-converted program may be left (yes/no)
-  local what=$1 names=$2 mixed_ok=$3 state out
+  local what=$1 names=$2 mixed_ok=$3 state out unnoted name
   if cmp -s "$run/p.nc" "$work/original.nc"; then
     state=original
   elif cmp -s "$run/p.nc" "$work/converted.nc"; then
@@ -81,11 +96,18 @@ after_kill() {  # what, names, whether a part-converted program may be left (yes
     fail "$what: the program is neither the original nor the conversion"
     return
   fi
+  unnoted=$(unnoted_fresh_files)
   out=$(next_run "$run/p.nc") || fail "$what: the next run failed: $out"
   if [ "$state" = mixed ] && ! grep -q "the original is back" <<<"$out"; then
     fail "$what: the next run did not say it put the original back: $out"
   fi
   cmp -s "$run/p.nc" "$work/converted.nc" || fail "$what ($state): the next run did not convert it"
+  for name in $unnoted; do
+    if [ -f "$run/$name" ]; then
+      echo "killed $what between making $name and noting it: that empty file stays, as no run takes a file by its name"
+      rm -f "$run/$name"
+    fi
+  done
   local left
   left=$(ls -A "$run" | tr '\n' ' ')
   [ "$left" = "$names " ] || fail "$what ($state): left beside the program: $left"
