@@ -239,7 +239,9 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
     ::unlink(replacement.c_str());
     return false;
   }
-  if (st.st_nlink == 1) posix::CloseReplaced(std::move(held));  // no name leads to it now
+  if (st.st_nlink == 1 && st.st_size >= posix::kFreedElsewhereFrom) {
+    posix::CloseReplaced(std::move(held));  // no name leads to it now
+  }
   return posix::FlushFolderOf(target, error);
 }
 

@@ -12,6 +12,11 @@
 
 namespace zarvel::posix {
 
+// The size from which a replaced program is freed by a process of its own:
+// a smaller one is freed in less time than it takes to start that process
+// (about 1 ms, far more in a process as large as the fuzzer).
+inline constexpr off_t kFreedElsewhereFrom = off_t{16} << 20;
+
 // Closes `fd`, the last descriptor of a file no name leads to any more, and
 // leaves the freeing of its blocks to a process of its own; where the system
 // gives none, the file is closed here.
