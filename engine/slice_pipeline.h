@@ -5,13 +5,15 @@
 // of it, emit(Message&&) for each; the second, `consume(Message&)`, takes
 // them in order and says false to stop. Where the first stage can do work
 // that the second would otherwise do, share() says whether to do it: true
-// while the second stage has messages waiting (the first stage is ahead, so
-// it takes on more), and always when the stages take turns. With threads, the first runs on a
-// thread of its own while the second takes what it made before, so that the two stages of a slow
-// reading run side by side; up to kPipelineBlocks blocks are in flight, and a block's bytes stay as
-// they were until every message of it was consumed. Without threads (or when the system gives
-// none), and for a program the first block holds whole, the stages run one after the other on the
-// calling thread, block by block.
+// while the second stage has kShareWhenWaiting messages waiting or more
+// (the first stage is ahead, so it takes on more), and always when the
+// stages take turns. With threads, the first runs on a thread of its own
+// while the second takes what it made before, so that the two stages of a
+// slow reading run side by side; up to kPipelineBlocks blocks are in
+// flight, and a block's bytes stay as they were until every message of it
+// was consumed. Without threads (or when the system gives none), and for a
+// program the first block holds whole, the stages run one after the other
+// on the calling thread, block by block.
 //
 // Like ReadBlocks: false when a read failed (the messages of the blocks
 // before it are all consumed); true at the end of the program or when
@@ -158,16 +160,23 @@ class Queue {
 
 #endif  // ZARVEL_HAS_THREADS
 
+// Both stages of one block on the calling thread, where the first always
+// takes on the work it may share; false once `consume` stopped.
+template <typename Message, typename Produce, typename Consume>
+bool TakeInTurn(const unsigned char* block, std::size_t size, Produce& produce, Consume& consume) {
+  bool stopped = false;
+  produce(
+      block, size, [&](Message&& message) { stopped = stopped || !consume(message); },
+      [] { return true; });
+  return !stopped;
+}
+
 // Both stages on the calling thread.
 template <typename Message, typename Produce, typename Consume>
 bool RunInTurn(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
                Produce& produce, Consume& consume) {
-  bool stopped = false;
   return ReadBlocks(read, blockSize, bytesRead, [&](const unsigned char* block, std::size_t size) {
-    produce(
-        block, size, [&](Message&& message) { stopped = stopped || !consume(message); },
-        [] { return true; });
-    return !stopped;
+    return TakeInTurn<Message>(block, size, produce, consume);
   });
 }
 
@@ -187,11 +196,7 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
   *bytesRead += firstGot;
   // The rest in turn, after the block read here.
   const auto inTurn = [&] {
-    bool stopped = false;
-    produce(
-        blocks[0].data(), firstGot,
-        [&](Message&& message) { stopped = stopped || !consume(message); }, [] { return true; });
-    return stopped ||
+    return !pipeline_detail::TakeInTurn<Message>(blocks[0].data(), firstGot, produce, consume) ||
            pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
   };
   if (firstGot < size) return inTurn();
