@@ -14,6 +14,7 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
   if (m_size % 2 == 0) m_kinds.push_back(0);
   ++m_size;
+  ++m_kindCounts[static_cast<std::size_t>(LiftRisk::kPlain)];  // the new nibble's
   SetKind(m_size - 1, kind);
   std::uint32_t step = line - m_lastLine;
   m_lastLine = line;
@@ -47,23 +48,14 @@ LiftChecks::const_iterator& LiftChecks::const_iterator::operator++() {
   return *this;
 }
 
-LiftKindCounts CountKinds(const LiftChecks& checks) {
-  LiftKindCounts counts{};
-  for (std::size_t i = 0; i < checks.size(); ++i) {
-    ++counts[static_cast<std::size_t>(checks.KindAt(i))];
-  }
-  return counts;
-}
-
 std::size_t CountRisky(const LiftChecks& checks) {
-  std::size_t risky = 0;
-  for (std::size_t i = 0; i < checks.size(); ++i) risky += IsPlain(checks.KindAt(i)) ? 0 : 1;
-  return risky;
+  return checks.size() - checks.KindCounts()[static_cast<std::size_t>(LiftRisk::kPlain)];
 }
 
 std::vector<std::uint32_t> RiskyOrdinals(const LiftChecks& checks) {
   std::vector<std::uint32_t> ordinals;
-  for (std::size_t i = 0; i < checks.size(); ++i) {
+  const std::size_t risky = CountRisky(checks);
+  for (std::size_t i = 0; ordinals.size() < risky; ++i) {
     if (!IsPlain(checks.KindAt(i))) ordinals.push_back(static_cast<std::uint32_t>(i));
   }
   return ordinals;

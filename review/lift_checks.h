@@ -59,6 +59,9 @@ struct LiftCheck {
   LiftRisk kind;
 };
 
+// How many lifts of each kind, by the kind's value.
+using LiftKindCounts = std::array<std::size_t, std::size(kAllLiftRisks)>;
+
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
   return a.line == b.line && a.kind == b.kind;
 }
@@ -114,6 +117,7 @@ class LiftChecks {
     m_kinds = std::move(other.m_kinds);
     m_lineSteps = std::move(other.m_lineSteps);
     m_lastLine = std::exchange(other.m_lastLine, 0);
+    m_kindCounts = std::exchange(other.m_kindCounts, LiftKindCounts{});
     return *this;
   }
   LiftChecks(std::initializer_list<LiftCheck> checks);
@@ -125,10 +129,13 @@ class LiftChecks {
     return static_cast<LiftRisk>(m_kinds[ordinal / 2] >> NibbleShift(ordinal) & 0xF);
   }
   void SetKind(std::size_t ordinal, LiftRisk kind) {
+    --m_kindCounts[static_cast<std::size_t>(KindAt(ordinal))];
+    ++m_kindCounts[static_cast<std::size_t>(kind)];
     std::uint8_t& pair = m_kinds[ordinal / 2];
     const int shift = NibbleShift(ordinal);
     pair = static_cast<std::uint8_t>((pair & ~(0xF << shift)) | static_cast<int>(kind) << shift);
   }
+  const LiftKindCounts& KindCounts() const { return m_kindCounts; }
 
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
@@ -152,11 +159,13 @@ class LiftChecks {
   ChunkedBytes m_kinds;          // each lift's LiftRisk, two a byte, by ordinal
   ChunkedBytes m_lineSteps;      // each lift's line less the one before's, as above
   std::uint32_t m_lastLine = 0;  // the last lift's line (0 before the first)
+  LiftKindCounts m_kindCounts{};
 };
 
-// How many lifts of each kind, by the kind's value.
-using LiftKindCounts = std::array<std::size_t, std::size(kAllLiftRisks)>;
-LiftKindCounts CountKinds(const LiftChecks& checks);
+// How many lifts of each kind, by the kind's value, kept as the kinds change.
+inline LiftKindCounts CountKinds(const LiftChecks& checks) {
+  return checks.KindCounts();
+}
 
 // How many of the lifts are not plain.
 std::size_t CountRisky(const LiftChecks& checks);

@@ -42,9 +42,13 @@ std::string KeptLifts(const FileReport& report) {
   std::size_t kept = 0;
   std::string lines;
   std::size_t ordinal = 0;
-  for (const LiftCheck check : report.checks) {
-    if (report.removed[ordinal++] || IsPlain(check.kind)) continue;
-    if (++kept <= kNamedKept) lines += "    " + LiftLine(check) + "\n";
+  // Only risky lifts stay: the walk ends at the last of them.
+  std::size_t riskyLeft = CountRisky(report.checks);
+  for (auto check = report.checks.begin(); riskyLeft != 0; ++check) {
+    const bool removed = report.removed[ordinal++];
+    if (IsPlain((*check).kind)) continue;
+    --riskyLeft;
+    if (!removed && ++kept <= kNamedKept) lines += "    " + LiftLine(*check) + "\n";
   }
   if (kept == 0) return {};
   if (kept > kNamedKept) {

@@ -18,6 +18,13 @@ std::vector<LiftCheck> ReadBack(const LiftChecks& checks) {
   return std::vector<LiftCheck>(checks.begin(), checks.end());
 }
 
+// How many of each kind, counted one by one.
+LiftKindCounts CountedOneByOne(const std::vector<LiftCheck>& checks) {
+  LiftKindCounts counts{};
+  for (const LiftCheck& check : checks) ++counts[static_cast<std::size_t>(check.kind)];
+  return counts;
+}
+
 // Each lift's kind, by its ordinal, cycling through every kind.
 LiftRisk KindOf(std::size_t ordinal) {
   return kAllLiftRisks[ordinal % std::size(kAllLiftRisks)];
@@ -76,9 +83,11 @@ TEST(LiftChecks, ManyLiftsReadBackAcrossTheirChunks) {
     expected[i].kind = LiftRisk::kWordsLost;
   }
   EXPECT_EQ(ReadBack(checks), expected);
+  EXPECT_EQ(CountKinds(checks), CountedOneByOne(expected));
   const LiftChecks copy = checks;
   EXPECT_EQ(copy, checks);
   EXPECT_EQ(ReadBack(copy), expected);
+  EXPECT_EQ(CountKinds(copy), CountedOneByOne(expected));
   for (std::size_t i = 0; i < expected.size(); i += 4099) {
     EXPECT_EQ(checks.KindAt(i), expected[i].kind) << i;
   }
@@ -86,10 +95,13 @@ TEST(LiftChecks, ManyLiftsReadBackAcrossTheirChunks) {
 
   LiftChecks moved = std::move(checks);  // the source is left empty, as a vector is, and usable
   EXPECT_EQ(ReadBack(moved), expected);
+  EXPECT_EQ(CountKinds(moved), CountedOneByOne(expected));
   EXPECT_TRUE(checks.empty());  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(checks.begin(), checks.end());
-  checks.Add(7, LiftRisk::kPlain);
-  EXPECT_EQ(ReadBack(checks), (std::vector<LiftCheck>{{7, LiftRisk::kPlain}}));
+  checks.Add(7, LiftRisk::kArcMode);
+  EXPECT_EQ(ReadBack(checks), (std::vector<LiftCheck>{{7, LiftRisk::kArcMode}}));
+  EXPECT_EQ(CountKinds(checks), CountedOneByOne({{7, LiftRisk::kArcMode}}));
+  EXPECT_EQ(RiskyOrdinals(checks), (std::vector<std::uint32_t>{0}));
 }
 
 TEST(LiftChecks, AKindChangedAfterwardsIsTheOneRead) {
@@ -104,6 +116,9 @@ TEST(LiftChecks, AKindChangedAfterwardsIsTheOneRead) {
       (LiftChecks{{3, LiftRisk::kPlain}, {3, LiftRisk::kFeedAcross}, {200, LiftRisk::kArcMode}}));
   checks.Add(201, LiftRisk::kPlain);  // lines go on from the last one
   EXPECT_EQ(LiftLinesOf(checks), (std::vector<std::uint32_t>{3, 3, 200, 201}));
+  EXPECT_EQ(CountKinds(checks), CountedOneByOne(ReadBack(checks)));  // counted as they change
+  EXPECT_EQ(CountRisky(checks), 2u);
+  EXPECT_EQ(RiskyOrdinals(checks), (std::vector<std::uint32_t>{1, 2}));
 }
 
 TEST(LiftChecks, TheRiskyOnesAndEachKindCounted) {
