@@ -171,11 +171,11 @@ bool TakeInTurn(const unsigned char* block, std::size_t size, Produce& produce, 
   return !stopped;
 }
 
-// Both stages on the calling thread.
+// Both stages on the calling thread, the program read into `buffer`.
 template <typename Message, typename Produce, typename Consume>
-bool RunInTurn(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
+bool RunInTurn(std::vector<unsigned char>& buffer, const ReadFn& read, std::uint64_t* bytesRead,
                Produce& produce, Consume& consume) {
-  return ReadBlocks(read, blockSize, bytesRead, [&](const unsigned char* block, std::size_t size) {
+  return ReadBlocksInto(buffer, read, bytesRead, [&](const unsigned char* block, std::size_t size) {
     return TakeInTurn<Message>(block, size, produce, consume);
   });
 }
@@ -187,7 +187,10 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
                       Produce&& produce, Consume&& consume) {
 #ifdef ZARVEL_HAS_THREADS
   const std::size_t size = std::clamp<std::size_t>(blockSize, 1, kPipelineBlock);
-  std::vector<std::vector<unsigned char>> blocks(1, std::vector<unsigned char>(size));
+  // A block's memory is made on the thread that first reads into it, once:
+  // the first here, the others on the worker, while this thread goes on.
+  std::vector<std::vector<unsigned char>> blocks(kPipelineBlocks);
+  blocks[0].resize(size);
   // The first block is read here: a program that it holds whole is taken in
   // turn, with no thread started for it.
   std::size_t firstGot = 0;
@@ -197,15 +200,15 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
   // The rest in turn, after the block read here.
   const auto inTurn = [&] {
     return !pipeline_detail::TakeInTurn<Message>(blocks[0].data(), firstGot, produce, consume) ||
-           pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
+           pipeline_detail::RunInTurn<Message>(blocks[0], read, bytesRead, produce, consume);
   };
   if (firstGot < size) return inTurn();
-  blocks.resize(kPipelineBlocks, std::vector<unsigned char>(size));
   pipeline_detail::Queue<Message> queue;
   std::uint64_t readByWorker = 0;
   const auto first = [&] {
     for (std::uint64_t n = 0; queue.WaitForBlock(n); ++n) {
       std::vector<unsigned char>& block = blocks[n % kPipelineBlocks];
+      if (block.empty()) block.resize(size);
       std::size_t got = firstGot;  // the first block is read already
       const bool readOk = n == 0 || read(block.data(), block.size(), &got);
       if (!readOk || got == 0) {
@@ -235,7 +238,8 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
   *bytesRead += readByWorker;
   return stopped || !queue.ReadFailed();
 #else
-  return pipeline_detail::RunInTurn<Message>(read, blockSize, bytesRead, produce, consume);
+  std::vector<unsigned char> buffer(std::max<std::size_t>(blockSize, 1));
+  return pipeline_detail::RunInTurn<Message>(buffer, read, bytesRead, produce, consume);
 #endif
 }
 

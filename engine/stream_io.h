@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zarvel {
@@ -21,11 +22,11 @@ using TruncateFn = std::function<bool(std::uint64_t size)>;
 
 inline constexpr std::size_t kStreamBlock = 1 << 20;
 
-// Reads the program a block at a time into one buffer, handing each block
-// to `take`. False when a read failed.
+// Reads the program a block at a time into `buffer` (not empty), handing
+// each block to `take`. False when a read failed.
 template <typename Take>
-bool ReadBlocks(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead, Take&& take) {
-  std::vector<unsigned char> buffer(std::max<std::size_t>(blockSize, 1));
+bool ReadBlocksInto(std::vector<unsigned char>& buffer, const ReadFn& read,
+                    std::uint64_t* bytesRead, Take&& take) {
   for (;;) {
     std::size_t got = 0;
     if (!read(buffer.data(), buffer.size(), &got)) return false;
@@ -33,6 +34,13 @@ bool ReadBlocks(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesR
     *bytesRead += got;
     if (!take(buffer.data(), got)) return true;
   }
+}
+
+// The same, into a buffer of its own of `blockSize` bytes.
+template <typename Take>
+bool ReadBlocks(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead, Take&& take) {
+  std::vector<unsigned char> buffer(std::max<std::size_t>(blockSize, 1));
+  return ReadBlocksInto(buffer, read, bytesRead, std::forward<Take>(take));
 }
 
 // A ReadFn over bytes in memory (a mapped working copy, a test's program),
