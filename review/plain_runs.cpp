@@ -16,8 +16,13 @@ StreamPos PosOf(const unsigned char* at, const unsigned char* data, StreamPos of
 }  // namespace
 
 void PlainRunBatch::Add(const PlainRun& run) {
-  m_runs.push_back({Pack(run.begin), Pack(run.end), Pack(run.lastZ), Pack(run.lastG),
-                    Pack(run.lastLetter), run.endLine});
+  Packed& packed = m_runs.emplace_back();
+  packed.begin = Pack(run.begin);
+  packed.end = Pack(run.end);
+  packed.lastZ = Pack(run.lastZ);
+  packed.lastG = Pack(run.lastG);
+  packed.lastLetter = Pack(run.lastLetter);
+  packed.endLine = run.endLine;
 }
 
 PlainRun PlainRunBatch::Run(std::size_t index) const {
