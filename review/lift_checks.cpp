@@ -12,10 +12,14 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 
 // A line before the last one wraps around: it still reads back.
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
-  if (m_size % 2 == 0) m_kinds.push_back(0);
+  const auto value = static_cast<std::uint8_t>(kind);
+  if (m_size % 2 == 0) {
+    m_kinds.push_back(value);
+  } else {
+    m_kinds[m_size / 2] = static_cast<std::uint8_t>(m_kinds[m_size / 2] | value << 4);
+  }
+  ++m_kindCounts[value];
   ++m_size;
-  ++m_kindCounts[static_cast<std::size_t>(LiftRisk::kPlain)];  // the new nibble's
-  SetKind(m_size - 1, kind);
   std::uint32_t step = line - m_lastLine;
   m_lastLine = line;
   for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
