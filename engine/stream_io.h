@@ -20,7 +20,7 @@ using WriteFn = std::function<bool(const unsigned char* data, std::size_t size)>
 // Cuts the output back to its first `size` bytes. False when that failed.
 using TruncateFn = std::function<bool(std::uint64_t size)>;
 
-inline constexpr std::size_t kStreamBlock = 512 << 10;
+inline constexpr std::size_t kStreamBlock = 1 << 20;
 
 // Reads the program a block at a time into `buffer` (not empty), handing
 // each block to `take`. False when a read failed.
