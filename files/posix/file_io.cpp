@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "background_flush.h"
-#include "background_writes.h"
 
 namespace zarvel::posix {
 namespace {
@@ -37,40 +36,39 @@ class PosixInputFile final : public InputFile {
 
 // Written in append mode: when another program cuts or empties the file
 // meanwhile, the rest lands at its new end, so the size no longer matches
-// what was written and Commit finds out. A durable file is written from a
-// thread of its own once it is some MiB long (BackgroundWrites), so that
-// the caller makes the next bytes while the last ones go into the file; a
-// write that fails there fails the next Write, Truncate or Commit.
+// what was written and Commit finds out.
 class PosixOutputFile final : public OutputFile {
  public:
   PosixOutputFile(Descriptor fd, std::string path, Durability durability)
       : m_fd(std::move(fd)), m_path(std::move(path)), m_durability(durability) {}
 
   bool Write(const unsigned char* data, std::size_t size, FileError* error) override {
-    if (const int failed = m_writes ? m_writes->Write(data, size) : WriteOut(data, size)) {
-      return Fail(error, m_path, failed);
+    while (size > 0) {
+      const ssize_t n = RetryInterrupted([&] { return ::write(m_fd.Get(), data, size); });
+      if (n < 0) return Fail(error, m_path, errno);
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      m_written += static_cast<std::uint64_t>(n);
     }
-    m_written += size;
-    StartBackgroundWrites();
+    StartWriteback();
+    if (const int flushError = m_flush ? m_flush->Error() : 0) {
+      return Fail(error, m_path, flushError);
+    }
     return true;
   }
 
   // Append mode writes on at the new end.
   bool Truncate(std::uint64_t size, FileError* error) override {
-    if (const int failed = Drain()) return Fail(error, m_path, failed);
     if (RetryInterrupted([&] { return ::ftruncate(m_fd.Get(), static_cast<off_t>(size)); }) != 0) {
       return Fail(error, m_path, errno);
     }
     m_written = size;
-    m_inFile = size;
     m_sentToDisk = std::min(m_sentToDisk, size);
     m_flushed = std::min(m_flushed, size);
     return true;
   }
 
   bool Commit(FileIdentity* identity, FileError* error) override {
-    if (const int failed = Drain()) return Fail(error, m_path, failed);
-    m_writes.reset();
     if (const int flushError = m_flush ? m_flush->Stop() : 0) {
       return Fail(error, m_path, flushError);
     }
@@ -88,35 +86,6 @@ class PosixOutputFile final : public OutputFile {
   }
 
  private:
-  // What goes into the file itself: the bytes at its end, then sent to the
-  // disk on the way (StartWriteback); 0 or the errno of what failed. On the
-  // calling thread, or, once it runs, on the thread of m_writes alone.
-  int WriteOut(const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t n = RetryInterrupted([&] { return ::write(m_fd.Get(), data, size); });
-      if (n < 0) return errno;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      m_inFile += static_cast<std::uint64_t>(n);
-    }
-    StartWriteback();
-    return m_flush ? m_flush->Error() : 0;
-  }
-
-  // From kBackgroundFrom bytes on; where the system gives no thread, the
-  // caller goes on writing.
-  void StartBackgroundWrites() {
-    constexpr std::uint64_t kBackgroundFrom = 8 << 20;
-    if (m_writes || m_durability != Durability::kDurable || m_written < kBackgroundFrom) return;
-    m_writes.emplace(
-        [this](const unsigned char* data, std::size_t size) { return WriteOut(data, size); });
-    if (!m_writes->Started()) m_writes.reset();
-  }
-
-  // Every byte handed over is in the file: 0 or the errno of a write that
-  // failed.
-  int Drain() { return m_writes ? m_writes->Drain() : 0; }
-
   // A durable file is sent to the disk while it is still being written, a
   // few MiB at a time, and flushed every few tens of MiB from a thread of
   // its own (BackgroundFlush), so that the flush at the end finds little
@@ -125,28 +94,25 @@ class PosixOutputFile final : public OutputFile {
   void StartWriteback() {
     constexpr std::uint64_t kWritebackStep = 8 << 20;
     constexpr std::uint64_t kFlushStep = 32 << 20;
-    if (m_durability != Durability::kDurable || m_inFile - m_sentToDisk < kWritebackStep) return;
+    if (m_durability != Durability::kDurable || m_written - m_sentToDisk < kWritebackStep) return;
 #ifdef __linux__
     ::sync_file_range(m_fd.Get(), static_cast<off_t>(m_sentToDisk),
-                      static_cast<off_t>(m_inFile - m_sentToDisk), SYNC_FILE_RANGE_WRITE);
+                      static_cast<off_t>(m_written - m_sentToDisk), SYNC_FILE_RANGE_WRITE);
 #endif
-    m_sentToDisk = m_inFile;
-    if (m_inFile - m_flushed < kFlushStep) return;
+    m_sentToDisk = m_written;
+    if (m_written - m_flushed < kFlushStep) return;
     if (!m_flush) m_flush.emplace(m_fd.Get());
     m_flush->Request();
-    m_flushed = m_inFile;
+    m_flushed = m_written;
   }
 
   Descriptor m_fd;
   std::string m_path;
   Durability m_durability;
-  std::uint64_t m_written = 0;  // handed over by Write
-  // The file's side, which the thread of m_writes keeps while it runs:
-  std::uint64_t m_inFile = 0;  // written into the file
+  std::uint64_t m_written = 0;
   std::uint64_t m_sentToDisk = 0;
   std::uint64_t m_flushed = 0;
-  std::optional<BackgroundFlush> m_flush;    // after m_fd: it ends before the file is closed
-  std::optional<BackgroundWrites> m_writes;  // after m_flush: it ends before the flush does
+  std::optional<BackgroundFlush> m_flush;  // after m_fd: it ends before the file is closed
 };
 
 }  // namespace
