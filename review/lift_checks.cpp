@@ -59,7 +59,7 @@ std::size_t CountRisky(const LiftChecks& checks) {
 std::vector<std::uint32_t> RiskyOrdinals(const LiftChecks& checks) {
   std::vector<std::uint32_t> ordinals;
   const std::size_t risky = CountRisky(checks);
-  for (std::size_t i = 0; ordinals.size() < risky; ++i) {
+  for (std::size_t i = 0; ordinals.size() < risky && i < checks.size(); ++i) {
     if (!IsPlain(checks.KindAt(i))) ordinals.push_back(static_cast<std::uint32_t>(i));
   }
   return ordinals;

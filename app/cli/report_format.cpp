@@ -44,7 +44,8 @@ std::string KeptLifts(const FileReport& report) {
   std::size_t ordinal = 0;
   // Only risky lifts stay: the walk ends at the last of them.
   std::size_t riskyLeft = CountRisky(report.checks);
-  for (auto check = report.checks.begin(); riskyLeft != 0; ++check) {
+  for (auto check = report.checks.begin(); riskyLeft != 0 && check != report.checks.end();
+       ++check) {
     const bool removed = report.removed[ordinal++];
     if (IsPlain((*check).kind)) continue;
     --riskyLeft;
