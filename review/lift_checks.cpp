@@ -13,11 +13,9 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 // A line before the last one wraps around: it still reads back.
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
   const auto value = static_cast<std::uint8_t>(kind);
-  if (m_size % 2 == 0) {
-    m_kinds.push_back(value);
-  } else {
-    m_kinds[m_size / 2] = static_cast<std::uint8_t>(m_kinds[m_size / 2] | value << 4);
-  }
+  if (m_size % 2 == 0) m_kinds.push_back(0);
+  std::uint8_t& pair = m_kinds[m_size / 2];
+  pair = static_cast<std::uint8_t>(pair | value << NibbleShift(m_size));
   ++m_kindCounts[value];
   ++m_size;
   std::uint32_t step = line - m_lastLine;
