@@ -42,6 +42,7 @@ class ChunkedBytes {
     (*m_chunks.back())[m_size % kChunk] = byte;
     ++m_size;
   }
+  std::uint8_t& back() { return (*m_chunks.back())[(m_size - 1) % kChunk]; }
   std::uint8_t operator[](std::size_t index) const {
     return (*m_chunks[index / kChunk])[index % kChunk];
   }

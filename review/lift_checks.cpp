@@ -14,7 +14,7 @@ LiftChecks::LiftChecks(const std::vector<LiftCheck>& checks) {
 void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
   const auto value = static_cast<std::uint8_t>(kind);
   if (m_size % 2 == 0) m_kinds.push_back(0);
-  std::uint8_t& pair = m_kinds[m_size / 2];
+  std::uint8_t& pair = m_kinds.back();
   pair = static_cast<std::uint8_t>(pair | value << NibbleShift(m_size));
   ++m_kindCounts[value];
   ++m_size;

@@ -232,11 +232,6 @@ void RunMove(MachineState* state, const GcodeLine& line, const LineCodes& codes)
 
 }  // namespace
 
-Height HeightOf(const GcodeNumber& number) {
-  if (!number.ok || (!number.point && number.micro != 0)) return Height();
-  return Height::At(number.micro);
-}
-
 void RunModes(MachineState* state, const GcodeLine& line) {
   for (int i = 0; i < line.gCount; ++i) {
     const int g = line.g[i];

@@ -27,7 +27,10 @@ inline bool operator==(const Height& a, const Height& b) {
 
 // A Z or R value as a height: unknown when it cannot be evaluated, and when
 // it has no decimal point and is not zero (controllers differ on its unit).
-Height HeightOf(const GcodeNumber& number);
+inline Height HeightOf(const GcodeNumber& number) {
+  if (!number.ok || (!number.point && number.micro != 0)) return Height();
+  return Height::At(number.micro);
+}
 
 // Whether `a` is known to be at or above `b`.
 inline bool AtOrAbove(const Height& a, const Height& b) {

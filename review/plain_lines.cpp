@@ -61,8 +61,12 @@ bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, Pla
 
 namespace {
 
-std::uint64_t Bits(__m128i equal, int chunk) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))} << (16 * chunk);
+// The bytes of a window that match, a bit per byte, from its four chunks.
+std::uint64_t Bits(__m128i c0, __m128i c1, __m128i c2, __m128i c3) {
+  const auto mask = [](__m128i chunk) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(chunk))};
+  };
+  return mask(c0) | mask(c1) << 16 | mask(c2) << 32 | mask(c3) << 48;
 }
 
 __m128i Is(__m128i v, char c) {
@@ -75,19 +79,33 @@ __m128i InRange(__m128i v, char low, char count) {
   return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
 
+__m128i IsLetter(__m128i v) {
+  return _mm_andnot_si128(Is(v, 'M'), InRange(v, 'A', 26));
+}
+
+__m128i IsSign(__m128i v) {
+  return _mm_or_si128(Is(v, '-'), Is(v, '+'));
+}
+
+// The four chunks written out, so that each mask is put together with fixed
+// shifts.
 Window Classify(const unsigned char* p) {
-  Window w;
+  __m128i v[kWindow / 16];
   for (int i = 0; i < kWindow / 16; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    w.lf |= Bits(Is(v, '\n'), i);
-    w.cr |= Bits(Is(v, '\r'), i);
-    w.letter |= Bits(_mm_andnot_si128(Is(v, 'M'), InRange(v, 'A', 26)), i);
-    w.g |= Bits(Is(v, 'G'), i);
-    w.z |= Bits(Is(v, 'Z'), i);
-    w.digit |= Bits(InRange(v, '0', 10), i);
-    w.sign |= Bits(_mm_or_si128(Is(v, '-'), Is(v, '+')), i);
-    w.point |= Bits(Is(v, '.'), i);
+    v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
   }
+  const auto bits = [&v](auto test) {
+    return Bits(test(v[0]), test(v[1]), test(v[2]), test(v[3]));
+  };
+  Window w;
+  w.lf = bits([](__m128i c) { return Is(c, '\n'); });
+  w.cr = bits([](__m128i c) { return Is(c, '\r'); });
+  w.letter = bits(IsLetter);
+  w.g = bits([](__m128i c) { return Is(c, 'G'); });
+  w.z = bits([](__m128i c) { return Is(c, 'Z'); });
+  w.digit = bits([](__m128i c) { return InRange(c, '0', 10); });
+  w.sign = bits(IsSign);
+  w.point = bits([](__m128i c) { return Is(c, '.'); });
   return w;
 }
 

@@ -9,8 +9,10 @@
 namespace zarvel {
 namespace {
 
-std::uint64_t Bits(__m256i equal, int half) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(equal))} << (32 * half);
+// The bytes of a window that match, a bit per byte, from its two halves.
+std::uint64_t Bits(__m256i low, __m256i high) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
 __m256i Is(__m256i v, char c) {
@@ -23,19 +25,28 @@ __m256i InRange(__m256i v, char low, char count) {
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + count)), shifted);
 }
 
+__m256i IsLetter(__m256i v) {
+  return _mm256_andnot_si256(Is(v, 'M'), InRange(v, 'A', 26));
+}
+
+__m256i IsSign(__m256i v) {
+  return _mm256_or_si256(Is(v, '-'), Is(v, '+'));
+}
+
+// Both halves written out, so that each mask is put together with fixed
+// shifts.
 Window ClassifyAvx2(const unsigned char* p) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   Window w;
-  for (int i = 0; i < kWindow / 32; ++i) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-    w.lf |= Bits(Is(v, '\n'), i);
-    w.cr |= Bits(Is(v, '\r'), i);
-    w.letter |= Bits(_mm256_andnot_si256(Is(v, 'M'), InRange(v, 'A', 26)), i);
-    w.g |= Bits(Is(v, 'G'), i);
-    w.z |= Bits(Is(v, 'Z'), i);
-    w.digit |= Bits(InRange(v, '0', 10), i);
-    w.sign |= Bits(_mm256_or_si256(Is(v, '-'), Is(v, '+')), i);
-    w.point |= Bits(Is(v, '.'), i);
-  }
+  w.lf = Bits(Is(a, '\n'), Is(b, '\n'));
+  w.cr = Bits(Is(a, '\r'), Is(b, '\r'));
+  w.letter = Bits(IsLetter(a), IsLetter(b));
+  w.g = Bits(Is(a, 'G'), Is(b, 'G'));
+  w.z = Bits(Is(a, 'Z'), Is(b, 'Z'));
+  w.digit = Bits(InRange(a, '0', 10), InRange(b, '0', 10));
+  w.sign = Bits(IsSign(a), IsSign(b));
+  w.point = Bits(Is(a, '.'), Is(b, '.'));
   return w;
 }
 
