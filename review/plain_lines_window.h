@@ -39,7 +39,7 @@ std::uint64_t Faults(const Window& w) {
 
 // Whether the G word at `g` (its digits ending in the window) is G0 to G3
 // written with digits only.
-bool PlainG(const unsigned char* g) {
+bool PlainGDigits(const unsigned char* g) {
   const unsigned char* q = g + 1;
   int value = 0;
   int digits = 0;
@@ -47,6 +47,16 @@ bool PlainG(const unsigned char* g) {
     if (digits < kMaxGDigits) value = value * 10 + (*q - '0');  // more is not plain anyway
   }
   return digits != 0 && digits <= kMaxGDigits && value <= 3 && *q != '.';
+}
+
+// PlainGDigits, with "G0" to "G3" and "G00" to "G03" told from their bytes
+// first: most G words are written so.
+bool PlainG(const unsigned char* g) {
+  const auto digit = [](unsigned char c) { return static_cast<unsigned>(c - '0'); };
+  const auto ends = [&digit](unsigned char c) { return digit(c) >= 10 && c != '.'; };
+  if (digit(g[1]) <= 3 && ends(g[2])) return true;
+  if (g[1] == '0' && digit(g[2]) <= 3 && ends(g[3])) return true;
+  return PlainGDigits(g);
 }
 
 // The set bits (no popcnt instruction in the baseline x86 the builds target).
