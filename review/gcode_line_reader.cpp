@@ -40,27 +40,6 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-constexpr unsigned kMaxDecimals = 6;
-constexpr unsigned kMaxDigits = 18;       // all of them held in a 64-bit value
-constexpr unsigned kMaxWholeDigits = 12;  // and then as millionths
-
-[[gnu::always_inline]] inline GcodeNumber MakeNumber(std::uint64_t value, unsigned digits,
-                                                     unsigned decimals, bool point, bool negative) {
-  static constexpr std::uint64_t kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
-  GcodeNumber number;
-  number.point = point;
-  if (digits == 0 || digits > kMaxDigits || digits - decimals > kMaxWholeDigits) return number;
-  while (decimals > kMaxDecimals && value % 10 == 0) {
-    value /= 10;
-    --decimals;
-  }
-  if (decimals > kMaxDecimals) return number;
-  value *= kScale[decimals];
-  number.micro = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-  number.ok = true;
-  return number;
-}
-
 constexpr std::uint32_t kValued = LetterMask("GMZRNPH");
 
 // Keeps the value of a word of a kValued letter; false when a G or M code
@@ -167,7 +146,7 @@ void GcodeLineReader::Read(const unsigned char* p, const unsigned char* end) {
           break;
         }
         for (unsigned char d = c;;) {
-          if (m_digits < kMaxDigits) m_value = m_value * 10 + (d - '0');
+          if (m_digits < kGcodeMaxDigits) m_value = m_value * 10 + (d - '0');
           if (m_digits < 255) ++m_digits;
           if (m_point && m_decimals < 255) ++m_decimals;
           if (p == end || kClasses[*p] != kDigit) break;
@@ -257,12 +236,12 @@ const unsigned char* GcodeLineReader::ReadWord(unsigned char c, const unsigned c
   unsigned digits = 0;
   unsigned decimals = 0;
   for (; p < end && kClasses[*p] == kDigit; ++p, ++digits) {
-    if (digits < kMaxDigits) value = value * 10 + (*p - '0');
+    if (digits < kGcodeMaxDigits) value = value * 10 + (*p - '0');
   }
   if (p < end && *p == '.') {
     m_point = true;
     for (++p; p < end && kClasses[*p] == kDigit; ++p, ++digits, ++decimals) {
-      if (digits < kMaxDigits) value = value * 10 + (*p - '0');
+      if (digits < kGcodeMaxDigits) value = value * 10 + (*p - '0');
     }
   }
   m_value = value;
@@ -313,7 +292,7 @@ void GcodeLineReader::EndWord() {
 }
 
 GcodeNumber GcodeLineReader::Number() const {
-  return MakeNumber(m_value, m_digits, m_decimals, m_point, m_negative);
+  return MakeGcodeNumber(m_value, m_digits, m_decimals, m_point, m_negative);
 }
 
 void GcodeLineReader::KeepWord(char letter) {
@@ -358,16 +337,16 @@ namespace {
   unsigned digits = 0;
   unsigned decimals = 0;
   for (; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
-    if (digits < kMaxDigits) value = value * 10 + (*q - '0');
+    if (digits < kGcodeMaxDigits) value = value * 10 + (*q - '0');
   }
   const bool point = q < end && *q == '.';
   if (point) {
     for (++q; q < end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits, ++decimals) {
-      if (digits < kMaxDigits) value = value * 10 + (*q - '0');
+      if (digits < kGcodeMaxDigits) value = value * 10 + (*q - '0');
     }
   }
   if (digits == 0) return nullptr;
-  *number = MakeNumber(value, digits, decimals, point, negative);
+  *number = MakeGcodeNumber(value, digits, decimals, point, negative);
   return q;
 }
 
@@ -503,11 +482,6 @@ bool ReadCompactWide(const unsigned char* p, const unsigned char* end, GcodeLine
 #endif
 
 }  // namespace
-
-GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
-                            bool negative) {
-  return MakeNumber(value, digits, decimals, point, negative);
-}
 
 GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end) {
   GcodeNumber number;

@@ -111,11 +111,32 @@ class GcodeLineReader {
 // it; a number that is not ok when no digit comes.
 GcodeNumber ReadCompactNumber(const unsigned char* data, const unsigned char* end);
 
+inline constexpr unsigned kGcodeMaxDecimals = 6;
+inline constexpr unsigned kGcodeMaxDigits = 18;       // all of them held in a 64-bit value
+inline constexpr unsigned kGcodeMaxWholeDigits = 12;  // and then as millionths
+
 // The number of a word read by the caller: `value` holds its first 18
 // digits, point left out; `digits` counts all of them, `decimals` those
-// after the point.
-GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits, unsigned decimals, bool point,
-                            bool negative);
+// after the point. Inline: every reader makes one for each number it reads.
+[[gnu::always_inline]] inline GcodeNumber MakeGcodeNumber(std::uint64_t value, unsigned digits,
+                                                          unsigned decimals, bool point,
+                                                          bool negative) {
+  static constexpr std::uint64_t kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+  GcodeNumber number;
+  number.point = point;
+  if (digits == 0 || digits > kGcodeMaxDigits || digits - decimals > kGcodeMaxWholeDigits) {
+    return number;
+  }
+  while (decimals > kGcodeMaxDecimals && value % 10 == 0) {
+    value /= 10;
+    --decimals;
+  }
+  if (decimals > kGcodeMaxDecimals) return number;
+  value *= kScale[decimals];
+  number.micro = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  number.ok = true;
+  return number;
+}
 
 // Reads a line written the compact way most programs are (words of letters
 // and numbers, no blanks, no comments) from `data` to its LF, CR LF included;

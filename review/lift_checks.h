@@ -129,7 +129,9 @@ class LiftChecks {
     return static_cast<LiftRisk>(m_kinds[ordinal / 2] >> NibbleShift(ordinal) & 0xF);
   }
   void SetKind(std::size_t ordinal, LiftRisk kind) {
-    --m_kindCounts[static_cast<std::size_t>(KindAt(ordinal))];
+    const LiftRisk was = KindAt(ordinal);
+    if (was == kind) return;  // most lifts are judged plain, as they were added
+    --m_kindCounts[static_cast<std::size_t>(was)];
     ++m_kindCounts[static_cast<std::size_t>(kind)];
     std::uint8_t& pair = m_kinds[ordinal / 2];
     const int shift = NibbleShift(ordinal);

@@ -17,7 +17,6 @@ int PlainMotion(const unsigned char* g) {
 }
 
 bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, PlainLine* line) {
-  constexpr unsigned kKeptDigits = 18;  // as GcodeLineReader keeps them
   *line = PlainLine();
   int gWords = 0;
   for (const unsigned char* q = p; q < limit;) {
@@ -36,13 +35,13 @@ bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, Pla
     std::uint64_t value = 0;
     unsigned digits = 0;
     for (; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
-      if (digits < kKeptDigits) value = value * 10 + (*q - '0');
+      if (digits < kGcodeMaxDigits) value = value * 10 + (*q - '0');
     }
     const unsigned whole = digits;
     const bool point = q < limit && *q == '.';
     if (point) {
       for (++q; q < limit && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) {
-        if (digits < kKeptDigits) value = value * 10 + (*q - '0');
+        if (digits < kGcodeMaxDigits) value = value * 10 + (*q - '0');
       }
     }
     if (digits == 0) return false;
