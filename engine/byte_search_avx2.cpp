@@ -25,6 +25,40 @@ inline std::uint32_t Candidates(const unsigned char* p, std::size_t n, __m256i f
       _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
 }
 
+// The middle bytes of a candidate against the pattern's: as two words of
+// eight that overlap where there are 8 to 16 of them (a lift pattern's
+// usually are), one at a time otherwise.
+class Middle {
+ public:
+  Middle(const unsigned char* middle, std::size_t n) : m_middle(middle), m_n(n) {
+    if (Wide()) {
+      std::memcpy(&m_head, middle, 8);
+      std::memcpy(&m_tail, middle + n - 8, 8);
+    }
+  }
+  bool Matches(const unsigned char* at) const {
+    if (!Wide()) {
+      for (std::size_t i = 0; i < m_n; ++i) {
+        if (at[i] != m_middle[i]) return false;
+      }
+      return true;
+    }
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, at, 8);
+    std::memcpy(&tail, at + m_n - 8, 8);
+    return ((head ^ m_head) | (tail ^ m_tail)) == 0;
+  }
+
+ private:
+  bool Wide() const { return m_n >= 8 && m_n <= 16; }
+
+  const unsigned char* m_middle;
+  std::size_t m_n;
+  std::uint64_t m_head = 0;
+  std::uint64_t m_tail = 0;
+};
+
 }  // namespace
 
 const unsigned char* FindBytesAvx2(const unsigned char* p, const unsigned char* lastStart,
@@ -32,12 +66,13 @@ const unsigned char* FindBytesAvx2(const unsigned char* p, const unsigned char* 
                                    const unsigned char** rest) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(pattern[0]));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(pattern[n - 1]));
+  const Middle middle(pattern + 1, n - 2);
   while (lastStart - p >= 2 * kBlock - 1) {
     std::uint64_t mask = Candidates(p, n, first, last) |
                          std::uint64_t{Candidates(p + kBlock, n, first, last)} << kBlock;
     while (mask != 0) {
       const auto offset = static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (std::memcmp(p + offset + 1, pattern + 1, n - 2) == 0) return p + offset;
+      if (middle.Matches(p + offset + 1)) return p + offset;
       mask &= mask - 1;
     }
     p += 2 * kBlock;

@@ -63,7 +63,9 @@ TEST(ByteSearch, FindsTheFirstOccurrence) {
 
 // A small alphabet makes candidates whose first and last bytes agree but
 // whose middle differs, at every offset within and across a block (of 32
-// with SSE2, of 64 with AVX2, and the rest after the last block).
+// with SSE2, of 64 with AVX2, and the rest after the last block). Every
+// other round takes a pattern of 7 to 20 bytes, a lift's length, and plants
+// it once: its middle is compared as two words where it has 8 to 16 bytes.
 TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
   std::uint64_t state = 12345;
   const auto next = [&state] {
@@ -73,8 +75,13 @@ TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
   for (int round = 0; round < 3000; ++round) {
     std::vector<unsigned char> data(next() % 300);
     for (unsigned char& byte : data) byte = static_cast<unsigned char>('a' + next() % 3);
-    std::string pattern(1 + next() % 6, 'a');
+    const bool longPattern = round % 2 == 1;
+    std::string pattern(longPattern ? 7 + next() % 14 : 1 + next() % 6, 'a');
     for (char& byte : pattern) byte = static_cast<char>('a' + next() % 3);
+    if (longPattern && data.size() >= pattern.size()) {
+      const std::size_t at = next() % (data.size() - pattern.size() + 1);
+      std::copy(pattern.begin(), pattern.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     ASSERT_EQ(Find(data, pattern), NaiveFind(data, pattern))
         << "data " << std::string(data.begin(), data.end()) << " pattern " << pattern;
   }
