@@ -139,8 +139,16 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
           m_safeLinePlain = SafeLineAlone(m_safeLine) && !m_safeLine.HasAny(kAcrossAxes);
         }
       }
-      // The lift's line ends, its own LF and any a safe height holds.
-      m_line += static_cast<std::uint32_t>(std::count(p, p + skip, '\n'));
+      // The lift's line ends, its own LF and any a safe height holds: the
+      // same in every lift, which is the same bytes up to its Z.
+      const bool wholeLift = m_walked == m_liftAt && m_walked + skip == m_zAt;
+      if (!wholeLift || !m_liftLineEnds) {
+        const auto ends = static_cast<std::uint32_t>(std::count(p, p + skip, '\n'));
+        if (wholeLift) m_liftLineEnds = ends;
+        m_line += ends;
+      } else {
+        m_line += *m_liftLineEnds;
+      }
       p += skip;
       m_walked += skip;
       continue;

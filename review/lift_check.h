@@ -118,7 +118,8 @@ class LiftChecker final : public ScanSink {
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
-  StreamPos m_liftAt = 0;  // where the lift passed last starts
+  StreamPos m_liftAt = 0;                       // where the lift passed last starts
+  std::optional<std::uint32_t> m_liftLineEnds;  // the LFs of a lift before its Z, once counted
   bool m_dataEnded = false;
   bool m_revised = false;
 

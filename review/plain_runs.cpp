@@ -83,8 +83,9 @@ bool PlainRunQueue::At(StreamPos pos, StreamPos limit, PlainRun* run) {
   while (!m_batches.empty()) {
     const PlainRunBatch& batch = m_batches.front();
     for (; m_next < batch.Size(); ++m_next) {
+      if (batch.End(m_next) <= pos) continue;
       *run = batch.Run(m_next);
-      if (run->end > pos) return run->begin <= pos && run->end <= limit;
+      return run->begin <= pos && run->end <= limit;
     }
     m_batches.pop_front();
     m_next = 0;

@@ -33,6 +33,7 @@ class PlainRunBatch {
   void Add(const PlainRun& run);
   std::size_t Size() const { return m_runs.size(); }
   PlainRun Run(std::size_t index) const;
+  StreamPos End(std::size_t index) const { return Unpack(m_runs[index].end); }  // Run(index).end
   void Reserve(std::size_t runs) { m_runs.reserve(runs); }
 
  private:
