@@ -1,6 +1,7 @@
 #include "byte_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -11,12 +12,12 @@
 namespace zarvel {
 
 #ifdef ZARVEL_AVX2_SEARCH
-// The start positions [p, lastStart] 64 at a time while as many are left
-// (byte_search_avx2.cpp): the first match, or null with *rest the first
-// position not looked at.
-const unsigned char* FindBytesAvx2(const unsigned char* p, const unsigned char* lastStart,
-                                   const unsigned char* pattern, std::size_t n,
-                                   const unsigned char** rest);
+// The start positions [p, lastStart] 64 at a time, while as many are left
+// and `room` holds 64 more matches (byte_search_avx2.cpp): the matches found,
+// in order, to `matches`; *rest is the first position not looked at.
+std::size_t FindAllAvx2(const unsigned char* p, const unsigned char* lastStart,
+                        const unsigned char* pattern, std::size_t n, const unsigned char** matches,
+                        std::size_t room, const unsigned char** rest);
 #endif
 
 namespace {
@@ -105,25 +106,76 @@ std::size_t CountByte(const unsigned char* begin, const unsigned char* end, unsi
   return count;
 }
 
+namespace {
+
+// The first match among the start positions [p, lastStart], SSE2 or byte by
+// byte.
+const unsigned char* FindFirst(const unsigned char* p, const unsigned char* lastStart,
+                               const unsigned char* pattern, std::size_t n) {
+  if (n == 1)
+    return static_cast<const unsigned char*>(std::memchr(p, pattern[0], lastStart - p + 1));
+#ifdef ZARVEL_SEARCH_SSE2
+  return FindBytesSse2(p, lastStart, pattern, n);
+#else
+  return FindBytesPlain(p, lastStart, pattern, n);
+#endif
+}
+
+// The matches among the start positions from *p on, 64 at a time where the
+// processor has AVX2, while as many are left and `room` holds 64 more; *p
+// moves on past the positions looked at. True when it stopped for the room.
+#ifdef ZARVEL_AVX2_SEARCH
+bool FindWide(const unsigned char** p, const unsigned char* lastStart, const unsigned char* pattern,
+              std::size_t n, const unsigned char** matches, std::size_t room, std::size_t* count) {
+  *count = 0;
+  if (n < 2 || !__builtin_cpu_supports("avx2")) return false;
+  *count = FindAllAvx2(*p, lastStart, pattern, n, matches, room, p);
+  return lastStart - *p >= 63;
+}
+#else
+bool FindWide(const unsigned char**, const unsigned char*, const unsigned char*, std::size_t,
+              const unsigned char**, std::size_t, std::size_t* count) {
+  *count = 0;
+  return false;
+}
+#endif
+
+}  // namespace
+
 const unsigned char* FindBytes(const unsigned char* begin, const unsigned char* end,
                                const unsigned char* pattern, std::size_t n) {
   if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n)) return nullptr;
   const unsigned char* const lastStart = end - n;
-  if (n == 1) return static_cast<const unsigned char*>(std::memchr(begin, pattern[0], end - begin));
-#ifdef ZARVEL_AVX2_SEARCH
-  if (__builtin_cpu_supports("avx2")) {
-    const unsigned char* rest = begin;
-    if (const unsigned char* found = FindBytesAvx2(begin, lastStart, pattern, n, &rest)) {
-      return found;
-    }
-    begin = rest;
+  std::array<const unsigned char*, 64> found;  // the first block with a match stops it
+  std::size_t count = 0;
+  FindWide(&begin, lastStart, pattern, n, found.data(), found.size(), &count);
+  return count != 0 ? found[0] : FindFirst(begin, lastStart, pattern, n);
+}
+
+std::size_t FindOccurrences(const unsigned char* begin, const unsigned char* end,
+                            const unsigned char* pattern, std::size_t n,
+                            const unsigned char** matches, std::size_t room,
+                            const unsigned char** rest) {
+  *rest = nullptr;
+  if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n)) return 0;
+  const unsigned char* const lastStart = end - n;
+  const unsigned char* p = begin;
+  std::size_t count = 0;
+  if (FindWide(&p, lastStart, pattern, n, matches, room, &count)) {
+    *rest = p;
+    return count;
   }
-#endif
-#ifdef ZARVEL_SEARCH_SSE2
-  return FindBytesSse2(begin, lastStart, pattern, n);
-#else
-  return FindBytesPlain(begin, lastStart, pattern, n);
-#endif
+  // The positions the wide search leaves (all of them without AVX2), one
+  // match at a time.
+  for (; count < room; ++count) {
+    if (p > lastStart) return count;
+    const unsigned char* const match = FindFirst(p, lastStart, pattern, n);
+    if (match == nullptr) return count;
+    matches[count] = match;
+    p = match + 1;
+  }
+  *rest = p;
+  return count;
 }
 
 }  // namespace zarvel

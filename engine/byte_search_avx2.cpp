@@ -1,6 +1,6 @@
-// FindBytes 64 start positions at a time, for processors with AVX2: this
-// file alone is built with -mavx2, and FindBytes calls it only where the
-// processor has it.
+// FindBytes and FindOccurrences 64 start positions at a time, for processors
+// with AVX2: this file alone is built with -mavx2, and they call it only
+// where the processor has it.
 
 #include <immintrin.h>
 
@@ -61,24 +61,24 @@ class Middle {
 
 }  // namespace
 
-const unsigned char* FindBytesAvx2(const unsigned char* p, const unsigned char* lastStart,
-                                   const unsigned char* pattern, std::size_t n,
-                                   const unsigned char** rest) {
+std::size_t FindAllAvx2(const unsigned char* p, const unsigned char* lastStart,
+                        const unsigned char* pattern, std::size_t n, const unsigned char** matches,
+                        std::size_t room, const unsigned char** rest) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(pattern[0]));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(pattern[n - 1]));
   const Middle middle(pattern + 1, n - 2);
-  while (lastStart - p >= 2 * kBlock - 1) {
+  std::size_t count = 0;
+  while (lastStart - p >= 2 * kBlock - 1 && room - count >= 2 * kBlock) {
     std::uint64_t mask = Candidates(p, n, first, last) |
                          std::uint64_t{Candidates(p + kBlock, n, first, last)} << kBlock;
-    while (mask != 0) {
+    for (; mask != 0; mask &= mask - 1) {
       const auto offset = static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (middle.Matches(p + offset + 1)) return p + offset;
-      mask &= mask - 1;
+      if (middle.Matches(p + offset + 1)) matches[count++] = p + offset;
     }
     p += 2 * kBlock;
   }
-  *rest = p;  // fewer than 64 start positions are left
-  return nullptr;
+  *rest = p;
+  return count;
 }
 
 }  // namespace zarvel

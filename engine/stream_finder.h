@@ -79,13 +79,15 @@ bool StreamFinder::FeedStraddling(const unsigned char* data, std::size_t size, F
   // Only matches that start in the kept bytes.
   const unsigned char* end =
       joined.data() + std::min(m_carrySize + take, m_carrySize - 1 + m_length);
-  for (const unsigned char* p = joined.data();
-       (p = FindBytes(p, end, m_pattern.data(), m_length)) != nullptr; ++p) {
-    if (!found(m_next + static_cast<StreamPos>(p - joined.data()))) {
-      return End(m_next + static_cast<StreamPos>(p - joined.data()));
-    }
-  }
-  return true;
+  StreamPos stoppedAt = kNoPos;
+  const bool going = ForEachOccurrence(
+      joined.data(), end, m_pattern.data(), m_length, [&](const unsigned char* p) {
+        const StreamPos match = m_next + static_cast<StreamPos>(p - joined.data());
+        if (found(match)) return true;
+        stoppedAt = match;
+        return false;
+      });
+  return going || End(stoppedAt);
 }
 
 template <typename Found>
@@ -94,13 +96,16 @@ bool StreamFinder::FeedWithin(const unsigned char* data, std::size_t size, Strea
   const StreamPos end = offset + size;
   if (m_next >= end) return true;
   const unsigned char* const stop = data + size;
-  const unsigned char* p = data + (std::max(m_next, offset) - offset);
-  for (; (p = FindBytes(p, stop, m_pattern.data(), m_length)) != nullptr; ++p) {
-    if (!found(offset + static_cast<StreamPos>(p - data))) {
-      return End(offset + static_cast<StreamPos>(p - data));
-    }
-  }
-  return true;
+  const unsigned char* const from = data + (std::max(m_next, offset) - offset);
+  StreamPos stoppedAt = kNoPos;
+  const bool going =
+      ForEachOccurrence(from, stop, m_pattern.data(), m_length, [&](const unsigned char* p) {
+        const StreamPos match = offset + static_cast<StreamPos>(p - data);
+        if (found(match)) return true;
+        stoppedAt = match;
+        return false;
+      });
+  return going || End(stoppedAt);
 }
 
 }  // namespace zarvel

@@ -100,6 +100,60 @@ TEST(ByteSearch, LongPatternsUpToTheLimit) {
   }
 }
 
+// Every start, overlapping ones too, in order: the plain definition of what
+// FindOccurrences gives.
+std::vector<std::ptrdiff_t> NaiveOccurrences(const std::vector<unsigned char>& data,
+                                             const std::string& pattern) {
+  std::vector<std::ptrdiff_t> starts;
+  const std::size_t n = pattern.size();
+  for (std::size_t p = 0; n > 0 && p + n <= data.size(); ++p) {
+    if (std::memcmp(data.data() + p, pattern.data(), n) == 0) starts.push_back(p);
+  }
+  return starts;
+}
+
+// All the occurrences, as a search that goes on from *rest gives them, with
+// a room of 64 (one block of 64 starts) or 256 matches at a time; and
+// ForEachOccurrence stops where it is told to. Small alphabets make many
+// candidates, matches that overlap and blocks full of matches.
+TEST(ByteSearch, FindOccurrencesFindsEveryStartInOrder) {
+  std::uint64_t state = 4242;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const unsigned letters = 1 + next() % 3;
+    std::vector<unsigned char> data(next() % 1500);
+    for (unsigned char& byte : data) byte = static_cast<unsigned char>('a' + next() % letters);
+    std::string pattern(1 + next() % 12, 'a');
+    for (char& byte : pattern) byte = static_cast<char>('a' + next() % letters);
+    const std::vector<std::ptrdiff_t> expected = NaiveOccurrences(data, pattern);
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    const unsigned char* const end = data.data() + data.size();
+    std::vector<const unsigned char*> room(round % 2 == 0 ? 64 : 256);
+    std::vector<std::ptrdiff_t> found;
+    for (const unsigned char* from = data.data(); from != nullptr;) {
+      const std::size_t count =
+          FindOccurrences(from, end, p, pattern.size(), room.data(), room.size(), &from);
+      ASSERT_LE(count, room.size());
+      for (std::size_t i = 0; i < count; ++i) found.push_back(room[i] - data.data());
+    }
+    ASSERT_EQ(found, expected) << "data " << std::string(data.begin(), data.end()) << " pattern "
+                               << pattern;
+    const std::size_t stopAfter = expected.empty() ? 0 : next() % expected.size();
+    std::vector<std::ptrdiff_t> taken;
+    const bool ended =
+        ForEachOccurrence(data.data(), end, p, pattern.size(), [&](const unsigned char* start) {
+          taken.push_back(start - data.data());
+          return taken.size() <= stopAfter;
+        });
+    EXPECT_EQ(ended, expected.empty());
+    const std::size_t wanted = expected.empty() ? 0 : stopAfter + 1;
+    EXPECT_EQ(taken, std::vector<std::ptrdiff_t>(expected.begin(), expected.begin() + wanted));
+  }
+}
+
 // Lengths across the 255 blocks of 16 bytes counted before the lanes are
 // summed, from starts at every offset within a block; the bytes are all the
 // one counted, or most of them, so that a lane that overflowed would show.
