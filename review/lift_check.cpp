@@ -159,11 +159,13 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
       StartLift();
       continue;
     }
-    if (const std::size_t comment = PassCommentLine(p, p + span)) {
+    const std::size_t comment = *p == '\'' || *p == ';' ? PassCommentLine(p, p + span) : 0;
+    if (comment != 0) {
       p += comment;
       continue;
     }
-    if (const std::size_t near = RunPlainLineNearLift(p, p + span)) {
+    const std::size_t near = m_inZLine || m_waiting ? RunPlainLineNearLift(p, p + span) : 0;
+    if (near != 0) {
       p += near;
       continue;
     }
