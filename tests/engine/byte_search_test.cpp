@@ -28,6 +28,19 @@ std::ptrdiff_t Find(const std::vector<unsigned char>& data, const std::string& p
   return match ? match - data.data() : -1;
 }
 
+// The pseudo-random numbers of the cases, the same on every run.
+class Lcg {
+ public:
+  explicit Lcg(std::uint64_t seed) : m_state(seed) {}
+  unsigned operator()() {
+    m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(m_state >> 33);
+  }
+
+ private:
+  std::uint64_t m_state;
+};
+
 std::vector<unsigned char> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
@@ -67,11 +80,7 @@ TEST(ByteSearch, FindsTheFirstOccurrence) {
 // other round takes a pattern of 7 to 20 bytes, a lift's length, and plants
 // it once: its middle is compared as two words where it has 8 to 16 bytes.
 TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
-  std::uint64_t state = 12345;
-  const auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state >> 33);
-  };
+  Lcg next(12345);
   for (int round = 0; round < 3000; ++round) {
     std::vector<unsigned char> data(next() % 300);
     for (unsigned char& byte : data) byte = static_cast<unsigned char>('a' + next() % 3);
@@ -117,11 +126,7 @@ std::vector<std::ptrdiff_t> NaiveOccurrences(const std::vector<unsigned char>& d
 // ForEachOccurrence stops where it is told to. Small alphabets make many
 // candidates, matches that overlap and blocks full of matches.
 TEST(ByteSearch, FindOccurrencesFindsEveryStartInOrder) {
-  std::uint64_t state = 4242;
-  const auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state >> 33);
-  };
+  Lcg next(4242);
   for (int round = 0; round < 2000; ++round) {
     const unsigned letters = 1 + next() % 3;
     std::vector<unsigned char> data(next() % 1500);
@@ -158,11 +163,7 @@ TEST(ByteSearch, FindOccurrencesFindsEveryStartInOrder) {
 // summed, from starts at every offset within a block; the bytes are all the
 // one counted, or most of them, so that a lane that overflowed would show.
 TEST(ByteSearch, CountByteCountsEveryByteOfAnyLengthAndStart) {
-  std::uint64_t state = 777;
-  const auto next = [&state] {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<unsigned>(state >> 33);
-  };
+  Lcg next(777);
   for (bool all : {true, false}) {
     for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 4079u, 4080u, 4081u, 4096u, 9000u, 70000u}) {
       for (std::size_t start = 0; start < 16; start += 5) {
