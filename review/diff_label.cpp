@@ -121,7 +121,7 @@ std::string DiffName(const std::string& name) {
 std::string DiffTime(std::int64_t seconds, std::uint32_t nanoseconds, long utcOffsetSeconds) {
   const std::tm fields = UtcFields(seconds + utcOffsetSeconds);
   const long offset = utcOffsetSeconds < 0 ? -utcOffsetSeconds : utcOffsetSeconds;
-  char text[64];
+  char text[128];  // room for any int year and offset, as the compiler counts them
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09u %c%02ld%02ld",
                 fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
                 fields.tm_min, fields.tm_sec, nanoseconds, utcOffsetSeconds < 0 ? '-' : '+',
