@@ -6,6 +6,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "byte_search_middle.h"
 #define ZARVEL_SEARCH_SSE2 1
 #endif
 
@@ -37,14 +39,6 @@ const unsigned char* FindBytesPlain(const unsigned char* p, const unsigned char*
 #ifdef ZARVEL_SEARCH_SSE2
 constexpr std::size_t kBlock = 16;
 
-// The middle of a candidate; patterns are short, so a loop beats a call.
-inline bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The candidates among the 16 start positions at p, one bit each: a position
 // is a candidate when its byte is the pattern's first and the byte n - 1
 // further on is the pattern's last.
@@ -61,12 +55,13 @@ const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* 
                                    const unsigned char* pattern, std::size_t n) {
   const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
   const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[n - 1]));
+  const Middle middle(pattern + 1, n - 2);
   while (lastStart - p >= static_cast<std::ptrdiff_t>(2 * kBlock - 1)) {
     unsigned mask = Candidates(p, n, first, last) | Candidates(p + kBlock, n, first, last)
                                                         << kBlock;
     while (mask != 0) {
       const unsigned offset = static_cast<unsigned>(__builtin_ctz(mask));
-      if (SameBytes(p + offset + 1, pattern + 1, n - 2)) return p + offset;
+      if (middle.Matches(p + offset + 1)) return p + offset;
       mask &= mask - 1;
     }
     p += 2 * kBlock;

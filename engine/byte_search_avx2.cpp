@@ -5,9 +5,9 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "byte_search.h"
+#include "byte_search_middle.h"
 
 namespace zarvel {
 namespace {
@@ -24,40 +24,6 @@ inline std::uint32_t Candidates(const unsigned char* p, std::size_t n, __m256i f
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(
       _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
 }
-
-// The middle bytes of a candidate against the pattern's: as two words of
-// eight that overlap where there are 8 to 16 of them (a lift pattern's
-// usually are), one at a time otherwise.
-class Middle {
- public:
-  Middle(const unsigned char* middle, std::size_t n) : m_middle(middle), m_n(n) {
-    if (Wide()) {
-      std::memcpy(&m_head, middle, 8);
-      std::memcpy(&m_tail, middle + n - 8, 8);
-    }
-  }
-  bool Matches(const unsigned char* at) const {
-    if (!Wide()) {
-      for (std::size_t i = 0; i < m_n; ++i) {
-        if (at[i] != m_middle[i]) return false;
-      }
-      return true;
-    }
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, at, 8);
-    std::memcpy(&tail, at + m_n - 8, 8);
-    return ((head ^ m_head) | (tail ^ m_tail)) == 0;
-  }
-
- private:
-  bool Wide() const { return m_n >= 8 && m_n <= 16; }
-
-  const unsigned char* m_middle;
-  std::size_t m_n;
-  std::uint64_t m_head = 0;
-  std::uint64_t m_tail = 0;
-};
 
 }  // namespace
 
