@@ -47,6 +47,9 @@ class StreamFinder {
   bool FeedStraddling(const unsigned char* data, std::size_t size, Found& found);
   template <typename Found>
   bool FeedWithin(const unsigned char* data, std::size_t size, StreamPos offset, Found& found);
+  template <typename Found>
+  bool FeedMatches(const unsigned char* from, const unsigned char* to, StreamPos fromPos,
+                   Found& found);
   void KeepTail(const unsigned char* data, std::size_t size, StreamPos offset);
   bool End(StreamPos match);
 
@@ -79,15 +82,7 @@ bool StreamFinder::FeedStraddling(const unsigned char* data, std::size_t size, F
   // Only matches that start in the kept bytes.
   const unsigned char* end =
       joined.data() + std::min(m_carrySize + take, m_carrySize - 1 + m_length);
-  StreamPos stoppedAt = kNoPos;
-  const bool going = ForEachOccurrence(
-      joined.data(), end, m_pattern.data(), m_length, [&](const unsigned char* p) {
-        const StreamPos match = m_next + static_cast<StreamPos>(p - joined.data());
-        if (found(match)) return true;
-        stoppedAt = match;
-        return false;
-      });
-  return going || End(stoppedAt);
+  return FeedMatches(joined.data(), end, m_next, found);
 }
 
 template <typename Found>
@@ -96,11 +91,19 @@ bool StreamFinder::FeedWithin(const unsigned char* data, std::size_t size, Strea
   const StreamPos end = offset + size;
   if (m_next >= end) return true;
   const unsigned char* const stop = data + size;
-  const unsigned char* const from = data + (std::max(m_next, offset) - offset);
+  const StreamPos from = std::max(m_next, offset);
+  return FeedMatches(data + (from - offset), stop, from, found);
+}
+
+// The matches that lie in [from, to), `from` being position `fromPos`, to
+// found() until it says stop.
+template <typename Found>
+bool StreamFinder::FeedMatches(const unsigned char* from, const unsigned char* to,
+                               StreamPos fromPos, Found& found) {
   StreamPos stoppedAt = kNoPos;
   const bool going =
-      ForEachOccurrence(from, stop, m_pattern.data(), m_length, [&](const unsigned char* p) {
-        const StreamPos match = offset + static_cast<StreamPos>(p - data);
+      ForEachOccurrence(from, to, m_pattern.data(), m_length, [&](const unsigned char* p) {
+        const StreamPos match = fromPos + static_cast<StreamPos>(p - from);
         if (found(match)) return true;
         stoppedAt = match;
         return false;
