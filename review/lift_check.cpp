@@ -247,10 +247,11 @@ PlainLines LiftChecker::RestOfRun(const PlainRun& run, const unsigned char* p) c
 }
 
 // A line that is a comment from its first byte ("'" or ";", as a removed
-// lift leaves its Z line) and ends before `limit`: it does nothing, waiting
-// lift or not. The bytes passed; 0 for any other line.
+// lift leaves its Z line; Walk calls this only where `p` holds one) and ends
+// before `limit`: it does nothing, waiting lift or not. The bytes passed; 0
+// for any other line.
 std::size_t LiftChecker::PassCommentLine(const unsigned char* p, const unsigned char* limit) {
-  if (m_lineOpen || m_inZLine || (*p != '\'' && *p != ';')) return 0;
+  if (m_lineOpen || m_inZLine) return 0;
   const auto* lf =
       static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
   if (lf == nullptr) return 0;
