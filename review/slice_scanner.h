@@ -26,7 +26,9 @@ struct ScannedSlice {
   PlainRunBatch runs;  // the plain lines found ahead, for a check
 };
 
-class SliceScanner {
+// Aligned so that no state of the second stage (the check beside it in a
+// converter, or on the stack) shares a line of memory with it.
+class alignas(kStageAlignment) SliceScanner {
  public:
   SliceScanner(const ScanOptions& options, bool findPlainRuns)
       : m_scanner(options, &m_events), m_findPlainRuns(findPlainRuns) {}
