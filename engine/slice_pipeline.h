@@ -39,10 +39,10 @@
 namespace zarvel {
 
 inline constexpr std::size_t kPipelineBlocks = 3;
-// What one stage writes as it goes is kept on lines of memory of its own, so
-// far from what the other writes: two processors that write to the same line
-// (or to the pair of lines their prefetchers fetch together) take it from
-// each other at every write.
+// The alignment of what one stage writes as it goes, so that it shares no
+// line of memory with what the other writes: two processors that write to
+// the same line (or to the pair of lines their prefetchers fetch together)
+// take it from each other at every write.
 inline constexpr std::size_t kStageAlignment = 128;
 // The most the first stage reads at a time: the blocks in flight stay in the
 // processor's caches until the second stage reads them.
