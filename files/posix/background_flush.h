@@ -3,9 +3,12 @@
 // Flushes a file that is still being written to the disk from a thread of
 // its own, so that the flush at the end, which the replace waits for, finds
 // little left to do: on a disk with a write cache of its own, a flush takes
-// time in proportion to what was written since the last one.
+// time in proportion to what was written since the last one. What a flush
+// made durable is then dropped from the system's cache, so that the file's
+// next pages take the memory its last ones held.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -19,8 +22,9 @@ class BackgroundFlush {
   BackgroundFlush(const BackgroundFlush&) = delete;
   BackgroundFlush& operator=(const BackgroundFlush&) = delete;
 
-  // Flushes what was written so far: now, or after the flush under way.
-  void Request();
+  // Flushes what was written so far, the file's first `written` bytes: now,
+  // or after the flush under way.
+  void Request(std::uint64_t written);
   // The errno of the first flush that failed; 0 while none did.
   int Error();
   // Waits for the flush under way and ends the thread; Error() after it.
@@ -33,6 +37,8 @@ class BackgroundFlush {
   std::mutex m_mutex;
   std::condition_variable m_wake;
   bool m_requested = false;
+  std::uint64_t m_written = 0;  // what the next flush makes durable
+  std::uint64_t m_dropped = 0;  // the bytes dropped from the cache
   bool m_stopping = false;
   int m_error = 0;
   std::thread m_thread;

@@ -89,8 +89,9 @@ class PosixOutputFile final : public OutputFile {
   // A durable file is sent to the disk while it is still being written, a
   // few MiB at a time, and flushed every few tens of MiB from a thread of
   // its own (BackgroundFlush), so that the flush at the end finds little
-  // left to do. The flush at the end still makes sure of everything; a
-  // flush on the way that fails fails the next write.
+  // left to do, and what such a flush made durable leaves the cache. The
+  // flush at the end still makes sure of everything; a flush on the way
+  // that fails fails the next write.
   void StartWriteback() {
     constexpr std::uint64_t kWritebackStep = 8 << 20;
     constexpr std::uint64_t kFlushStep = 32 << 20;
@@ -102,7 +103,7 @@ class PosixOutputFile final : public OutputFile {
     m_sentToDisk = m_written;
     if (m_written - m_flushed < kFlushStep) return;
     if (!m_flush) m_flush.emplace(m_fd.Get());
-    m_flush->Request();
+    m_flush->Request(m_written);
     m_flushed = m_written;
   }
 

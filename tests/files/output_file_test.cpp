@@ -1,6 +1,8 @@
 // A fresh file written for a conversion is flushed on the way from a thread
-// of its own: a flush that fails there fails the write that follows and the
-// commit, with the file and the cause, and never passes for a success.
+// of its own, which then drops what it made durable from the system's cache:
+// a flush that fails there fails the write that follows and the commit, with
+// the file and the cause, and never passes for a success; a file flushed and
+// dropped on the way keeps every byte.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "posix/file_io.h"
+#include "test_support.h"
 
 namespace zarvel {
 namespace {
@@ -51,6 +54,26 @@ TEST(BackgroundFlush, AFileDroppedWhileItsFlushRunsEndsCleanly) {
   FileError error;
   for (int i = 0; i < 40; ++i) file->Write(block.data(), block.size(), &error);
   file.reset();
+}
+
+TEST(BackgroundFlush, AFileFlushedAndDroppedOnTheWayKeepsEveryByte) {
+  const test::TempDir dir;
+  const std::string path = dir / "out.nc";
+  posix::Descriptor fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600));
+  ASSERT_TRUE(fd.Valid());
+  auto file = posix::MakeOutputFile(std::move(fd), path, Durability::kDurable);
+  // Blocks that differ, past two flushes on the way.
+  constexpr int kBlocks = 72;
+  std::string expected;
+  FileError error;
+  for (int i = 0; i < kBlocks; ++i) {
+    const std::vector<unsigned char> block(kBlock, static_cast<unsigned char>('A' + i % 26));
+    ASSERT_TRUE(file->Write(block.data(), block.size(), &error)) << error.path;
+    expected.append(block.begin(), block.end());
+  }
+  ASSERT_TRUE(file->Commit(nullptr, &error)) << error.path;
+  EXPECT_TRUE(test::ReadFile(path) == expected) << "the file lost or changed bytes";
 }
 
 }  // namespace
