@@ -5,7 +5,7 @@
 // little left to do: on a disk with a write cache of its own, a flush takes
 // time in proportion to what was written since the last one. What a flush
 // made durable is then dropped from the system's cache, so that the file's
-// next pages take the memory its last ones held.
+// next pages take the memory its flushed ones held.
 
 #include <condition_variable>
 #include <cstdint>
@@ -38,7 +38,7 @@ class BackgroundFlush {
   std::condition_variable m_wake;
   bool m_requested = false;
   std::uint64_t m_written = 0;  // what the next flush makes durable
-  std::uint64_t m_dropped = 0;  // the bytes dropped from the cache
+  std::uint64_t m_dropped = 0;  // the first bytes dropped from the cache; the thread's alone
   bool m_stopping = false;
   int m_error = 0;
   std::thread m_thread;
