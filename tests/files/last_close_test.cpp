@@ -54,11 +54,15 @@ TEST(LastClose, AReplacedProgramIsLetGoHereAndFreedElsewhereSoonAfter) {
   posix::CloseReplaced(std::move(fd));
 
   EXPECT_EQ(::fcntl(number, F_GETFD), -1) << "still open in this process";
+  // Judged by the last look: once freed, the file's inode number may soon
+  // be another file's, which a test running beside this one may open.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (OpenAnywhere(file) && std::chrono::steady_clock::now() < giveUp) {
+  bool open = OpenAnywhere(file);
+  while (open && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    open = OpenAnywhere(file);
   }
-  EXPECT_FALSE(OpenAnywhere(file)) << "still open after 10 s";
+  EXPECT_FALSE(open) << "still open after 10 s";
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child of this process is left";
   EXPECT_EQ(errno, ECHILD);
 }
