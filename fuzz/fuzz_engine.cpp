@@ -7,18 +7,22 @@
 // sanitizers built in.
 // The diff of the conversion (StreamDiff, read in those pieces through
 // blocks of a size drawn from the input), applied by the tests' own applier,
-// must give the model's conversion, and nothing when there is none.
+// must give the model's conversion, and nothing when there is none. Each
+// lift's check must be the same read whole as read a byte at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diff_check.h"
 #include "engine_model_check.h"
+#include "stream_analyse.h"
+#include "stream_io.h"
 #include "stream_model_check.h"
 #include "test_support.h"
 
@@ -33,11 +37,40 @@ std::vector<std::size_t> PiecesFor(std::string_view program) {
   return pieces;
 }
 
-void FailOn(const std::string& diff, std::string_view program, const char* path) {
+void FailOn(const std::string& diff, std::string_view program, const char* what) {
   if (diff.empty()) return;
-  std::fprintf(stderr, "%s and model differ on %s:\n%s", path,
-               zarvel::test::Printable(program).c_str(), diff.c_str());
+  std::fprintf(stderr, "%s differ on %s:\n%s", what, zarvel::test::Printable(program).c_str(),
+               diff.c_str());
   std::abort();
+}
+
+// The checks of the program read in blocks of `blockSize`.
+zarvel::LiftChecks ChecksOf(std::string_view program, std::size_t blockSize) {
+  zarvel::StreamAnalyseOptions options;
+  options.wantChecks = true;
+  options.blockSize = blockSize;
+  zarvel::StreamAnalysis result;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
+  if (!zarvel::StreamAnalyse(zarvel::ReadFromMemory(bytes, program.size()), options, &result)) {
+    std::abort();
+  }
+  return result.checks;
+}
+
+// Read whole, the check passes runs of plain lines by its shortcuts; read a
+// byte at a time, they have almost never a whole line to pass, and the lines
+// are read word by word. Each lift must get the same kind.
+std::string CompareChecksReadWholeAndByByte(std::string_view program) {
+  const zarvel::LiftChecks whole = ChecksOf(program, 1 << 16);
+  const zarvel::LiftChecks byByte = ChecksOf(program, 1);
+  if (whole == byByte) return {};
+  std::ostringstream text;
+  text << "read whole: ";
+  zarvel::PrintTo(whole, &text);
+  text << "\nread a byte at a time: ";
+  zarvel::PrintTo(byByte, &text);
+  text << "\n";
+  return text.str();
 }
 
 }  // namespace
@@ -45,12 +78,16 @@ void FailOn(const std::string& diff, std::string_view program, const char* path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const zarvel::test::TempDir dir(zarvel::test::TempDir::kMemory);  // once per process
   const std::string_view program(reinterpret_cast<const char*>(data), size);
-  FailOn(zarvel::test::CompareEngineWithModel(dir.Path(), program), program, "mapped engine");
+  FailOn(zarvel::test::CompareEngineWithModel(dir.Path(), program), program,
+         "mapped engine and model");
   FailOn(zarvel::test::CompareStreamWithModel(program, {1}, 4096), program,
-         "stream, 1-byte blocks");
+         "stream (1-byte blocks) and model");
   const std::vector<std::size_t> pieces = PiecesFor(program);
-  FailOn(zarvel::test::CompareStreamWithModel(program, pieces, 4096), program, "stream, pieces");
+  FailOn(zarvel::test::CompareStreamWithModel(program, pieces, 4096), program,
+         "stream (pieces) and model");
   FailOn(zarvel::test::CheckDiffAppliesToConversion(program, pieces, 1 + pieces[0] % 64), program,
-         "diff, pieces");
+         "diff (pieces) and model");
+  FailOn(CompareChecksReadWholeAndByByte(program), program,
+         "the checks read whole and a byte at a time");
   return 0;
 }
