@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,8 +22,6 @@
 
 #include "diff_check.h"
 #include "engine_model_check.h"
-#include "stream_analyse.h"
-#include "stream_io.h"
 #include "stream_model_check.h"
 #include "test_support.h"
 
@@ -44,31 +43,19 @@ void FailOn(const std::string& diff, std::string_view program, const char* what)
   std::abort();
 }
 
-// The checks of the program read in blocks of `blockSize`.
-zarvel::LiftChecks ChecksOf(std::string_view program, std::size_t blockSize) {
-  zarvel::StreamAnalyseOptions options;
-  options.wantChecks = true;
-  options.blockSize = blockSize;
-  zarvel::StreamAnalysis result;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
-  if (!zarvel::StreamAnalyse(zarvel::ReadFromMemory(bytes, program.size()), options, &result)) {
-    std::abort();
-  }
-  return result.checks;
-}
-
 // Read whole, the check passes runs of plain lines by its shortcuts; read a
 // byte at a time, they have almost never a whole line to pass, and the lines
 // are read word by word. Each lift must get the same kind.
 std::string CompareChecksReadWholeAndByByte(std::string_view program) {
-  const zarvel::LiftChecks whole = ChecksOf(program, 1 << 16);
-  const zarvel::LiftChecks byByte = ChecksOf(program, 1);
-  if (whole == byByte) return {};
+  const std::optional<zarvel::LiftChecks> whole = zarvel::test::ChecksIn(program, 1 << 16);
+  const std::optional<zarvel::LiftChecks> byByte = zarvel::test::ChecksIn(program, 1);
+  if (!whole || !byByte) std::abort();
+  if (*whole == *byByte) return {};
   std::ostringstream text;
   text << "read whole: ";
-  zarvel::PrintTo(whole, &text);
+  zarvel::PrintTo(*whole, &text);
   text << "\nread a byte at a time: ";
-  zarvel::PrintTo(byByte, &text);
+  zarvel::PrintTo(*byByte, &text);
   text << "\n";
   return text.str();
 }

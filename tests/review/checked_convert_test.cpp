@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "engine_model_check.h"
 #include "nc_program_generator.h"
 #include "risky_lifts.h"
-#include "stream_analyse.h"
 #include "stream_convert.h"
 #include "test_support.h"
 
@@ -33,11 +33,9 @@ WriteFn AppendTo(std::string* output) {
 }
 
 LiftChecks ChecksOf(const std::string& program) {
-  StreamAnalyseOptions options;
-  options.wantChecks = true;
-  StreamAnalysis result;
-  EXPECT_TRUE(StreamAnalyse(ReadFromMemory(Bytes(program), program.size()), options, &result));
-  return result.checks;
+  std::optional<LiftChecks> checks = test::ChecksIn(program);
+  EXPECT_TRUE(checks.has_value());
+  return checks.value_or(LiftChecks());
 }
 
 // The conversion told the risky lifts beforehand.

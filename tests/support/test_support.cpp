@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "risky_lifts.h"
 #include "stream_analyse.h"
@@ -76,14 +77,18 @@ std::string TwoLiftProgram() {
   return Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
 }
 
-std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program) {
+std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize) {
   StreamAnalyseOptions options;
   options.wantChecks = true;
-  StreamAnalysis checked;
-  StreamAnalyse(
-      ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()),
-      options, &checked);
-  return RiskyOrdinals(checked.checks);
+  options.blockSize = blockSize;
+  StreamAnalysis result;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
+  if (!StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result)) return std::nullopt;
+  return std::move(result.checks);
+}
+
+std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program) {
+  return RiskyOrdinals(ChecksIn(program).value_or(LiftChecks()));
 }
 
 std::string TwoLiftProgramConverted() {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lift_checks.h"
+#include "stream_io.h"
 
 namespace zarvel {
 
@@ -44,6 +47,10 @@ std::string Crlf(const std::vector<std::string>& lines);
 // converting it gives.
 std::string TwoLiftProgram();
 std::string TwoLiftProgramConverted();
+
+// The checks of `program`'s lifts, read from memory in blocks of
+// `blockSize`; nullopt when the analysis fails.
+std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize = kStreamBlock);
 
 // The 0-based ordinals of the lifts the check calls risky in `program`: the
 // lifts a default conversion keeps.
