@@ -7,7 +7,10 @@
 // that the second would otherwise do, share() says whether to do it: true
 // while the second stage has kShareWhenWaiting messages waiting or more
 // (the first stage is ahead, so it takes on more), and always when the
-// stages take turns. With threads, the first runs on a thread of its own
+// stages take turns. Such work that needs nothing of the slices before it
+// may go to share.helpers instead, where there are any (HelperPool, with up
+// to `helpers` threads, started only when the stages run side by side): its
+// value is then Pending in the message. With threads, the first runs on a thread of its own
 // while the second takes what it made before, so that the two stages of a
 // slow reading run side by side; up to kPipelineBlocks blocks are in
 // flight, and a block's bytes stay as they were until every message of it
@@ -26,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "helper_pool.h"
+#include "spin_wait.h"
 #include "stream_io.h"
 #include "worker_thread.h"
 
@@ -54,6 +59,25 @@ inline constexpr std::size_t kPipelineSlice = 64 << 10;
 // work the second could do.
 inline constexpr std::uint64_t kShareWhenWaiting = 2;
 
+// What the first stage may take on of the second's work: now() says whether
+// to do it itself; `helpers` (null without any) take the work that needs
+// nothing of the slices before it.
+template <typename Now>
+struct StageShare {
+  Now now;
+#ifdef ZARVEL_HAS_THREADS
+  HelperPool* helpers = nullptr;
+#endif
+  bool operator()() const {
+    return now();
+  }
+};
+
+template <typename Now>
+StageShare<Now> ShareBy(Now now) {
+  return StageShare<Now>{std::move(now)};
+}
+
 // Calls take(slice, size) for each slice of at most kPipelineSlice bytes of
 // [data, data + size).
 template <typename Take>
@@ -68,29 +92,31 @@ void ForEachSlice(const unsigned char* data, std::size_t size, Take&& take) {
 
 namespace pipeline_detail {
 
+// What a read of a block gave.
+struct BlockRead {
+  bool ok = true;
+  std::size_t got = 0;
+};
+
+// Reads the next bytes into `block`, made of `size` bytes the first time.
+inline BlockRead ReadBlock(const ReadFn& read, std::vector<unsigned char>& block,
+                           std::size_t size) {
+  if (block.empty()) block.resize(size);
+  BlockRead result;
+  result.ok = read(block.data(), block.size(), &result.got);
+  return result;
+}
+
 #ifdef ZARVEL_HAS_THREADS
 // What the two stages share: the messages made and not yet taken (a block's
 // end as a message of none), how many blocks the second stage is done with,
 // and how the first ended.
-// A moment's wait without giving up the processor.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Waits until ready() a little without sleeping, before the caller sleeps:
-// the other stage is usually microseconds away, and a processor that slept
-// (in a virtual machine above all) takes long to wake.
-template <typename Ready>
-void SpinUntil(Ready ready) {
-  constexpr int kSpins = 4000;  // some tens of microseconds
-  for (int i = 0; i < kSpins && !ready(); ++i) CpuRelax();
-}
-
 template <typename Message>
 class Queue {
  public:
+  // With `blocks` blocks in flight at most.
+  explicit Queue(std::size_t blocks) : m_blocks(blocks) {}
+
   void Push(std::optional<Message> message) {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
@@ -124,11 +150,15 @@ class Queue {
   }
   // Waits until block number `block` may be read into; false once stopped.
   bool WaitForBlock(std::uint64_t block) {
-    const auto free = [&] { return m_stopped || block - m_released < kPipelineBlocks; };
+    const auto free = [&] { return BlockFree(block); };
     SpinUntil(free);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, free);
     return !m_stopped;
+  }
+  // Whether block number `block` may be read into now (or it is stopped).
+  bool BlockFree(std::uint64_t block) const {
+    return m_stopped.load() || block - m_released.load() < m_blocks;
   }
   void End(bool readFailed) {
     {
@@ -151,6 +181,7 @@ class Queue {
   }
 
  private:
+  const std::size_t m_blocks;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::optional<Message>> m_items;
@@ -172,7 +203,7 @@ bool TakeInTurn(const unsigned char* block, std::size_t size, Produce& produce, 
   bool stopped = false;
   produce(
       block, size, [&](Message&& message) { stopped = stopped || !consume(message); },
-      [] { return true; });
+      ShareBy([] { return true; }));
   return !stopped;
 }
 
@@ -188,13 +219,14 @@ bool RunInTurn(std::vector<unsigned char>& buffer, const ReadFn& read, std::uint
 }  // namespace pipeline_detail
 
 template <typename Message, typename Produce, typename Consume>
-bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* bytesRead,
-                      Produce&& produce, Consume&& consume) {
+bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::size_t helpers,
+                      std::uint64_t* bytesRead, Produce&& produce, Consume&& consume) {
 #ifdef ZARVEL_HAS_THREADS
   const std::size_t size = std::clamp<std::size_t>(blockSize, 1, kPipelineBlock);
   // A block's memory is made on the thread that first reads into it, once:
-  // the first here, the others on the worker, while this thread goes on.
-  std::vector<std::vector<unsigned char>> blocks(kPipelineBlocks);
+  // the first here, the others on the worker (or a helper), while this
+  // thread goes on. One more is in flight where helpers read ahead (below).
+  std::vector<std::vector<unsigned char>> blocks(kPipelineBlocks + 1);
   blocks[0].resize(size);
   // The first block is read here: a program that it holds whole is taken in
   // turn, with no thread started for it.
@@ -208,22 +240,43 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
            pipeline_detail::RunInTurn<Message>(blocks[0], read, bytesRead, produce, consume);
   };
   if (firstGot < size) return inTurn();
-  pipeline_detail::Queue<Message> queue;
+  // Declared after the blocks, so that it ends before them: the work of its
+  // helpers reads them.
+  HelperPool pool(helpers == kDefaultHelpers ? DefaultPipelineHelpers() : helpers);
+  const std::size_t inFlight = pool.Size() != 0 ? kPipelineBlocks + 1 : kPipelineBlocks;
+  pipeline_detail::Queue<Message> queue(inFlight);
   std::uint64_t readByWorker = 0;
+  auto share = ShareBy([&queue] { return queue.Waiting() >= kShareWhenWaiting; });
+  if (pool.Size() != 0) share.helpers = &pool;
   const auto first = [&] {
+    std::optional<Pending<pipeline_detail::BlockRead>> ahead;  // the next block's read
     for (std::uint64_t n = 0; queue.WaitForBlock(n); ++n) {
-      std::vector<unsigned char>& block = blocks[n % kPipelineBlocks];
-      if (block.empty()) block.resize(size);
-      std::size_t got = firstGot;  // the first block is read already
-      const bool readOk = n == 0 || read(block.data(), block.size(), &got);
-      if (!readOk || got == 0) {
-        queue.End(!readOk);
+      std::vector<unsigned char>& block = blocks[n % inFlight];
+      pipeline_detail::BlockRead got{true, firstGot};  // the first block is read already
+      if (ahead) {
+        got = ahead->Take();
+        ahead.reset();
+      } else if (n != 0) {
+        got = pipeline_detail::ReadBlock(read, block, size);
+      }
+      if (!got.ok || got.got == 0) {
+        queue.End(!got.ok);
         return;
       }
-      if (n != 0) readByWorker += got;
+      if (n != 0) readByWorker += got.got;
+      // A helper reads the next block while this one is scanned, where its
+      // memory is free by then, before any other work it has; the reads
+      // still come one after another.
+      if (pool.Size() != 0 && queue.BlockFree(n + 1)) {
+        ahead = pool.Later<pipeline_detail::BlockRead>(
+            [&read, &next = blocks[(n + 1) % inFlight], size] {
+              return pipeline_detail::ReadBlock(read, next, size);
+            },
+            true);
+      }
       produce(
-          block.data(), got, [&queue](Message&& message) { queue.Push(std::move(message)); },
-          [&queue] { return queue.Waiting() >= kShareWhenWaiting; });
+          block.data(), got.got, [&queue](Message&& message) { queue.Push(std::move(message)); },
+          share);
       queue.Push(std::nullopt);  // the block's end
     }
   };
@@ -243,6 +296,7 @@ bool RunSlicePipeline(const ReadFn& read, std::size_t blockSize, std::uint64_t* 
   *bytesRead += readByWorker;
   return stopped || !queue.ReadFailed();
 #else
+  (void)helpers;
   std::vector<unsigned char> buffer(std::max<std::size_t>(blockSize, 1));
   return pipeline_detail::RunInTurn<Message>(buffer, read, bytesRead, produce, consume);
 #endif

@@ -40,7 +40,7 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   // The second stage, a slice at a time. False when a write failed.
   bool Follow(ScannedSlice& slice) {
     slice.events.ReplayTo(this);
-    m_checker.AddPlainRuns(std::move(slice.runs));
+    m_checker.AddPlainRuns(slice.runs.Take());
     m_checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
     if (m_compactor) {
       const StreamPos undecided = m_checker.Undecided();
@@ -119,7 +119,7 @@ bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConver
   CheckedConverter converter(write, options, waitLimit, &result->checks);
   std::uint64_t bytesRead = 0;
   const bool readOk = RunSlicePipeline<ScannedSlice>(
-      read, options.blockSize, &bytesRead,
+      read, options.blockSize, options.helpers, &bytesRead,
       [&converter](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
         converter.Scan(block, size, emit, share);
       },

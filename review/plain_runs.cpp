@@ -28,19 +28,20 @@ void PlainRunBatch::Add(const PlainRun& run) {
 PlainRun PlainRunBatch::Run(std::size_t index) const {
   const Packed& run = m_runs[index];
   return {Unpack(run.begin), Unpack(run.end),        Unpack(run.lastZ),
-          Unpack(run.lastG), Unpack(run.lastLetter), run.endLine};
+          Unpack(run.lastG), Unpack(run.lastLetter), m_firstLine + run.endLine};
 }
 
-PlainRunBatch PlainRunFinder::Find(const unsigned char* data, std::size_t size, StreamPos offset,
-                                   const std::vector<StreamPos>& lifts) {
+PlainRunBatch FindPlainRuns(const unsigned char* data, std::size_t size, StreamPos offset,
+                            bool atLineStart, const std::vector<StreamPos>& lifts) {
   PlainRunBatch runs(offset);
   runs.Reserve(size / 128 + 1);  // a run between two lifts, a lift every hundred bytes or more
   const unsigned char* const end = data + size;
   const unsigned char* p = data;
-  if (!m_atLineStart) {  // the line the last slice ended in ends here
+  std::uint32_t lines = 0;  // the LFs before p
+  if (!atLineStart) {       // the line the last slice ended in ends here
     const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', size));
     if (lf == nullptr) return runs;
-    ++m_line;
+    ++lines;
     p = lf + 1;
   }
   auto nextLift = std::lower_bound(lifts.begin(), lifts.end(), PosOf(p, data, offset));
@@ -51,31 +52,33 @@ PlainRunBatch PlainRunFinder::Find(const unsigned char* data, std::size_t size, 
         liftAt < offset + size ? data + (liftAt - offset) : end;  // lines before the lift
     const PlainLines run = limit > p ? ScanPlainLines(p, limit, end) : PlainLines();
     if (run.bytes != 0) {
-      m_line += run.lines;
+      lines += run.lines;
       runs.Add({PosOf(p, data, offset), PosOf(p + run.bytes, data, offset),
                 PosOf(run.lastZ, data, offset), PosOf(run.lastG, data, offset),
-                PosOf(run.lastLetter, data, offset), m_line});
+                PosOf(run.lastLetter, data, offset), lines});
       p += run.bytes;
       continue;
     }
     // A line that is not plain, holds a lift's start or is too near the end.
     const auto* lf =
         static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (lf == nullptr) break;
-    ++m_line;
+    if (lf == nullptr) break;  // the rest holds no LF
+    ++lines;
     p = lf + 1;
   }
-  m_atLineStart = p == end;
+  runs.SetLines(lines);
   return runs;
 }
 
-void PlainRunFinder::Skip(const unsigned char* data, std::size_t size) {
-  if (size == 0) return;
-  m_line += static_cast<std::uint32_t>(CountByte(data, data + size, '\n'));
-  m_atLineStart = data[size - 1] == '\n';
+PlainRunBatch CountedSlice(const unsigned char* data, std::size_t size) {
+  PlainRunBatch counted;
+  counted.SetLines(static_cast<std::uint32_t>(CountByte(data, data + size, '\n')));
+  return counted;
 }
 
 void PlainRunQueue::Add(PlainRunBatch&& batch) {
+  batch.NumberFrom(m_line);
+  m_line += batch.Lines();
   if (batch.Size() != 0) m_batches.push_back(std::move(batch));
 }
 

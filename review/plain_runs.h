@@ -1,9 +1,11 @@
 #pragma once
 
 // The runs of plain lines (plain_lines.h) of a program, found a slice at a
-// time ahead of the lift check, on the thread that scans: the check then
-// passes a run, or what is left of one, without reading its bytes again.
-// Lines are counted by LF from 1, as the check counts them.
+// time ahead of the lift check, on the thread that scans or on its helpers:
+// the check then passes a run, or what is left of one, without reading its
+// bytes again. Lines are counted by LF from 1, as the check counts them; a
+// slice's runs are found with no knowledge of the slices before it but
+// whether it starts a line, and numbered as they reach the check.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +28,17 @@ struct PlainRun {
 };
 
 // The runs of one slice, 24 bytes each (their positions from the slice's
-// start), since they pass from one thread to another.
+// start, their lines from its first), since they pass from one thread to
+// another; and the LFs of the slice, runs or none.
 class PlainRunBatch {
  public:
   explicit PlainRunBatch(StreamPos base = 0) : m_base(base) {}
+  // A run whose `endLine` counts the slice's LFs before its end.
   void Add(const PlainRun& run);
+  void SetLines(std::uint32_t lines) { m_lines = lines; }
+  std::uint32_t Lines() const { return m_lines; }
+  // The number of the line the slice starts in: the runs' lines follow.
+  void NumberFrom(std::uint32_t firstLine) { m_firstLine = firstLine; }
   std::size_t Size() const { return m_runs.size(); }
   PlainRun Run(std::size_t index) const;
   StreamPos End(std::size_t index) const { return Unpack(m_runs[index].end); }  // Run(index).end
@@ -47,28 +55,24 @@ class PlainRunBatch {
   StreamPos Unpack(std::uint32_t at) const { return at == kNone ? kNoPos : m_base + at; }
 
   StreamPos m_base;
+  std::uint32_t m_lines = 0;
+  std::uint32_t m_firstLine = 0;
   std::vector<Packed> m_runs;
 };
 
-class PlainRunFinder {
- public:
-  // The runs of the slice [data, data + size) at `offset` (slices in order,
-  // without gaps, each under 4 GiB) whose lines all end in it, none of them
-  // holding the start of a lift in `lifts` (ascending, those the scanner
-  // reported up to now).
-  PlainRunBatch Find(const unsigned char* data, std::size_t size, StreamPos offset,
-                     const std::vector<StreamPos>& lifts);
-  // Passes the next slice without looking for runs in it.
-  void Skip(const unsigned char* data, std::size_t size);
-
- private:
-  std::uint32_t m_line = 1;   // of the line that starts at m_lineStart
-  bool m_atLineStart = true;  // the last slice ended with an LF (or none came yet)
-};
+// The runs of the slice [data, data + size) at `offset` (under 4 GiB) whose
+// lines all end in it, none of them holding the start of a lift in `lifts`
+// (ascending, those the scanner reported up to now); `atLineStart`: the
+// slice starts a line (the one before ended with an LF, or it is the first).
+PlainRunBatch FindPlainRuns(const unsigned char* data, std::size_t size, StreamPos offset,
+                            bool atLineStart, const std::vector<StreamPos>& lifts);
+// A slice passed without a look for runs: its LFs alone.
+PlainRunBatch CountedSlice(const unsigned char* data, std::size_t size);
 
 // The runs found and not yet passed, for the check.
 class PlainRunQueue {
  public:
+  // The next slice's (slices in order, without gaps): numbers its lines.
   void Add(PlainRunBatch&& batch);
   // The run that holds the line starting at `pos` and ends at or before
   // `limit`; false when there is none.
@@ -76,7 +80,8 @@ class PlainRunQueue {
 
  private:
   std::deque<PlainRunBatch> m_batches;
-  std::size_t m_next = 0;  // in the first batch
+  std::size_t m_next = 0;    // in the first batch
+  std::uint32_t m_line = 1;  // the line the next slice starts in
 };
 
 }  // namespace zarvel

@@ -3,13 +3,15 @@
 // The first stage of a reading in two stages (RunSlicePipeline) for the
 // lift check and the conversions that follow the scanner: it scans each
 // slice and passes on what the scanner reported, where it stood, and, for a
-// check, the runs of plain lines it found ahead, in the slices where the
-// pipeline asks it to share the check's work (the check reads the others'
-// plain lines itself, to the same result).
+// check, the runs of plain lines found ahead: by the pipeline's helpers in
+// every slice where there are helpers, else by the first stage in the
+// slices where the pipeline asks it to share the check's work (the check
+// reads the others' plain lines itself, to the same result).
 
 #include <cstddef>
 #include <vector>
 
+#include "helper_pool.h"
 #include "nc_scanner.h"
 #include "plain_runs.h"
 #include "scan_events.h"
@@ -21,9 +23,11 @@ struct ScannedSlice {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   StreamPos offset = 0;
-  ScanEvents events;   // what the scanner reported while it took the slice
-  ScanProgress scan;   // where it stood after
-  PlainRunBatch runs;  // the plain lines found ahead, for a check
+  ScanEvents events;  // what the scanner reported while it took the slice
+  ScanProgress scan;  // where it stood after
+  // The plain lines found ahead, for a check. The second stage takes them
+  // before the slice's bytes may go (a helper may still be reading them).
+  Pending<PlainRunBatch> runs;
 };
 
 // Aligned so that no state of the second stage (the check beside it in a
@@ -34,41 +38,59 @@ class alignas(kStageAlignment) SliceScanner {
       : m_scanner(options, &m_events), m_findPlainRuns(findPlainRuns) {}
 
   // Scans the block a slice at a time, emit(ScannedSlice&&) after each;
-  // finds the runs of plain lines of a slice where share() says so.
+  // the runs of plain lines of a slice go to the helpers (StageShare), or
+  // are found here where share() says so.
   template <typename Emit, typename Share>
-  void Scan(const unsigned char* block, std::size_t size, Emit&& emit, Share&& share) {
+  void Scan(const unsigned char* block, std::size_t size, Emit&& emit, const Share& share) {
     ForEachSlice(block, size, [&](const unsigned char* slice, std::size_t bytes) {
       const StreamPos offset = m_scanner.Scanned();
       m_scanner.Feed(slice, bytes);
-      emit(Take(slice, bytes, offset, share()));
+      ScannedSlice scanned = Take(slice, bytes, offset);
+      if (m_findPlainRuns) scanned.runs = Runs(scanned, share);
+      emit(std::move(scanned));
     });
   }
 
   // After the reading: the end of the program, as a last slice of no bytes.
   ScannedSlice Finish() {
     m_scanner.Finish();
-    return Take(nullptr, 0, m_scanner.Scanned(), false);
+    return Take(nullptr, 0, m_scanner.Scanned());
   }
 
   // Once the first stage has ended.
   const NcScanner& Scanner() const { return m_scanner; }
 
  private:
-  ScannedSlice Take(const unsigned char* data, std::size_t size, StreamPos offset, bool findRuns) {
-    ScannedSlice slice{data,           size, offset, std::move(m_events), m_scanner.Progress(),
-                       PlainRunBatch()};
+  ScannedSlice Take(const unsigned char* data, std::size_t size, StreamPos offset) {
+    ScannedSlice slice{data, size, offset, std::move(m_events), m_scanner.Progress(), {}};
     m_events = ScanEvents();
-    if (m_findPlainRuns && findRuns)
-      slice.runs = m_runs.Find(data, size, offset, slice.events.Lifts());
-    else if (m_findPlainRuns)
-      m_runs.Skip(data, size);
     return slice;
+  }
+
+  template <typename Share>
+  Pending<PlainRunBatch> Runs(const ScannedSlice& slice, const Share& share) {
+    const bool atLineStart = m_atLineStart;
+    m_atLineStart = slice.size == 0 || slice.data[slice.size - 1] == '\n';
+#ifdef ZARVEL_HAS_THREADS
+    if (share.helpers != nullptr) {
+      return share.helpers->template Later<PlainRunBatch>([data = slice.data, size = slice.size,
+                                                           offset = slice.offset, atLineStart,
+                                                           lifts = slice.events.Lifts()] {
+        return FindPlainRuns(data, size, offset, atLineStart, lifts);
+      });
+    }
+#endif
+    if (share()) {
+      return Pending<PlainRunBatch>(
+          FindPlainRuns(slice.data, slice.size, slice.offset, atLineStart, slice.events.Lifts()));
+    }
+    return Pending<PlainRunBatch>(CountedSlice(slice.data, slice.size));
   }
 
   ScanEvents m_events;
   NcScanner m_scanner;
   bool m_findPlainRuns;
-  PlainRunFinder m_runs;
+  bool m_atLineStart = true;  // the last slice ended with an LF (or none came yet)
 };
 
 }  // namespace zarvel

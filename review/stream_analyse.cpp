@@ -63,13 +63,13 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
     if (sink != nullptr) slice.events.ReplayTo(sink);
     if (countLines) lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
     if (options.wantChecks) {
-      checker.AddPlainRuns(std::move(slice.runs));
+      checker.AddPlainRuns(slice.runs.Take());
       checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
     }
     return true;
   };
   const bool readOk = RunSlicePipeline<ScannedSlice>(
-      read, options.blockSize, &result->bytesRead,
+      read, options.blockSize, options.helpers, &result->bytesRead,
       [&scanner](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
         scanner.Scan(block, size, emit, share);
       },

@@ -18,6 +18,7 @@ struct StreamAnalyseOptions {
   bool wantLiftLines = false;  // the 1-based line (lines counted by LF) of each lift
   bool wantChecks = false;     // what removing each lift leaves (LiftChecker)
   std::size_t blockSize = kStreamBlock;
+  std::size_t helpers = kDefaultHelpers;  // the threads that help a check (HelperPool)
 };
 
 struct StreamAnalysis {

@@ -1,7 +1,9 @@
 // The runs of plain lines the scanning stage finds ahead of the check, slice
 // by slice: each starts a line and ends after an LF, holds no lift's start,
 // knows the number of the line after it and the last Z, G and word in it,
-// whatever the slices and whichever of them were passed without a look. The check's use of them is
+// whatever the slices and whichever of them were passed without a look; each
+// slice's runs are found knowing only whether it starts a line, and
+// numbered from the LFs of the slices before it. The check's use of them is
 // checked against the reading without them in lift_check_test (every block size).
 
 #include <gtest/gtest.h>
@@ -49,15 +51,23 @@ StreamPos LastOf(const std::string& text, StreamPos begin, StreamPos end, Is is)
 std::size_t CheckRuns(const std::string& program, std::size_t slice, std::size_t skip) {
   const std::vector<StreamPos> lifts = LiftsOf(program);
   const auto* data = reinterpret_cast<const unsigned char*>(program.data());
-  PlainRunFinder finder;
   std::size_t held = 0;
+  std::uint32_t line = 1;  // the line the slice starts in, as the check's queue numbers them
   for (std::size_t offset = 0; offset < program.size(); offset += slice) {
     const std::size_t size = std::min(slice, program.size() - offset);
+    const auto slicedLines = std::count(data + offset, data + offset + size, '\n');
     if (skip != 0 && offset / slice % skip == skip - 1) {
-      finder.Skip(data + offset, size);
+      const PlainRunBatch counted = CountedSlice(data + offset, size);
+      EXPECT_EQ(counted.Size(), 0u);
+      EXPECT_EQ(counted.Lines(), static_cast<std::uint32_t>(slicedLines));
+      line += counted.Lines();
       continue;
     }
-    const PlainRunBatch batch = finder.Find(data + offset, size, offset, lifts);
+    const bool atLineStart = offset == 0 || program[offset - 1] == '\n';
+    PlainRunBatch batch = FindPlainRuns(data + offset, size, offset, atLineStart, lifts);
+    EXPECT_EQ(batch.Lines(), static_cast<std::uint32_t>(slicedLines));
+    batch.NumberFrom(line);
+    line += batch.Lines();
     for (std::size_t i = 0; i < batch.Size(); ++i) {
       const PlainRun run = batch.Run(i);
       const std::string shown = test::Printable(program.substr(run.begin, run.end - run.begin));

@@ -1,0 +1,90 @@
+#include "helper_pool.h"
+
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace zarvel {
+namespace {
+
+// The processors this process may run on.
+std::size_t UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+#ifdef ZARVEL_HAS_THREADS
+  return std::thread::hardware_concurrency();
+#else
+  return 1;
+#endif
+}
+
+}  // namespace
+
+std::size_t DefaultPipelineHelpers() {
+#ifdef ZARVEL_HAS_THREADS
+  const std::size_t processors = UsableProcessors();
+  return processors > 2 ? std::min(processors - 2, kMaxPipelineHelpers) : 0;
+#else
+  return 0;
+#endif
+}
+
+#ifdef ZARVEL_HAS_THREADS
+
+HelperPool::HelperPool(std::size_t threads) {
+  m_threads.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    std::thread thread;
+    if (!StartWorker([this] { Help(); }, &thread)) break;
+    m_threads.push_back(std::move(thread));
+  }
+}
+
+HelperPool::~HelperPool() {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_ending = true;
+    m_work.clear();
+  }
+  m_handed.notify_all();
+  for (std::thread& thread : m_threads) thread.join();
+}
+
+void HelperPool::Hand(std::function<void()> work, bool first) {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (first) {
+      m_work.push_front(std::move(work));
+    } else {
+      m_work.push_back(std::move(work));
+    }
+  }
+  m_handed.notify_one();
+}
+
+// A helper sleeps while it has nothing to do, without spinning first: a
+// processor that spins slows the stages beside it down (on a virtual
+// machine, the two may be one core of the host).
+void HelperPool::Help() {
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_handed.wait(lock, [this] { return m_ending || !m_work.empty(); });
+      if (m_ending) return;
+      work = std::move(m_work.front());
+      m_work.pop_front();
+    }
+    work();
+  }
+}
+
+#endif  // ZARVEL_HAS_THREADS
+
+}  // namespace zarvel
