@@ -8,7 +8,8 @@
 // The diff of the conversion (StreamDiff, read in those pieces through
 // blocks of a size drawn from the input), applied by the tests' own applier,
 // must give the model's conversion, and nothing when there is none. Each
-// lift's check must be the same read whole as read a byte at a time.
+// lift's check must be the same read whole, read a byte at a time, and read
+// in small blocks with helper threads beside the two stages.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,17 +46,21 @@ void FailOn(const std::string& diff, std::string_view program, const char* what)
 
 // Read whole, the check passes runs of plain lines by its shortcuts; read a
 // byte at a time, they have almost never a whole line to pass, and the lines
-// are read word by word. Each lift must get the same kind.
-std::string CompareChecksReadWholeAndByByte(std::string_view program) {
+// are read word by word; read in small blocks with helpers, the helpers find
+// the runs of every slice. Each lift must get the same kind.
+std::string CompareChecksReadWholeAndByByte(std::string_view program, std::size_t block) {
   const std::optional<zarvel::LiftChecks> whole = zarvel::test::ChecksIn(program, 1 << 16);
   const std::optional<zarvel::LiftChecks> byByte = zarvel::test::ChecksIn(program, 1);
-  if (!whole || !byByte) std::abort();
-  if (*whole == *byByte) return {};
+  const std::optional<zarvel::LiftChecks> helped = zarvel::test::ChecksIn(program, block, 2);
+  if (!whole || !byByte || !helped) std::abort();
+  if (*whole == *byByte && *whole == *helped) return {};
   std::ostringstream text;
   text << "read whole: ";
   zarvel::PrintTo(*whole, &text);
   text << "\nread a byte at a time: ";
   zarvel::PrintTo(*byByte, &text);
+  text << "\nread in blocks of " << block << " with helpers: ";
+  zarvel::PrintTo(*helped, &text);
   text << "\n";
   return text.str();
 }
@@ -74,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          "stream (pieces) and model");
   FailOn(zarvel::test::CheckDiffAppliesToConversion(program, pieces, 1 + pieces[0] % 64), program,
          "diff (pieces) and model");
-  FailOn(CompareChecksReadWholeAndByByte(program), program,
-         "the checks read whole and a byte at a time");
+  FailOn(CompareChecksReadWholeAndByByte(program, pieces[0]), program,
+         "the checks read whole, a byte at a time and with helpers");
   return 0;
 }

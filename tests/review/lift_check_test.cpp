@@ -21,11 +21,13 @@ namespace {
 
 using test::Crlf;
 
-StreamAnalysis Analyse(const std::string& program, std::size_t blockSize = kStreamBlock) {
+StreamAnalysis Analyse(const std::string& program, std::size_t blockSize = kStreamBlock,
+                       std::size_t helpers = kDefaultHelpers) {
   StreamAnalyseOptions options;
   options.wantLiftLines = true;
   options.wantChecks = true;
   options.blockSize = blockSize;
+  options.helpers = helpers;
   StreamAnalysis result;
   const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
   EXPECT_TRUE(StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result));
@@ -245,7 +247,10 @@ TEST(LiftCheck, EachLiftOnItsLine) {
 
 // The same checks whatever the blocks the program is read in: over the seed
 // corpus and generated programs, each lift checked once, on its line.
-TEST(LiftCheck, TheSameForEveryBlockSize) {
+// The blocks decide where the slices fall and whether the stages run side by
+// side; the helpers, whether the runs of plain lines are found for every
+// slice, on other threads, or by the stages as they keep up.
+TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpers) {
   std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   ASSERT_FALSE(programs.empty());
   test::Random random(20250301);
@@ -259,8 +264,10 @@ TEST(LiftCheck, TheSameForEveryBlockSize) {
     risky += CountRisky(whole.checks);
     plain += whole.checks.size() - CountRisky(whole.checks);
     for (std::size_t block : {1, 7, 4096}) {
-      ASSERT_EQ(Analyse(program, block).checks, whole.checks)
-          << test::Printable(program) << "\nblocks of " << block;
+      for (std::size_t helpers : {0, 2}) {
+        ASSERT_EQ(Analyse(program, block, helpers).checks, whole.checks)
+            << test::Printable(program) << "\nblocks of " << block << ", " << helpers << " helpers";
+      }
     }
   }
   EXPECT_GT(risky, 0u);  // the programs hold lifts of both sorts
