@@ -51,7 +51,7 @@ class LiftChecker final : public ScanSink {
   }
   void OnToolRun(StreamPos, StreamPos) override {}
 
-  // The runs of plain lines found ahead in the next block (PlainRunFinder):
+  // The runs of plain lines found ahead in the next block (FindPlainRuns):
   // those the check passes without reading them again.
   void AddPlainRuns(PlainRunBatch&& runs) { m_plainRuns.Add(std::move(runs)); }
 
