@@ -7,6 +7,9 @@
 #endif
 
 namespace zarvel {
+
+#ifdef ZARVEL_HAS_THREADS
+
 namespace {
 
 // The processors this process may run on.
@@ -14,28 +17,19 @@ std::size_t UsableProcessors() {
 #if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0)
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
     return static_cast<std::size_t>(CPU_COUNT(&set));
+  }
 #endif
-#ifdef ZARVEL_HAS_THREADS
   return std::thread::hardware_concurrency();
-#else
-  return 1;
-#endif
 }
 
 }  // namespace
 
 std::size_t DefaultPipelineHelpers() {
-#ifdef ZARVEL_HAS_THREADS
   const std::size_t processors = UsableProcessors();
   return processors > 2 ? std::min(processors - 2, kMaxPipelineHelpers) : 0;
-#else
-  return 0;
-#endif
 }
-
-#ifdef ZARVEL_HAS_THREADS
 
 HelperPool::HelperPool(std::size_t threads) {
   m_threads.reserve(threads);
@@ -83,6 +77,12 @@ void HelperPool::Help() {
     }
     work();
   }
+}
+
+#else
+
+std::size_t DefaultPipelineHelpers() {
+  return 0;
 }
 
 #endif  // ZARVEL_HAS_THREADS
