@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "helper_pool.h"
-#include "slice_pipeline.h"
 #include "nc_program_generator.h"
+#include "slice_pipeline.h"
 
 namespace zarvel {
 namespace {
