@@ -58,6 +58,7 @@ void HelperPool::Hand(std::function<void()> work, bool first) {
     } else {
       m_work.push_back(std::move(work));
     }
+    m_waiting.store(m_work.size(), std::memory_order_relaxed);
   }
   m_handed.notify_one();
 }
@@ -74,6 +75,7 @@ void HelperPool::Help() {
       if (m_ending) return;
       work = std::move(m_work.front());
       m_work.pop_front();
+      m_waiting.store(m_work.size(), std::memory_order_relaxed);
     }
     work();
   }

@@ -91,6 +91,8 @@ class HelperPool {
   HelperPool& operator=(const HelperPool&) = delete;
 
   std::size_t Size() const { return m_threads.size(); }
+  // The work handed and not yet taken by a helper, read without the lock.
+  std::size_t Waiting() const { return m_waiting.load(std::memory_order_relaxed); }
 
   // make() on a helper; its value, to take when it is needed. Only with
   // Size() != 0. Work handed `first` goes before the work waiting.
@@ -108,6 +110,7 @@ class HelperPool {
   std::mutex m_mutex;
   std::condition_variable m_handed;
   std::deque<std::function<void()>> m_work;
+  std::atomic<std::size_t> m_waiting{0};  // m_work's size
   bool m_ending = false;
   std::vector<std::thread> m_threads;
 };
@@ -117,7 +120,7 @@ class HelperPool {
 // The helpers a reading takes by default where the standard library has
 // threads: the processors this process may use beyond the two of the
 // stages, at most kMaxPipelineHelpers.
-inline constexpr std::size_t kMaxPipelineHelpers = 2;
+inline constexpr std::size_t kMaxPipelineHelpers = 4;
 std::size_t DefaultPipelineHelpers();
 // A number of helpers that asks for DefaultPipelineHelpers().
 inline constexpr std::size_t kDefaultHelpers = static_cast<std::size_t>(-1);

@@ -276,8 +276,13 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
   } else if (!m_waiting || !PlainModes(m_kept)) {
     return 0;
   }
+  // Read ahead where a helper had the time, which gives what reading it
+  // here gives: the same bytes up to an LF before the limit.
   PlainLine line;
-  if (!ReadPlainLine(p, limit, &line)) return 0;
+  const auto room = static_cast<std::size_t>(limit - p);
+  if (!m_plainRuns.NearLiftLineAt(m_walked, p, room, &line) && !ReadPlainLine(p, limit, &line)) {
+    return 0;
+  }
   const Height z = line.z != nullptr ? HeightOf(line.zNumber) : Height();
   if (m_inZLine) {
     if (line.letters != LetterMask("Z")) return 0;

@@ -76,10 +76,54 @@ PlainRunBatch CountedSlice(const unsigned char* data, std::size_t size) {
   return counted;
 }
 
+void AddNearLiftLines(const unsigned char* data, std::size_t size, StreamPos offset,
+                      const std::vector<StreamPos>& lifts, std::size_t liftLength,
+                      PlainRunBatch* batch) {
+  if (liftLength == 0) return;
+  const StreamPos end = offset + size;
+  batch->NearLiftLines().reserve(2 * lifts.size());
+  for (auto lift = std::lower_bound(lifts.begin(), lifts.end(), offset); lift != lifts.end();
+       ++lift) {
+    StreamPos begin = *lift + liftLength - 1;
+    const StreamPos next = lift + 1 != lifts.end() ? std::min(lift[1], end) : end;
+    for (int i = 0; i < 2 && begin < next; ++i) {  // the Z line, then the line after it
+      const unsigned char* p = data + (begin - offset);
+      PlainLine line;
+      if (!ReadPlainLine(p, data + (next - offset), &line)) break;
+      batch->NearLiftLines().push_back(
+          {begin, static_cast<std::uint32_t>(line.bytes), line.letters, line.motion,
+           line.z != nullptr ? static_cast<std::int32_t>(line.z - p) : -1, line.zNumber});
+      begin += line.bytes;
+    }
+  }
+}
+
 void PlainRunQueue::Add(PlainRunBatch&& batch) {
   batch.NumberFrom(m_line);
   m_line += batch.Lines();
+  if (!batch.NearLiftLines().empty()) m_nearLines.push_back(std::move(batch.NearLiftLines()));
   if (batch.Size() != 0) m_batches.push_back(std::move(batch));
+}
+
+bool PlainRunQueue::NearLiftLineAt(StreamPos pos, const unsigned char* p, std::size_t room,
+                                   PlainLine* line) {
+  while (!m_nearLines.empty()) {
+    const std::vector<NearLiftLine>& lines = m_nearLines.front();
+    for (; m_nextNear < lines.size(); ++m_nextNear) {
+      const NearLiftLine& near = lines[m_nextNear];
+      if (near.begin < pos) continue;
+      if (near.begin != pos || near.bytes > room) return false;
+      line->bytes = near.bytes;
+      line->letters = near.letters;
+      line->motion = near.motion;
+      line->z = near.zAt >= 0 ? p + near.zAt : nullptr;
+      line->zNumber = near.zNumber;
+      return true;
+    }
+    m_nearLines.pop_front();
+    m_nextNear = 0;
+  }
+  return false;
 }
 
 bool PlainRunQueue::At(StreamPos pos, StreamPos limit, PlainRun* run) {

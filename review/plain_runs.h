@@ -12,6 +12,7 @@
 #include <deque>
 #include <vector>
 
+#include "plain_lines.h"
 #include "stream_finder.h"
 
 namespace zarvel {
@@ -27,9 +28,22 @@ struct PlainRun {
   std::uint32_t endLine = 0;      // the number of the line that starts at `end`
 };
 
+// A plain line next to a lift (a lift's Z line, or the line after it), read
+// ahead as ReadPlainLine reads it: the check takes it without reading the
+// line again.
+struct NearLiftLine {
+  StreamPos begin = 0;
+  std::uint32_t bytes = 0;    // PlainLine::bytes
+  std::uint32_t letters = 0;  // PlainLine::letters
+  std::int32_t motion = -1;   // PlainLine::motion
+  std::int32_t zAt = -1;      // PlainLine::z, from `begin`; -1 without a Z word
+  GcodeNumber zNumber;        // PlainLine::zNumber
+};
+
 // The runs of one slice, 24 bytes each (their positions from the slice's
 // start, their lines from its first), since they pass from one thread to
-// another; and the LFs of the slice, runs or none.
+// another; the LFs of the slice, runs or none; and the plain lines next to
+// its lifts, where they were read ahead.
 class PlainRunBatch {
  public:
   explicit PlainRunBatch(StreamPos base = 0) : m_base(base) {}
@@ -43,6 +57,7 @@ class PlainRunBatch {
   PlainRun Run(std::size_t index) const;
   StreamPos End(std::size_t index) const { return Unpack(m_runs[index].end); }  // Run(index).end
   void Reserve(std::size_t runs) { m_runs.reserve(runs); }
+  std::vector<NearLiftLine>& NearLiftLines() { return m_nearLines; }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -58,6 +73,7 @@ class PlainRunBatch {
   std::uint32_t m_lines = 0;
   std::uint32_t m_firstLine = 0;
   std::vector<Packed> m_runs;
+  std::vector<NearLiftLine> m_nearLines;
 };
 
 // The runs of the slice [data, data + size) at `offset` (under 4 GiB) whose
@@ -68,6 +84,14 @@ PlainRunBatch FindPlainRuns(const unsigned char* data, std::size_t size, StreamP
                             bool atLineStart, const std::vector<StreamPos>& lifts);
 // A slice passed without a look for runs: its LFs alone.
 PlainRunBatch CountedSlice(const unsigned char* data, std::size_t size);
+// Adds to `batch` the plain lines next to the lifts in `lifts` (ascending,
+// of `liftLength` bytes, each lift's Z line starting at its last byte) that
+// lie whole in the slice [data, data + size) at `offset`: each lift's Z line
+// and the line after it, where they are plain lines (ReadPlainLine) whose
+// LF comes before the next lift's start.
+void AddNearLiftLines(const unsigned char* data, std::size_t size, StreamPos offset,
+                      const std::vector<StreamPos>& lifts, std::size_t liftLength,
+                      PlainRunBatch* batch);
 
 // The runs found and not yet passed, for the check.
 class PlainRunQueue {
@@ -77,11 +101,17 @@ class PlainRunQueue {
   // The run that holds the line starting at `pos` and ends at or before
   // `limit`; false when there is none.
   bool At(StreamPos pos, StreamPos limit, PlainRun* run);
+  // The plain line next to a lift read ahead at `pos` (its bytes at `p`),
+  // as ReadPlainLine(p, p + room) reads it: false when none was, or when
+  // its LF does not come within `room` bytes. Asked at rising positions.
+  bool NearLiftLineAt(StreamPos pos, const unsigned char* p, std::size_t room, PlainLine* line);
 
  private:
   std::deque<PlainRunBatch> m_batches;
-  std::size_t m_next = 0;    // in the first batch
-  std::uint32_t m_line = 1;  // the line the next slice starts in
+  std::size_t m_next = 0;                             // in the first batch
+  std::uint32_t m_line = 1;                           // the line the next slice starts in
+  std::deque<std::vector<NearLiftLine>> m_nearLines;  // of the slices that have some
+  std::size_t m_nextNear = 0;                         // in the first of them
 };
 
 }  // namespace zarvel

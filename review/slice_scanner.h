@@ -4,9 +4,11 @@
 // lift check and the conversions that follow the scanner: it scans each
 // slice and passes on what the scanner reported, where it stood, and, for a
 // check, the runs of plain lines found ahead: by the pipeline's helpers in
-// every slice where there are helpers, else by the first stage in the
-// slices where the pipeline asks it to share the check's work (the check
-// reads the others' plain lines itself, to the same result).
+// every slice where there are helpers (with the plain lines next to the
+// lifts, while the helpers have no more work waiting than there are of
+// them), else by the first stage in the slices where the pipeline asks it
+// to share the check's work (the check reads the rest itself, to the same
+// result).
 
 #include <cstddef>
 #include <vector>
@@ -73,11 +75,17 @@ class alignas(kStageAlignment) SliceScanner {
     m_atLineStart = slice.size == 0 || slice.data[slice.size - 1] == '\n';
 #ifdef ZARVEL_HAS_THREADS
     if (share.helpers != nullptr) {
-      return share.helpers->template Later<PlainRunBatch>([data = slice.data, size = slice.size,
-                                                           offset = slice.offset, atLineStart,
-                                                           lifts = slice.events.Lifts()] {
-        return FindPlainRuns(data, size, offset, atLineStart, lifts);
-      });
+      HelperPool* const pool = share.helpers;
+      return pool->template Later<PlainRunBatch>(
+          [pool, data = slice.data, size = slice.size, offset = slice.offset, atLineStart,
+           liftLength = slice.scan.liftLength, lifts = slice.events.Lifts()] {
+            PlainRunBatch batch = FindPlainRuns(data, size, offset, atLineStart, lifts);
+            // The lines next to the lifts too, while the helpers keep up.
+            if (pool->Waiting() <= pool->Size()) {
+              AddNearLiftLines(data, size, offset, lifts, liftLength, &batch);
+            }
+            return batch;
+          });
     }
 #endif
     if (share()) {

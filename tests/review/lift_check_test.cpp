@@ -11,6 +11,8 @@
 #include "gcode_line_reader.h"
 #include "lift_check.h"
 #include "nc_program_generator.h"
+#include "plain_runs.h"
+#include "slice_scanner.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 #include "stream_io.h"
@@ -272,6 +274,53 @@ TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpers) {
   }
   EXPECT_GT(risky, 0u);  // the programs hold lifts of both sorts
   EXPECT_GT(plain, 0u);
+}
+
+// The checks of `program` as a reading with helpers that had the time makes
+// them: every slice of `slice` bytes with its runs of plain lines and the
+// plain lines next to its lifts read ahead (counted in `readAhead`).
+LiftChecks ChecksWithEverythingReadAhead(const std::string& program, std::size_t slice,
+                                         std::size_t* readAhead) {
+  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
+  SliceScanner scanner(ScanOptions{}, true);
+  LiftChecks checks;
+  LiftChecker checker(&checks);
+  const auto follow = [&checker, readAhead](ScannedSlice& scanned) {
+    PlainRunBatch batch = scanned.runs.Take();
+    AddNearLiftLines(scanned.data, scanned.size, scanned.offset, scanned.events.Lifts(),
+                     scanned.scan.liftLength, &batch);
+    *readAhead += batch.NearLiftLines().size();
+    scanned.events.ReplayTo(&checker);  // and forgets them
+    checker.AddPlainRuns(std::move(batch));
+    checker.Advance(scanned.scan, scanned.data, scanned.size, scanned.offset);
+  };
+  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
+    const std::size_t size = std::min(slice, program.size() - offset);
+    scanner.Scan(
+        data + offset, size, [&](ScannedSlice&& scanned) { follow(scanned); },
+        ShareBy([] { return true; }));
+  }
+  ScannedSlice end = scanner.Finish();
+  follow(end);
+  checker.Finish();
+  return checks;
+}
+
+TEST(LiftCheck, TheSameWithTheLinesNextToTheLiftsReadAhead) {
+  std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
+  test::Random random(20270104);
+  test::AddMixedPrograms(random, 200, 600, 80, &programs);
+  std::size_t lifts = 0;
+  std::size_t readAhead = 0;
+  for (const std::string& program : programs) {
+    const LiftChecks whole = Analyse(program, kStreamBlock, 0).checks;
+    lifts += whole.size();
+    for (std::size_t slice : {61, 4096, 1 << 16}) {
+      ASSERT_EQ(ChecksWithEverythingReadAhead(program, slice, &readAhead), whole)
+          << test::Printable(program) << "\nslices of " << slice;
+    }
+  }
+  EXPECT_GT(readAhead, lifts);  // most Z lines and many lines after them, in the larger slices
 }
 
 }  // namespace

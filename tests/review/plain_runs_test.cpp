@@ -111,5 +111,72 @@ TEST(PlainRuns, StartLinesHoldNoLiftAndKnowTheirLastWordsInSlicesOfAnySize) {
   EXPECT_GT(held, bytes / 4) << held << " of " << bytes;  // many of the lines are plain
 }
 
+// The lines next to the lifts read ahead in slices of `slice` bytes: each a
+// lift's Z line or the line right after one, whole in its slice and ending
+// before the next lift, read as ReadPlainLine reads it where it stands, and
+// handed back by the check's queue only where its LF comes within the room
+// asked for. The lines read ahead.
+std::size_t CheckNearLiftLines(const std::string& program, std::size_t slice) {
+  LiftStarts sink;
+  NcScanner scanner(ScanOptions{}, &sink);
+  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
+  scanner.Feed(data, program.size());
+  scanner.Finish();
+  const std::vector<StreamPos>& lifts = sink.lifts;
+  const std::size_t length = scanner.LiftLength();
+  std::size_t read = 0;
+  PlainRunQueue queue;
+  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
+    const std::size_t size = std::min(slice, program.size() - offset);
+    PlainRunBatch batch(offset);
+    AddNearLiftLines(data + offset, size, offset, lifts, length, &batch);
+    const std::vector<NearLiftLine> lines = batch.NearLiftLines();
+    queue.Add(std::move(batch));
+    for (const NearLiftLine& near : lines) {
+      const std::string shown = test::Printable(program.substr(near.begin, near.bytes));
+      EXPECT_GE(near.begin, offset);
+      EXPECT_LE(near.begin + near.bytes, offset + size) << shown;
+      const auto after = std::upper_bound(lifts.begin(), lifts.end(), near.begin);
+      if (after == lifts.begin()) {
+        ADD_FAILURE() << "before every lift: " << shown;
+        continue;
+      }
+      const StreamPos zLine = after[-1] + length - 1;
+      EXPECT_TRUE(near.begin == zLine || near.begin == program.find('\n', zLine) + 1) << shown;
+      EXPECT_TRUE(after == lifts.end() || near.begin + near.bytes <= *after) << shown;
+      PlainLine where;
+      EXPECT_TRUE(ReadPlainLine(data + near.begin, data + program.size(), &where)) << shown;
+      PlainLine ahead;
+      EXPECT_FALSE(queue.NearLiftLineAt(near.begin, data + near.begin, near.bytes - 1, &ahead));
+      EXPECT_TRUE(queue.NearLiftLineAt(near.begin, data + near.begin, near.bytes, &ahead));
+      EXPECT_EQ(ahead.bytes, where.bytes) << shown;
+      EXPECT_EQ(ahead.letters, where.letters) << shown;
+      EXPECT_EQ(ahead.motion, where.motion) << shown;
+      EXPECT_EQ(ahead.z, where.z) << shown;
+      EXPECT_TRUE(ahead.zNumber.micro == where.zNumber.micro &&
+                  ahead.zNumber.ok == where.zNumber.ok &&
+                  ahead.zNumber.point == where.zNumber.point)
+          << shown;
+      ++read;
+    }
+  }
+  return read;
+}
+
+TEST(PlainRuns, TheLinesNextToTheLiftsReadAheadReadAsWhereTheyStand) {
+  test::Random random(20270104);
+  std::size_t lifts = 0;
+  std::size_t read = 0;  // in slices of 4 KiB
+  for (int i = 0; i < 40; ++i) {
+    const std::string program = test::CamLikeProgram(random, 20 + random.Below(200));
+    lifts += LiftsOf(program).size();
+    for (std::size_t slice : {63, 100, 4096, 1 << 20}) {
+      const std::size_t lines = CheckNearLiftLines(program, slice);
+      if (slice == 4096) read += lines;
+    }
+  }
+  EXPECT_GT(read, lifts);  // most lifts' Z lines and the lines after them
+}
+
 }  // namespace
 }  // namespace zarvel
