@@ -4,9 +4,9 @@
 // lift check and the conversions that follow the scanner: it scans each
 // slice and passes on what the scanner reported, where it stood, and, for a
 // check, the runs of plain lines found ahead: by the pipeline's helpers in
-// every slice where there are helpers (with the plain lines next to the
-// lifts, while the helpers have no more work waiting than there are of
-// them), else by the first stage in the slices where the pipeline asks it
+// every slice where there are helpers (for a check alone, with the plain
+// lines next to the lifts, while the helpers have no more work waiting
+// than there are of them), else by the first stage in the slices where the pipeline asks it
 // to share the check's work (the check reads the rest itself, to the same
 // result).
 
@@ -36,8 +36,13 @@ struct ScannedSlice {
 // converter, or on the stack) shares a line of memory with it.
 class alignas(kStageAlignment) SliceScanner {
  public:
-  SliceScanner(const ScanOptions& options, bool findPlainRuns)
-      : m_scanner(options, &m_events), m_findPlainRuns(findPlainRuns) {}
+  // `readNearLiftLines`: the helpers read the lines next to the lifts ahead
+  // too (for a check alone: what they hold in flight would raise the peak
+  // memory of a conversion, which gains nothing from them).
+  SliceScanner(const ScanOptions& options, bool findPlainRuns, bool readNearLiftLines = false)
+      : m_scanner(options, &m_events),
+        m_findPlainRuns(findPlainRuns),
+        m_readNearLiftLines(readNearLiftLines) {}
 
   // Scans the block a slice at a time, emit(ScannedSlice&&) after each;
   // the runs of plain lines of a slice go to the helpers (StageShare), or
@@ -77,11 +82,12 @@ class alignas(kStageAlignment) SliceScanner {
     if (share.helpers != nullptr) {
       HelperPool* const pool = share.helpers;
       return pool->template Later<PlainRunBatch>(
-          [pool, data = slice.data, size = slice.size, offset = slice.offset, atLineStart,
-           liftLength = slice.scan.liftLength, lifts = slice.events.Lifts()] {
+          [pool, readNear = m_readNearLiftLines, data = slice.data, size = slice.size,
+           offset = slice.offset, atLineStart, liftLength = slice.scan.liftLength,
+           lifts = slice.events.Lifts()] {
             PlainRunBatch batch = FindPlainRuns(data, size, offset, atLineStart, lifts);
             // The lines next to the lifts too, while the helpers keep up.
-            if (pool->Waiting() <= pool->Size()) {
+            if (readNear && pool->Waiting() <= pool->Size()) {
               AddNearLiftLines(data, size, offset, lifts, liftLength, &batch);
             }
             return batch;
@@ -98,6 +104,7 @@ class alignas(kStageAlignment) SliceScanner {
   ScanEvents m_events;
   NcScanner m_scanner;
   bool m_findPlainRuns;
+  bool m_readNearLiftLines;
   bool m_atLineStart = true;  // the last slice ended with an LF (or none came yet)
 };
 

@@ -58,7 +58,7 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
                                       : nullptr;
   // The scanner reads on a thread of its own (RunSlicePipeline); the lines
   // or the check follow on this one.
-  SliceScanner scanner(ScanOptions{}, options.wantChecks);
+  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks);
   const auto follow = [&](ScannedSlice& slice) {
     if (sink != nullptr) slice.events.ReplayTo(sink);
     if (countLines) lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
