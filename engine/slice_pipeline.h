@@ -10,11 +10,13 @@
 // stages take turns. Such work that needs nothing of the slices before it
 // may go to share.helpers instead, where there are any (HelperPool, with up
 // to `helpers` threads, started only when the stages run side by side): its
-// value is then Pending in the message. With threads, the first runs on a thread of its own
-// while the second takes what it made before, so that the two stages of a
-// slow reading run side by side; up to kPipelineBlocks blocks are in
-// flight, and a block's bytes stay as they were until every message of it
-// was consumed. Without threads (or when the system gives none), and for a
+// value is then Pending in the message, and the second stage takes it
+// before the message's bytes may go. With threads, the first runs on a
+// thread of its own while the second takes what it made before, so that
+// the two stages of a slow reading run side by side; up to kPipelineBlocks
+// blocks are in flight (one more where helpers read the next block ahead),
+// and a block's bytes stay as they were until every message of it was
+// consumed. Without threads (or when the system gives none), and for a
 // program the first block holds whole, the stages run one after the other
 // on the calling thread, block by block.
 //
@@ -92,6 +94,7 @@ void ForEachSlice(const unsigned char* data, std::size_t size, Take&& take) {
 
 namespace pipeline_detail {
 
+#ifdef ZARVEL_HAS_THREADS
 // What a read of a block gave.
 struct BlockRead {
   bool ok = true;
@@ -107,7 +110,6 @@ inline BlockRead ReadBlock(const ReadFn& read, std::vector<unsigned char>& block
   return result;
 }
 
-#ifdef ZARVEL_HAS_THREADS
 // What the two stages share: the messages made and not yet taken (a block's
 // end as a message of none), how many blocks the second stage is done with,
 // and how the first ended.
