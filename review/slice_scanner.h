@@ -6,9 +6,9 @@
 // check, the runs of plain lines found ahead: by the pipeline's helpers in
 // every slice where there are helpers (for a check alone, with the plain
 // lines next to the lifts, while the helpers have no more work waiting
-// than there are of them), else by the first stage in the slices where the pipeline asks it
-// to share the check's work (the check reads the rest itself, to the same
-// result).
+// than there are of them), else by the first stage in the slices where the
+// pipeline asks it to share the check's work (the check reads the rest
+// itself, to the same result).
 
 #include <cstddef>
 #include <vector>

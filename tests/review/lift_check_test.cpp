@@ -247,35 +247,6 @@ TEST(LiftCheck, EachLiftOnItsLine) {
   EXPECT_EQ(LiftLinesOf(result.checks), result.liftLines);
 }
 
-// The same checks whatever the blocks the program is read in: over the seed
-// corpus and generated programs, each lift checked once, on its line.
-// The blocks decide where the slices fall and whether the stages run side by
-// side; the helpers, whether the runs of plain lines are found for every
-// slice, on other threads, or by the stages as they keep up.
-TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpers) {
-  std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
-  ASSERT_FALSE(programs.empty());
-  test::Random random(20250301);
-  test::AddMixedPrograms(random, 400, 600, 80, &programs);
-  std::size_t risky = 0;
-  std::size_t plain = 0;
-  for (const std::string& program : programs) {
-    const StreamAnalysis whole = Analyse(program);
-    ASSERT_EQ(whole.checks.size(), whole.analysis.liftCount) << test::Printable(program);
-    ASSERT_EQ(LiftLinesOf(whole.checks), whole.liftLines) << test::Printable(program);
-    risky += CountRisky(whole.checks);
-    plain += whole.checks.size() - CountRisky(whole.checks);
-    for (std::size_t block : {1, 7, 4096}) {
-      for (std::size_t helpers : {0, 2}) {
-        ASSERT_EQ(Analyse(program, block, helpers).checks, whole.checks)
-            << test::Printable(program) << "\nblocks of " << block << ", " << helpers << " helpers";
-      }
-    }
-  }
-  EXPECT_GT(risky, 0u);  // the programs hold lifts of both sorts
-  EXPECT_GT(plain, 0u);
-}
-
 // The checks of `program` as a reading with helpers that had the time makes
 // them: every slice of `slice` bytes with its runs of plain lines and the
 // plain lines next to its lifts read ahead (counted in `readAhead`).
@@ -306,21 +277,41 @@ LiftChecks ChecksWithEverythingReadAhead(const std::string& program, std::size_t
   return checks;
 }
 
-TEST(LiftCheck, TheSameWithTheLinesNextToTheLiftsReadAhead) {
+// The same checks whatever the blocks the program is read in: over the seed
+// corpus and generated programs, each lift checked once, on its line.
+// The blocks decide where the slices fall and whether the stages run side by
+// side; the helpers, whether the runs of plain lines are found for every
+// slice, on other threads, or by the stages as they keep up; and a reading
+// with everything read ahead takes the lines next to the lifts as read there.
+TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpersAndReadAhead) {
   std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
-  test::Random random(20270104);
-  test::AddMixedPrograms(random, 200, 600, 80, &programs);
-  std::size_t lifts = 0;
+  ASSERT_FALSE(programs.empty());
+  test::Random random(20250301);
+  test::AddMixedPrograms(random, 400, 600, 80, &programs);
+  std::size_t risky = 0;
+  std::size_t plain = 0;
   std::size_t readAhead = 0;
   for (const std::string& program : programs) {
-    const LiftChecks whole = Analyse(program, kStreamBlock, 0).checks;
-    lifts += whole.size();
+    const StreamAnalysis whole = Analyse(program);
+    ASSERT_EQ(whole.checks.size(), whole.analysis.liftCount) << test::Printable(program);
+    ASSERT_EQ(LiftLinesOf(whole.checks), whole.liftLines) << test::Printable(program);
+    risky += CountRisky(whole.checks);
+    plain += whole.checks.size() - CountRisky(whole.checks);
+    for (std::size_t block : {1, 7, 4096}) {
+      for (std::size_t helpers : {0, 2}) {
+        ASSERT_EQ(Analyse(program, block, helpers).checks, whole.checks)
+            << test::Printable(program) << "\nblocks of " << block << ", " << helpers << " helpers";
+      }
+    }
     for (std::size_t slice : {61, 4096, 1 << 16}) {
-      ASSERT_EQ(ChecksWithEverythingReadAhead(program, slice, &readAhead), whole)
-          << test::Printable(program) << "\nslices of " << slice;
+      ASSERT_EQ(ChecksWithEverythingReadAhead(program, slice, &readAhead), whole.checks)
+          << test::Printable(program) << "\nslices of " << slice << ", everything read ahead";
     }
   }
-  EXPECT_GT(readAhead, lifts);  // most Z lines and many lines after them, in the larger slices
+  // Most Z lines and many lines after them, in the larger slices.
+  EXPECT_GT(readAhead, risky + plain);
+  EXPECT_GT(risky, 0u);  // the programs hold lifts of both sorts
+  EXPECT_GT(plain, 0u);
 }
 
 }  // namespace

@@ -95,22 +95,6 @@ std::size_t CheckRuns(const std::string& program, std::size_t slice, std::size_t
   return held;
 }
 
-TEST(PlainRuns, StartLinesHoldNoLiftAndKnowTheirLastWordsInSlicesOfAnySize) {
-  test::Random random(20261216);
-  std::size_t bytes = 0;
-  std::size_t held = 0;  // in slices of 4 KiB
-  for (int i = 0; i < 40; ++i) {
-    const std::string program = test::CamLikeProgram(random, 20 + random.Below(200));
-    bytes += program.size();
-    for (std::size_t slice : {63, 64, 100, 4096, 1 << 20}) {
-      const std::size_t inRuns = CheckRuns(program, slice, 0);
-      if (slice == 4096) held += inRuns;
-      for (std::size_t skip : {2, 3}) CheckRuns(program, slice, skip);
-    }
-  }
-  EXPECT_GT(held, bytes / 4) << held << " of " << bytes;  // many of the lines are plain
-}
-
 // The lines next to the lifts read ahead in slices of `slice` bytes: each a
 // lift's Z line or the line right after one, whole in its slice and ending
 // before the next lift, read as ReadPlainLine reads it where it stands, and
@@ -163,19 +147,29 @@ std::size_t CheckNearLiftLines(const std::string& program, std::size_t slice) {
   return read;
 }
 
-TEST(PlainRuns, TheLinesNextToTheLiftsReadAheadReadAsWhereTheyStand) {
-  test::Random random(20270104);
+// And the lines next to the lifts read ahead in the same slices.
+TEST(PlainRuns, StartLinesHoldNoLiftAndKnowTheirLastWordsInSlicesOfAnySize) {
+  test::Random random(20261216);
+  std::size_t bytes = 0;
+  std::size_t held = 0;  // in slices of 4 KiB
   std::size_t lifts = 0;
-  std::size_t read = 0;  // in slices of 4 KiB
+  std::size_t readAhead = 0;  // in slices of 4 KiB
   for (int i = 0; i < 40; ++i) {
     const std::string program = test::CamLikeProgram(random, 20 + random.Below(200));
+    bytes += program.size();
     lifts += LiftsOf(program).size();
-    for (std::size_t slice : {63, 100, 4096, 1 << 20}) {
-      const std::size_t lines = CheckNearLiftLines(program, slice);
-      if (slice == 4096) read += lines;
+    for (std::size_t slice : {63, 64, 100, 4096, 1 << 20}) {
+      const std::size_t inRuns = CheckRuns(program, slice, 0);
+      const std::size_t nearLifts = CheckNearLiftLines(program, slice);
+      if (slice == 4096) {
+        held += inRuns;
+        readAhead += nearLifts;
+      }
+      for (std::size_t skip : {2, 3}) CheckRuns(program, slice, skip);
     }
   }
-  EXPECT_GT(read, lifts);  // most lifts' Z lines and the lines after them
+  EXPECT_GT(held, bytes / 4) << held << " of " << bytes;  // many of the lines are plain
+  EXPECT_GT(readAhead, lifts);  // most lifts' Z lines and the lines after them
 }
 
 }  // namespace
