@@ -63,12 +63,14 @@ void HelperPool::Hand(std::function<void()> work, bool first) {
   m_handed.notify_one();
 }
 
-// A helper sleeps while it has nothing to do, without spinning first: a
-// processor that spins slows the stages beside it down (on a virtual
-// machine, the two may be one core of the host).
+// A helper waits some tens of microseconds for more work before it sleeps:
+// a check ahead hands it a slice every few tens of microseconds, and waking
+// a thread that sleeps costs as much again. There are helpers only beside
+// two processors for the stages.
 void HelperPool::Help() {
   for (;;) {
     std::function<void()> work;
+    SpinUntil([this] { return m_waiting.load(std::memory_order_relaxed) != 0; });
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_handed.wait(lock, [this] { return m_ending || !m_work.empty(); });

@@ -40,7 +40,7 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   // The second stage, a slice at a time. False when a write failed.
   bool Follow(ScannedSlice& slice) {
     slice.events.ReplayTo(this);
-    m_checker.AddPlainRuns(slice.runs.Take());
+    m_checker.AddPlainRuns(slice.readAhead.Take().runs);
     m_checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
     if (m_compactor) {
       const StreamPos undecided = m_checker.Undecided();

@@ -92,12 +92,25 @@ const char* LiftRiskName(LiftRisk risk) {
 
 void LiftChecker::Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                           StreamPos offset) {
+  Advance(scan, block, size, offset, nullptr);
+}
+
+void LiftChecker::Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
+                          StreamPos offset, std::unique_ptr<CheckedAhead> ahead) {
   m_liftLength = scan.liftLength;
   m_bytes.SetBlock(block, size, offset);
   const StreamPos to = std::max(m_walked, scan.decided);
-  m_bytes.ForEachPiece(
-      m_walked, to, [this](const unsigned char* bytes, std::size_t count) { Walk(bytes, count); });
+  if (ahead != nullptr && ahead->from >= m_walked && ahead->to <= to) {
+    WalkTo(ahead->from);
+    TakeOver(*ahead);
+  }
+  WalkTo(to);
   m_bytes.KeepFrom(m_walked);
+}
+
+void LiftChecker::WalkTo(StreamPos pos) {
+  m_bytes.ForEachPiece(
+      m_walked, pos, [this](const unsigned char* bytes, std::size_t count) { Walk(bytes, count); });
 }
 
 void LiftChecker::EndData() {
@@ -509,7 +522,10 @@ void LiftChecker::NoteJumps(const GcodeLine& line, const LineCodes& codes) {
 }
 
 void LiftChecker::AddTarget(const GcodeNumber& number) {
-  const std::optional<std::uint32_t> key = NumberKey(number);
+  AddTargetKey(NumberKey(number));
+}
+
+void LiftChecker::AddTargetKey(std::optional<std::uint32_t> key) {
   if (!key || m_targets.size() == kMaxTargets) {
     m_anyTarget = true;
   } else {

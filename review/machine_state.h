@@ -59,6 +59,15 @@ struct MachineState {
   bool MayArc() const { return (motions & 0xC) != 0; }
 };
 
+// Every field: the states run on alike.
+inline bool operator==(const MachineState& a, const MachineState& b) {
+  return a.motions == b.motions && a.cycle == b.cycle && a.plane == b.plane &&
+         a.incremental == b.incremental && a.compensation == b.compensation &&
+         a.macroCall == b.macroCall && a.retractToR == b.retractToR && a.z == b.z &&
+         a.cycleStart == b.cycleStart && a.cycleR == b.cycleR && a.started == b.started &&
+         a.ended == b.ended;
+}
+
 // What a line does, sorted from its codes.
 struct LineCodes {
   std::int16_t motion = -1;   // the last of G0..G3 in tenths, or -1

@@ -11,9 +11,12 @@
 // itself, to the same result).
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "check_state_board.h"
 #include "helper_pool.h"
+#include "lift_check.h"
 #include "nc_scanner.h"
 #include "plain_runs.h"
 #include "scan_events.h"
@@ -21,15 +24,22 @@
 
 namespace zarvel {
 
+// What helpers find ahead in a slice for the check: the runs of plain
+// lines, and, for a check alone, most of the slice checked (or nullptr).
+struct SliceReadAhead {
+  PlainRunBatch runs;
+  std::unique_ptr<CheckedAhead> checked;
+};
+
 struct ScannedSlice {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   StreamPos offset = 0;
   ScanEvents events;  // what the scanner reported while it took the slice
   ScanProgress scan;  // where it stood after
-  // The plain lines found ahead, for a check. The second stage takes them
-  // before the slice's bytes may go (a helper may still be reading them).
-  Pending<PlainRunBatch> runs;
+  // What was found ahead, for a check. The second stage takes it before
+  // the slice's bytes may go (a helper may still be reading them).
+  Pending<SliceReadAhead> readAhead;
 };
 
 // Aligned so that no state of the second stage (the check beside it in a
@@ -39,10 +49,14 @@ class alignas(kStageAlignment) SliceScanner {
   // `readNearLiftLines`: the helpers read the lines next to the lifts ahead
   // too (for a check alone: what they hold in flight would raise the peak
   // memory of a conversion, which gains nothing from them).
-  SliceScanner(const ScanOptions& options, bool findPlainRuns, bool readNearLiftLines = false)
+  // `checkAhead`: where there are helpers, they also check each slice
+  // ahead (LiftChecker::CheckAhead) from the state the check posts there.
+  SliceScanner(const ScanOptions& options, bool findPlainRuns, bool readNearLiftLines = false,
+               const CheckStateBoard* checkAhead = nullptr)
       : m_scanner(options, &m_events),
         m_findPlainRuns(findPlainRuns),
-        m_readNearLiftLines(readNearLiftLines) {}
+        m_readNearLiftLines(readNearLiftLines),
+        m_checkAhead(checkAhead) {}
 
   // Scans the block a slice at a time, emit(ScannedSlice&&) after each;
   // the runs of plain lines of a slice go to the helpers (StageShare), or
@@ -53,7 +67,7 @@ class alignas(kStageAlignment) SliceScanner {
       const StreamPos offset = m_scanner.Scanned();
       m_scanner.Feed(slice, bytes);
       ScannedSlice scanned = Take(slice, bytes, offset);
-      if (m_findPlainRuns) scanned.runs = Runs(scanned, share);
+      if (m_findPlainRuns) scanned.readAhead = ReadAhead(scanned, share);
       emit(std::move(scanned));
     });
   }
@@ -75,36 +89,47 @@ class alignas(kStageAlignment) SliceScanner {
   }
 
   template <typename Share>
-  Pending<PlainRunBatch> Runs(const ScannedSlice& slice, const Share& share) {
+  Pending<SliceReadAhead> ReadAhead(const ScannedSlice& slice, const Share& share) {
     const bool atLineStart = m_atLineStart;
     m_atLineStart = slice.size == 0 || slice.data[slice.size - 1] == '\n';
 #ifdef ZARVEL_HAS_THREADS
     if (share.helpers != nullptr) {
       HelperPool* const pool = share.helpers;
-      return pool->template Later<PlainRunBatch>(
-          [pool, readNear = m_readNearLiftLines, data = slice.data, size = slice.size,
-           offset = slice.offset, atLineStart, liftLength = slice.scan.liftLength,
+      return pool->template Later<SliceReadAhead>(
+          [pool, board = m_checkAhead, readNear = m_readNearLiftLines, data = slice.data,
+           size = slice.size, offset = slice.offset, atLineStart, scan = slice.scan,
            lifts = slice.events.Lifts()] {
-            PlainRunBatch batch = FindPlainRuns(data, size, offset, atLineStart, lifts);
+            SliceReadAhead found;
+            if (board != nullptr) {
+              const SliceToCheck toCheck{data, size, offset, scan.decided, &lifts, scan.liftLength};
+              found.checked = LiftChecker::CheckAhead(toCheck, board->Read());
+            }
+            // Checked: the check reads only the few lines around the stretch.
+            if (found.checked != nullptr) {
+              found.runs = CountedSlice(data, size);
+              return found;
+            }
+            found.runs = FindPlainRuns(data, size, offset, atLineStart, lifts);
             // The lines next to the lifts too, while the helpers keep up.
             if (readNear && pool->Waiting() <= pool->Size()) {
-              AddNearLiftLines(data, size, offset, lifts, liftLength, &batch);
+              AddNearLiftLines(data, size, offset, lifts, scan.liftLength, &found.runs);
             }
-            return batch;
+            return found;
           });
     }
 #endif
-    if (share()) {
-      return Pending<PlainRunBatch>(
-          FindPlainRuns(slice.data, slice.size, slice.offset, atLineStart, slice.events.Lifts()));
-    }
-    return Pending<PlainRunBatch>(CountedSlice(slice.data, slice.size));
+    SliceReadAhead found;
+    found.runs = share() ? FindPlainRuns(slice.data, slice.size, slice.offset, atLineStart,
+                                         slice.events.Lifts())
+                         : CountedSlice(slice.data, slice.size);
+    return Pending<SliceReadAhead>(std::move(found));
   }
 
   ScanEvents m_events;
   NcScanner m_scanner;
   bool m_findPlainRuns;
   bool m_readNearLiftLines;
+  const CheckStateBoard* m_checkAhead;
   bool m_atLineStart = true;  // the last slice ended with an LF (or none came yet)
 };
 

@@ -53,18 +53,23 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
   LiftLines lines(&result->liftLines);
   LiftChecker checker(&result->checks);
   const bool countLines = options.wantLiftLines && !options.wantChecks;
-  ScanSink* sink = options.wantChecks ? static_cast<ScanSink*>(&checker)
-                   : countLines       ? &lines
-                                      : nullptr;
   // The scanner reads on a thread of its own (RunSlicePipeline); the lines
   // or the check follow on this one.
-  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks);
+  // The helpers check the slices ahead too, from the state the check posts.
+  CheckStateBoard board;
+  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks,
+                       options.wantChecks ? &board : nullptr);
   const auto follow = [&](ScannedSlice& slice) {
-    if (sink != nullptr) slice.events.ReplayTo(sink);
-    if (countLines) lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    if (countLines) {
+      slice.events.ReplayTo(&lines);
+      lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
+    }
     if (options.wantChecks) {
-      checker.AddPlainRuns(slice.runs.Take());
-      checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
+      checker.AddLifts(slice.events.Lifts());  // it takes no tool run
+      SliceReadAhead found = slice.readAhead.Take();
+      checker.AddPlainRuns(std::move(found.runs));
+      checker.Advance(slice.scan, slice.data, slice.size, slice.offset, std::move(found.checked));
+      board.Post(checker.State());
     }
     return true;
   };
@@ -78,6 +83,7 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
     ScannedSlice end = scanner.Finish();
     follow(end);
     if (options.wantChecks) checker.Finish();
+    result->checkedAhead = checker.TakenOver();
   }
   if (options.wantLiftLines && options.wantChecks) result->liftLines = LiftLinesOf(result->checks);
   result->analysis = scanner.Scanner().Analysis();

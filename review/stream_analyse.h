@@ -25,6 +25,7 @@ struct StreamAnalysis {
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
   LiftChecks checks;                     // filled on request only, in lift order
+  std::size_t checkedAhead = 0;  // slices whose check a helper made (LiftChecker::TakenOver)
   std::uint64_t bytesRead = 0;
   StreamFailure failure = StreamFailure::kNone;
 };
