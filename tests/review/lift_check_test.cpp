@@ -248,13 +248,27 @@ TEST(LiftCheck, EachLiftOnItsLine) {
   EXPECT_EQ(LiftLinesOf(result.checks), result.liftLines);
 }
 
+// Scans `program` in slices of `slice` bytes, the runs of plain lines found
+// for each, and hands each slice to follow(ScannedSlice&), the end's too.
+template <typename Follow>
+void FollowSlices(const std::string& program, std::size_t slice, Follow&& follow) {
+  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
+  SliceScanner scanner(ScanOptions{}, true);
+  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
+    const std::size_t size = std::min(slice, program.size() - offset);
+    scanner.Scan(
+        data + offset, size, [&](ScannedSlice&& scanned) { follow(scanned); },
+        ShareBy([] { return true; }));
+  }
+  ScannedSlice end = scanner.Finish();
+  follow(end);
+}
+
 // The checks of `program` as a reading with helpers that had the time makes
 // them: every slice of `slice` bytes with its runs of plain lines and the
 // plain lines next to its lifts read ahead (counted in `readAhead`).
 LiftChecks ChecksWithEverythingReadAhead(const std::string& program, std::size_t slice,
                                          std::size_t* readAhead) {
-  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
-  SliceScanner scanner(ScanOptions{}, true);
   LiftChecks checks;
   LiftChecker checker(&checks);
   const auto follow = [&checker, readAhead](ScannedSlice& scanned) {
@@ -266,14 +280,7 @@ LiftChecks ChecksWithEverythingReadAhead(const std::string& program, std::size_t
     checker.AddPlainRuns(std::move(batch));
     checker.Advance(scanned.scan, scanned.data, scanned.size, scanned.offset);
   };
-  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
-    const std::size_t size = std::min(slice, program.size() - offset);
-    scanner.Scan(
-        data + offset, size, [&](ScannedSlice&& scanned) { follow(scanned); },
-        ShareBy([] { return true; }));
-  }
-  ScannedSlice end = scanner.Finish();
-  follow(end);
+  FollowSlices(program, slice, follow);
   checker.Finish();
   return checks;
 }
@@ -322,8 +329,6 @@ TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpersAndReadAhead) {
 LiftChecks ChecksWithSlicesCheckedAhead(const std::string& program, std::size_t slice,
                                         const std::function<void(MachineState*)>& guess,
                                         std::size_t* takenOver) {
-  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
-  SliceScanner scanner(ScanOptions{}, true);
   LiftChecks checks;
   LiftChecker checker(&checks);
   const auto follow = [&checker, &guess](ScannedSlice& scanned) {
@@ -340,14 +345,7 @@ LiftChecks ChecksWithSlicesCheckedAhead(const std::string& program, std::size_t 
     checker.Advance(scanned.scan, scanned.data, scanned.size, scanned.offset,
                     LiftChecker::CheckAhead(toCheck, state));
   };
-  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
-    const std::size_t size = std::min(slice, program.size() - offset);
-    scanner.Scan(
-        data + offset, size, [&](ScannedSlice&& scanned) { follow(scanned); },
-        ShareBy([] { return true; }));
-  }
-  ScannedSlice end = scanner.Finish();
-  follow(end);
+  FollowSlices(program, slice, follow);
   checker.Finish();
   *takenOver += checker.TakenOver();
   return checks;
