@@ -4,11 +4,12 @@
 // lift check and the conversions that follow the scanner: it scans each
 // slice and passes on what the scanner reported, where it stood, and, for a
 // check, the runs of plain lines found ahead: by the pipeline's helpers in
-// every slice where there are helpers (for a check alone, with the plain
-// lines next to the lifts, while the helpers have no more work waiting
-// than there are of them), else by the first stage in the slices where the
-// pipeline asks it to share the check's work (the check reads the rest
-// itself, to the same result).
+// every slice where there are helpers (for a check alone, most of the slice
+// checked ahead, or else the runs with the plain lines next to the lifts,
+// while the helpers have no more work waiting than there are of them),
+// else by the first stage in the slices where the pipeline asks it to
+// share the check's work (the check reads the rest itself, to the same
+// result).
 
 #include <cstddef>
 #include <memory>
@@ -46,17 +47,14 @@ struct ScannedSlice {
 // converter, or on the stack) shares a line of memory with it.
 class alignas(kStageAlignment) SliceScanner {
  public:
-  // `readNearLiftLines`: the helpers read the lines next to the lifts ahead
-  // too (for a check alone: what they hold in flight would raise the peak
-  // memory of a conversion, which gains nothing from them).
-  // `checkAhead`: where there are helpers, they also check each slice
-  // ahead (LiftChecker::CheckAhead) from the state the check posts there.
-  SliceScanner(const ScanOptions& options, bool findPlainRuns, bool readNearLiftLines = false,
-               const CheckStateBoard* checkAhead = nullptr)
-      : m_scanner(options, &m_events),
-        m_findPlainRuns(findPlainRuns),
-        m_readNearLiftLines(readNearLiftLines),
-        m_checkAhead(checkAhead) {}
+  // `checkAlone`, for a check alone (nullptr else): where there are
+  // helpers, they check each slice ahead (LiftChecker::CheckAhead) from the
+  // state the check posts there, and where that gives nothing they read the
+  // lines next to the lifts ahead too. A conversion takes neither: what they
+  // hold in flight would raise its peak memory, and it gains nothing.
+  SliceScanner(const ScanOptions& options, bool findPlainRuns,
+               const CheckStateBoard* checkAlone = nullptr)
+      : m_scanner(options, &m_events), m_findPlainRuns(findPlainRuns), m_checkAlone(checkAlone) {}
 
   // Scans the block a slice at a time, emit(ScannedSlice&&) after each;
   // the runs of plain lines of a slice go to the helpers (StageShare), or
@@ -96,9 +94,8 @@ class alignas(kStageAlignment) SliceScanner {
     if (share.helpers != nullptr) {
       HelperPool* const pool = share.helpers;
       return pool->template Later<SliceReadAhead>(
-          [pool, board = m_checkAhead, readNear = m_readNearLiftLines, data = slice.data,
-           size = slice.size, offset = slice.offset, atLineStart, scan = slice.scan,
-           lifts = slice.events.Lifts()] {
+          [pool, board = m_checkAlone, data = slice.data, size = slice.size, offset = slice.offset,
+           atLineStart, scan = slice.scan, lifts = slice.events.Lifts()] {
             SliceReadAhead found;
             if (board != nullptr) {
               const SliceToCheck toCheck{data, size, offset, scan.decided, &lifts, scan.liftLength};
@@ -111,7 +108,7 @@ class alignas(kStageAlignment) SliceScanner {
             }
             found.runs = FindPlainRuns(data, size, offset, atLineStart, lifts);
             // The lines next to the lifts too, while the helpers keep up.
-            if (readNear && pool->Waiting() <= pool->Size()) {
+            if (board != nullptr && pool->Waiting() <= pool->Size()) {
               AddNearLiftLines(data, size, offset, lifts, scan.liftLength, &found.runs);
             }
             return found;
@@ -128,8 +125,7 @@ class alignas(kStageAlignment) SliceScanner {
   ScanEvents m_events;
   NcScanner m_scanner;
   bool m_findPlainRuns;
-  bool m_readNearLiftLines;
-  const CheckStateBoard* m_checkAhead;
+  const CheckStateBoard* m_checkAlone;
   bool m_atLineStart = true;  // the last slice ended with an LF (or none came yet)
 };
 

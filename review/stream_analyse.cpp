@@ -57,8 +57,7 @@ bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
   // or the check follow on this one.
   // The helpers check the slices ahead too, from the state the check posts.
   CheckStateBoard board;
-  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks,
-                       options.wantChecks ? &board : nullptr);
+  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks ? &board : nullptr);
   const auto follow = [&](ScannedSlice& slice) {
     if (countLines) {
       slice.events.ReplayTo(&lines);
