@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "helper_pool.h"
 #include "nc_analysis.h"
 #include "nc_scanner.h"
 #include "stream_compactor.h"
@@ -24,8 +23,6 @@ struct StreamConvertOptions {
   // The lifts left in the program, by their 0-based ordinal, ascending.
   std::vector<std::uint32_t> keptLifts;
   std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
-  // The threads that help a checked conversion read (HelperPool).
-  std::size_t helpers = kDefaultHelpers;
   // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
   // is found. With `truncate`, no more than `holdLimit` of them are held: the
   // rest goes out, and is cut off again if the run's end turns up. Without

@@ -46,21 +46,21 @@ void FailOn(const std::string& diff, std::string_view program, const char* what)
 
 // Read whole, the check passes runs of plain lines by its shortcuts; read a
 // byte at a time, they have almost never a whole line to pass, and the lines
-// are read word by word; read in small blocks with helpers, the helpers find
-// the runs of every slice. Each lift must get the same kind.
+// are read word by word; read in blocks of the first piece's size, lines
+// and lifts fall across blocks anywhere. Each lift must get the same kind.
 std::string CompareChecksReadWholeAndByByte(std::string_view program, std::size_t block) {
   const std::optional<zarvel::LiftChecks> whole = zarvel::test::ChecksIn(program, 1 << 16);
   const std::optional<zarvel::LiftChecks> byByte = zarvel::test::ChecksIn(program, 1);
-  const std::optional<zarvel::LiftChecks> helped = zarvel::test::ChecksIn(program, block, 2);
-  if (!whole || !byByte || !helped) std::abort();
-  if (*whole == *byByte && *whole == *helped) return {};
+  const std::optional<zarvel::LiftChecks> inBlocks = zarvel::test::ChecksIn(program, block);
+  if (!whole || !byByte || !inBlocks) std::abort();
+  if (*whole == *byByte && *whole == *inBlocks) return {};
   std::ostringstream text;
   text << "read whole: ";
   zarvel::PrintTo(*whole, &text);
   text << "\nread a byte at a time: ";
   zarvel::PrintTo(*byByte, &text);
-  text << "\nread in blocks of " << block << " with helpers: ";
-  zarvel::PrintTo(*helped, &text);
+  text << "\nread in blocks of " << block << ": ";
+  zarvel::PrintTo(*inBlocks, &text);
   text << "\n";
   return text.str();
 }
@@ -80,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FailOn(zarvel::test::CheckDiffAppliesToConversion(program, pieces, 1 + pieces[0] % 64), program,
          "diff (pieces) and model");
   FailOn(CompareChecksReadWholeAndByByte(program, pieces[0]), program,
-         "the checks read whole, a byte at a time and with helpers");
+         "the checks read whole, a byte at a time and in blocks");
   return 0;
 }

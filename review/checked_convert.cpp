@@ -4,20 +4,20 @@
 #include <optional>
 
 #include "nc_scanner.h"
-#include "slice_scanner.h"
+#include "scan_in_slices.h"
 #include "stream_compactor.h"
 
 namespace zarvel {
 namespace {
 
-// The scanner reads on a thread of its own (RunSlicePipeline); the check and
-// the compactor follow on the calling one, each lift going to both, and the
-// compactor asks the check whether a lift stays.
+// The scanner's sink: each lift goes to the check and to the compactor, the
+// check reads each slice right after the scanner, the compactor after the
+// check, and the compactor asks the check whether a lift stays.
 class CheckedConverter final : public ScanSink, public LiftDecisions {
  public:
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
                    LiftChecks* checks)
-      : m_scanner(Scan(options), true), m_checker(checks), m_waitLimit(waitLimit) {
+      : m_scanner(Scan(options), this), m_checker(checks), m_waitLimit(waitLimit) {
     m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
     m_compactor->DecideLiftsBy(this);
   }
@@ -31,23 +31,14 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   }
   bool Kept(std::uint32_t ordinal) const override { return !IsPlain(m_checker.KindSoFar(ordinal)); }
 
-  // The first stage.
-  template <typename Emit, typename Share>
-  void Scan(const unsigned char* block, std::size_t size, Emit&& emit, Share&& share) {
-    m_scanner.Scan(block, size, emit, share);
-  }
-
-  // The second stage, a slice at a time. False when a write failed.
-  bool Follow(ScannedSlice& slice) {
-    slice.events.ReplayTo(this);
-    m_checker.AddPlainRuns(slice.readAhead.Take().runs);
-    m_checker.Advance(slice.scan, slice.data, slice.size, slice.offset);
-    if (m_compactor) {
-      const StreamPos undecided = m_checker.Undecided();
-      m_ok = m_compactor->Advance(slice.scan, slice.data, slice.size, slice.offset, undecided);
-      if (undecided != kNoPos && slice.scan.scanned - undecided > m_waitLimit) Abandon();
-    }
-    return m_ok;
+  // Reads the program through `read` to its end or a failed write. False
+  // when a read failed.
+  bool Read(const ReadFn& read, std::size_t blockSize) {
+    std::uint64_t bytesRead = 0;
+    return ScanInSlices(read, blockSize, &m_scanner, &bytesRead,
+                        [this](const unsigned char* slice, std::size_t size, StreamPos offset) {
+                          return Follow(slice, size, offset);
+                        });
   }
 
   // `whole`: the program was read to its end; otherwise what was read is
@@ -55,21 +46,20 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   bool Finish(bool whole, CheckedConversion* result) {
     if (!whole) m_settled = false;
     if (m_ok && whole) {
-      ScannedSlice end = m_scanner.Finish();
-      end.events.ReplayTo(this);
-      m_checker.Advance(end.scan, nullptr, 0, end.offset);
+      m_scanner.Finish();
+      const ScanProgress end = m_scanner.Progress();
+      m_checker.Advance(end, nullptr, 0, m_scanner.Scanned());
       m_checker.EndData();
       if (m_compactor) {
-        m_ok = m_compactor->Advance(end.scan, nullptr, 0, end.offset, m_checker.Undecided()) &&
+        m_ok = m_compactor->Advance(end, nullptr, 0, m_scanner.Scanned(), m_checker.Undecided()) &&
                m_compactor->Flush();
       }
     }
-    const NcScanner& scanner = m_scanner.Scanner();
     StreamConversion& stream = result->stream;
-    stream.analysis = scanner.Analysis();
-    stream.toolParamRemoved = scanner.FoundToolRun();
-    stream.toolParamMisplaced = scanner.FoundMisplacedToolRun();
-    stream.bytesRead = scanner.Scanned();
+    stream.analysis = m_scanner.Analysis();
+    stream.toolParamRemoved = m_scanner.FoundToolRun();
+    stream.toolParamMisplaced = m_scanner.FoundMisplacedToolRun();
+    stream.bytesRead = m_scanner.Scanned();
     stream.bytesWritten = m_compactor ? m_compactor->BytesWritten() : 0;
     stream.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
     m_compactor.reset();  // its buffers go: nothing more is written
@@ -97,13 +87,26 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
     return scan;
   }
 
+  // After the scanner took the slice [offset, offset + size). False when a
+  // write failed.
+  bool Follow(const unsigned char* slice, std::size_t size, StreamPos offset) {
+    const ScanProgress scan = m_scanner.Progress();
+    m_checker.Advance(scan, slice, size, offset);
+    if (m_compactor) {
+      const StreamPos undecided = m_checker.Undecided();
+      m_ok = m_compactor->Advance(scan, slice, size, offset, undecided);
+      if (undecided != kNoPos && scan.scanned - undecided > m_waitLimit) Abandon();
+    }
+    return m_ok;
+  }
+
   // A decision waits for more than the wait limit: the rest is checked only.
   void Abandon() {
     m_compactor.reset();
     m_settled = false;
   }
 
-  SliceScanner m_scanner;  // the first stage's
+  NcScanner m_scanner;
   LiftChecker m_checker;
   std::optional<StreamCompactor> m_compactor;
   std::size_t m_waitLimit;
@@ -117,13 +120,7 @@ bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConver
                     std::size_t waitLimit, CheckedConversion* result) {
   *result = CheckedConversion();
   CheckedConverter converter(write, options, waitLimit, &result->checks);
-  std::uint64_t bytesRead = 0;
-  const bool readOk = RunSlicePipeline<ScannedSlice>(
-      read, options.blockSize, options.helpers, &bytesRead,
-      [&converter](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
-        converter.Scan(block, size, emit, share);
-      },
-      [&converter](ScannedSlice& slice) { return converter.Follow(slice); });
+  const bool readOk = converter.Read(read, options.blockSize);
   const bool ok = converter.Finish(readOk, result);
   if (!readOk) result->stream.failure = StreamFailure::kRead;
   return ok;

@@ -92,19 +92,9 @@ const char* LiftRiskName(LiftRisk risk) {
 
 void LiftChecker::Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                           StreamPos offset) {
-  Advance(scan, block, size, offset, nullptr);
-}
-
-void LiftChecker::Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
-                          StreamPos offset, std::unique_ptr<CheckedAhead> ahead) {
   m_liftLength = scan.liftLength;
   m_bytes.SetBlock(block, size, offset);
-  const StreamPos to = std::max(m_walked, scan.decided);
-  if (ahead != nullptr && ahead->from >= m_walked && ahead->to <= to) {
-    WalkTo(ahead->from);
-    TakeOver(*ahead);
-  }
-  WalkTo(to);
+  WalkTo(std::max(m_walked, scan.decided));
   m_bytes.KeepFrom(m_walked);
 }
 
@@ -227,10 +217,7 @@ bool LiftChecker::Quiet() const {
 // The bytes passed.
 std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned char* limit,
                                        const unsigned char* end) {
-  const StreamPos limitPos = m_walked + static_cast<StreamPos>(limit - p);
-  PlainRun known;
-  const PlainLines run = m_plainRuns.At(m_walked, limitPos, &known) ? RestOfRun(known, p)
-                                                                    : ScanPlainLines(p, limit, end);
+  const PlainLines run = ScanPlainLines(p, limit, end);
   if (run.bytes == 0) return 0;
   if (run.words) m_state.started = true;
   if (run.lastG != nullptr) {
@@ -240,23 +227,6 @@ std::size_t LiftChecker::RunPlainLines(const unsigned char* p, const unsigned ch
   m_line += run.lines;
   m_walked += static_cast<StreamPos>(run.bytes);
   return run.bytes;
-}
-
-// The rest of a run of plain lines found ahead, from `p` (a line start in
-// it, at m_walked), as ScanPlainLines would give it: its words from `p` on.
-PlainLines LiftChecker::RestOfRun(const PlainRun& run, const unsigned char* p) const {
-  const StreamPos from = m_walked;
-  const auto at = [from, p](StreamPos pos) {
-    return pos != kNoPos && pos >= from ? p + (pos - from) : nullptr;
-  };
-  PlainLines rest;
-  rest.bytes = static_cast<std::size_t>(run.end - from);
-  rest.lines = run.endLine - m_line;
-  rest.lastZ = at(run.lastZ);
-  rest.lastG = at(run.lastG);
-  rest.lastLetter = at(run.lastLetter);
-  rest.words = rest.lastLetter != nullptr;
-  return rest;
 }
 
 // A line that is a comment from its first byte ("'" or ";", as a removed
@@ -289,13 +259,8 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
   } else if (!m_waiting || !PlainModes(m_kept)) {
     return 0;
   }
-  // Read ahead where a helper had the time, which gives what reading it
-  // here gives: the same bytes up to an LF before the limit.
   PlainLine line;
-  const auto room = static_cast<std::size_t>(limit - p);
-  if (!m_plainRuns.NearLiftLineAt(m_walked, p, room, &line) && !ReadPlainLine(p, limit, &line)) {
-    return 0;
-  }
+  if (!ReadPlainLine(p, limit, &line)) return 0;
   const Height z = line.z != nullptr ? HeightOf(line.zNumber) : Height();
   if (m_inZLine) {
     if (line.letters != LetterMask("Z")) return 0;

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,23 +29,8 @@
 #include "machine_state.h"
 #include "nc_scanner.h"
 #include "plain_lines.h"
-#include "plain_runs.h"
 
 namespace zarvel {
-
-struct CheckedAhead;
-
-// A slice of the program as a helper checks it ahead (LiftChecker::CheckAhead):
-// its bytes at `offset`, where the scanner had decided up to after it, and
-// the lifts it reported in it (ascending), each of `liftLength` bytes.
-struct SliceToCheck {
-  const unsigned char* data = nullptr;
-  std::size_t size = 0;
-  StreamPos offset = 0;
-  StreamPos decided = 0;
-  const std::vector<StreamPos>* lifts = nullptr;
-  std::size_t liftLength = 0;
-};
 
 // The checks of a program's lifts, while the program streams past: the
 // scanner's sink, advanced after each block the scanner was fed. Its memory
@@ -65,26 +49,10 @@ class LiftChecker final : public ScanSink {
     m_nextLift = m_lifts.front();
   }
   void OnToolRun(StreamPos, StreamPos) override {}
-  // OnLift for each of them, ascending, after those reported before.
-  void AddLifts(const std::vector<StreamPos>& lifts) {
-    if (lifts.empty()) return;
-    m_lifts.insert(m_lifts.end(), lifts.begin(), lifts.end());
-    m_nextLift = m_lifts.front();
-  }
-
-  // The runs of plain lines found ahead in the next block (FindPlainRuns):
-  // those the check passes without reading them again.
-  void AddPlainRuns(PlainRunBatch&& runs) { m_plainRuns.Add(std::move(runs)); }
-
   // After the scanner was fed the block [offset, offset + size) and stood at
   // `scan`: reads on to what it has decided.
   void Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                StreamPos offset);
-  // The same with the block's check made ahead (CheckAhead), or nullptr:
-  // where the check comes to its start at rest and in the state it was made
-  // from, it takes its result over instead of reading those bytes again.
-  void Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
-               StreamPos offset, std::unique_ptr<CheckedAhead> ahead);
   // After the scanner's Finish and a last Advance: the program has ended.
   void Finish();
 
@@ -99,21 +67,6 @@ class LiftChecker final : public ScanSink {
   void EndData();
   // After Finish: it changed a lift that was plain (a jump found later).
   bool Revised() const { return m_revised; }
-
-  // The state the converted program runs in where the check stands.
-  const MachineState& State() const { return m_state; }
-  // The checks made ahead that were taken over.
-  std::size_t TakenOver() const { return m_takenOver; }
-
-  // Checks most of a slice on its own, for Advance to take over: from a line
-  // start some way into it where the check, started in the state `guess`,
-  // is at rest, to the start of the line of its last lift. nullptr where the
-  // slice gives no such stretch. What the check does from a line start at
-  // rest follows from the state there and the bytes and lifts from there on
-  // alone, so a result taken over where the states agree is the one the
-  // check would have come to.
-  static std::unique_ptr<CheckedAhead> CheckAhead(const SliceToCheck& slice,
-                                                  const MachineState& guess);
 
  private:
   // A lift whose Z line has been read, waiting for the line that decides it.
@@ -133,13 +86,9 @@ class LiftChecker final : public ScanSink {
 
   void WalkTo(StreamPos pos);
   void Walk(const unsigned char* bytes, std::size_t count);
-  bool AtRest() const;
-  void Rebase();
-  bool TakeOver(const CheckedAhead& ahead);
   bool Quiet() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
-  PlainLines RestOfRun(const PlainRun& run, const unsigned char* p) const;
   std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
   std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
   void WaitAfterPlainZLine(const Height& zLineHeight);
@@ -160,7 +109,6 @@ class LiftChecker final : public ScanSink {
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;
-  PlainRunQueue m_plainRuns;
   StreamPos m_walked = 0;
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
@@ -193,18 +141,6 @@ class LiftChecker final : public ScanSink {
   std::vector<std::uint32_t> m_targets;        // the numbers jumped or called to
   std::vector<std::uint32_t> m_plainByHeight;  // lifts plain only by the heights
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_numbered;  // plain lifts with an N
-  std::size_t m_takenOver = 0;
-};
-
-// A slice checked ahead: from `from` to `to`, both line starts where the
-// check was at rest, `from` in the state `atFrom`. Its lifts' lines count
-// from `from`'s line as 0, and `checker` stands at `to`.
-struct CheckedAhead {
-  StreamPos from = 0;
-  StreamPos to = 0;
-  MachineState atFrom;
-  LiftChecks checks;
-  LiftChecker checker{&checks};
 };
 
 }  // namespace zarvel

@@ -4,7 +4,7 @@
 
 #include "held_bytes.h"
 #include "nc_scanner.h"
-#include "slice_scanner.h"
+#include "scan_in_slices.h"
 
 namespace zarvel {
 namespace {
@@ -48,44 +48,28 @@ class LiftLines final : public ScanSink {
 bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options,
                    StreamAnalysis* result) {
   *result = StreamAnalysis();
-  // Each check holds its lift's line: with checks, the lines need no walk of
-  // their own.
+  // Each check holds its lift's line: with checks, the lines need no count
+  // of their own.
   LiftLines lines(&result->liftLines);
   LiftChecker checker(&result->checks);
   const bool countLines = options.wantLiftLines && !options.wantChecks;
-  // The scanner reads on a thread of its own (RunSlicePipeline); the lines
-  // or the check follow on this one.
-  // The helpers check the slices ahead too, from the state the check posts.
-  CheckStateBoard board;
-  SliceScanner scanner(ScanOptions{}, options.wantChecks, options.wantChecks ? &board : nullptr);
-  const auto follow = [&](ScannedSlice& slice) {
-    if (countLines) {
-      slice.events.ReplayTo(&lines);
-      lines.Advance(slice.scan, slice.data, slice.size, slice.offset);
-    }
-    if (options.wantChecks) {
-      checker.AddLifts(slice.events.Lifts());  // it takes no tool run
-      SliceReadAhead found = slice.readAhead.Take();
-      checker.AddPlainRuns(std::move(found.runs));
-      checker.Advance(slice.scan, slice.data, slice.size, slice.offset, std::move(found.checked));
-      board.Post(checker.State());
-    }
+  ScanSink* sink = nullptr;
+  if (options.wantChecks) sink = &checker;
+  if (countLines) sink = &lines;
+  NcScanner scanner(ScanOptions{}, sink);
+  const auto follow = [&](const unsigned char* slice, std::size_t size, StreamPos offset) {
+    if (sink == &checker) checker.Advance(scanner.Progress(), slice, size, offset);
+    if (sink == &lines) lines.Advance(scanner.Progress(), slice, size, offset);
     return true;
   };
-  const bool readOk = RunSlicePipeline<ScannedSlice>(
-      read, options.blockSize, options.helpers, &result->bytesRead,
-      [&scanner](const unsigned char* block, std::size_t size, auto&& emit, auto&& share) {
-        scanner.Scan(block, size, emit, share);
-      },
-      follow);
+  const bool readOk = ScanInSlices(read, options.blockSize, &scanner, &result->bytesRead, follow);
   if (readOk) {
-    ScannedSlice end = scanner.Finish();
-    follow(end);
+    scanner.Finish();
+    follow(nullptr, 0, scanner.Scanned());
     if (options.wantChecks) checker.Finish();
-    result->checkedAhead = checker.TakenOver();
   }
   if (options.wantLiftLines && options.wantChecks) result->liftLines = LiftLinesOf(result->checks);
-  result->analysis = scanner.Scanner().Analysis();
+  result->analysis = scanner.Analysis();
   result->failure = readOk ? StreamFailure::kNone : StreamFailure::kRead;
   return readOk;
 }

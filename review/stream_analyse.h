@@ -18,14 +18,12 @@ struct StreamAnalyseOptions {
   bool wantLiftLines = false;  // the 1-based line (lines counted by LF) of each lift
   bool wantChecks = false;     // what removing each lift leaves (LiftChecker)
   std::size_t blockSize = kStreamBlock;
-  std::size_t helpers = kDefaultHelpers;  // the threads that help a check (HelperPool)
 };
 
 struct StreamAnalysis {
   NcAnalysis analysis;
   std::vector<std::uint32_t> liftLines;  // filled on request only
   LiftChecks checks;                     // filled on request only, in lift order
-  std::size_t checkedAhead = 0;  // slices whose check a helper made (LiftChecker::TakenOver)
   std::uint64_t bytesRead = 0;
   StreamFailure failure = StreamFailure::kNone;
 };

@@ -55,11 +55,9 @@ struct Checked {
 };
 
 Checked ConvertChecked(const std::string& program, std::size_t waitLimit = 1 << 20,
-                       std::size_t blockSize = kStreamBlock,
-                       std::size_t helpers = kDefaultHelpers) {
+                       std::size_t blockSize = kStreamBlock) {
   StreamConvertOptions options;
   options.blockSize = blockSize;
-  options.helpers = helpers;
   Checked checked;
   EXPECT_TRUE(CheckedConvert(ReadFromMemory(Bytes(program), program.size()),
                              AppendTo(&checked.output), options, waitLimit, &checked.result));
@@ -75,8 +73,7 @@ TEST(CheckedConvert, GivesTheChecksAndTheConversionThatKeepsTheRiskyLifts) {
   for (const std::string& program : programs) {
     const LiftChecks checks = ChecksOf(program);
     for (std::size_t block : {std::size_t{7}, std::size_t{4096}, kStreamBlock}) {
-      const std::size_t helpers = block == 4096 ? 2 : 0;  // the runs found for every slice, or not
-      const Checked checked = ConvertChecked(program, 1 << 20, block, helpers);
+      const Checked checked = ConvertChecked(program, 1 << 20, block);
       ASSERT_EQ(checked.result.checks, checks) << test::Printable(program);
       if (!checked.result.settled) continue;
       ++settled;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@
 #include "gcode_line_reader.h"
 #include "lift_check.h"
 #include "nc_program_generator.h"
-#include "plain_runs.h"
-#include "slice_scanner.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
 #include "stream_io.h"
@@ -24,13 +21,11 @@ namespace {
 
 using test::Crlf;
 
-StreamAnalysis Analyse(const std::string& program, std::size_t blockSize = kStreamBlock,
-                       std::size_t helpers = kDefaultHelpers) {
+StreamAnalysis Analyse(const std::string& program, std::size_t blockSize = kStreamBlock) {
   StreamAnalyseOptions options;
   options.wantLiftLines = true;
   options.wantChecks = true;
   options.blockSize = blockSize;
-  options.helpers = helpers;
   StreamAnalysis result;
   const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
   EXPECT_TRUE(StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result));
@@ -248,178 +243,30 @@ TEST(LiftCheck, EachLiftOnItsLine) {
   EXPECT_EQ(LiftLinesOf(result.checks), result.liftLines);
 }
 
-// Scans `program` in slices of `slice` bytes, the runs of plain lines found
-// for each, and hands each slice to follow(ScannedSlice&), the end's too.
-template <typename Follow>
-void FollowSlices(const std::string& program, std::size_t slice, Follow&& follow) {
-  const auto* data = reinterpret_cast<const unsigned char*>(program.data());
-  SliceScanner scanner(ScanOptions{}, true);
-  for (std::size_t offset = 0; offset < program.size(); offset += slice) {
-    const std::size_t size = std::min(slice, program.size() - offset);
-    scanner.Scan(
-        data + offset, size, [&](ScannedSlice&& scanned) { follow(scanned); },
-        ShareBy([] { return true; }));
-  }
-  ScannedSlice end = scanner.Finish();
-  follow(end);
-}
-
-// The checks of `program` as a reading with helpers that had the time makes
-// them: every slice of `slice` bytes with its runs of plain lines and the
-// plain lines next to its lifts read ahead (counted in `readAhead`).
-LiftChecks ChecksWithEverythingReadAhead(const std::string& program, std::size_t slice,
-                                         std::size_t* readAhead) {
-  LiftChecks checks;
-  LiftChecker checker(&checks);
-  const auto follow = [&checker, readAhead](ScannedSlice& scanned) {
-    PlainRunBatch batch = scanned.readAhead.Take().runs;
-    AddNearLiftLines(scanned.data, scanned.size, scanned.offset, scanned.events.Lifts(),
-                     scanned.scan.liftLength, &batch);
-    *readAhead += batch.NearLiftLines().size();
-    scanned.events.ReplayTo(&checker);  // and forgets them
-    checker.AddPlainRuns(std::move(batch));
-    checker.Advance(scanned.scan, scanned.data, scanned.size, scanned.offset);
-  };
-  FollowSlices(program, slice, follow);
-  checker.Finish();
-  return checks;
-}
-
 // The same checks whatever the blocks the program is read in: over the seed
-// corpus and generated programs, each lift checked once, on its line.
-// The blocks decide where the slices fall and whether the stages run side by
-// side; the helpers, whether the runs of plain lines are found for every
-// slice, on other threads, or by the stages as they keep up; and a reading
-// with everything read ahead takes the lines next to the lifts as read there.
-TEST(LiftCheck, TheSameForEveryBlockSizeWithOrWithoutHelpersAndReadAhead) {
+// corpus and generated programs, each lift checked once, on its line. The
+// blocks decide where lines and lifts fall across the reads, and whether the
+// check's fast readers find whole lines to read.
+TEST(LiftCheck, TheSameForEveryBlockSize) {
   std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
   ASSERT_FALSE(programs.empty());
   test::Random random(20250301);
   test::AddMixedPrograms(random, 400, 600, 80, &programs);
   std::size_t risky = 0;
   std::size_t plain = 0;
-  std::size_t readAhead = 0;
   for (const std::string& program : programs) {
     const StreamAnalysis whole = Analyse(program);
     ASSERT_EQ(whole.checks.size(), whole.analysis.liftCount) << test::Printable(program);
     ASSERT_EQ(LiftLinesOf(whole.checks), whole.liftLines) << test::Printable(program);
     risky += CountRisky(whole.checks);
     plain += whole.checks.size() - CountRisky(whole.checks);
-    for (std::size_t block : {1, 7, 4096}) {
-      for (std::size_t helpers : {0, 2}) {
-        ASSERT_EQ(Analyse(program, block, helpers).checks, whole.checks)
-            << test::Printable(program) << "\nblocks of " << block << ", " << helpers << " helpers";
-      }
-    }
-    for (std::size_t slice : {61, 4096, 1 << 16}) {
-      ASSERT_EQ(ChecksWithEverythingReadAhead(program, slice, &readAhead), whole.checks)
-          << test::Printable(program) << "\nslices of " << slice << ", everything read ahead";
+    for (std::size_t block : {1, 7, 61, 4096, 1 << 16}) {
+      ASSERT_EQ(Analyse(program, block).checks, whole.checks)
+          << test::Printable(program) << "\nblocks of " << block;
     }
   }
-  // Most Z lines and many lines after them, in the larger slices.
-  EXPECT_GT(readAhead, risky + plain);
   EXPECT_GT(risky, 0u);  // the programs hold lifts of both sorts
   EXPECT_GT(plain, 0u);
-}
-
-// The checks of `program` with each slice of `slice` bytes also checked
-// ahead, as a helper checks it, from the state the check stood in after the
-// slice before as `guess` changes it. The slices whose check was taken over
-// are added to `takenOver`.
-LiftChecks ChecksWithSlicesCheckedAhead(const std::string& program, std::size_t slice,
-                                        const std::function<void(MachineState*)>& guess,
-                                        std::size_t* takenOver) {
-  LiftChecks checks;
-  LiftChecker checker(&checks);
-  const auto follow = [&checker, &guess](ScannedSlice& scanned) {
-    checker.AddLifts(scanned.events.Lifts());
-    checker.AddPlainRuns(scanned.readAhead.Take().runs);
-    MachineState state = checker.State();
-    guess(&state);
-    const SliceToCheck toCheck{scanned.data,
-                               scanned.size,
-                               scanned.offset,
-                               scanned.scan.decided,
-                               &scanned.events.Lifts(),
-                               scanned.scan.liftLength};
-    checker.Advance(scanned.scan, scanned.data, scanned.size, scanned.offset,
-                    LiftChecker::CheckAhead(toCheck, state));
-  };
-  FollowSlices(program, slice, follow);
-  checker.Finish();
-  *takenOver += checker.TakenOver();
-  return checks;
-}
-
-// A slice checked ahead from a wrong guess of the state it starts in is read
-// again, so the checks are the same whatever the guess: each guess below
-// differs from the state in one field, the first in none. Where a field
-// survives the lines read before the place at rest, only a check that
-// compares it refuses the result made under it.
-TEST(LiftCheck, ASliceCheckedAheadIsTakenOverOnlyFromTheStateTheCheckStandsIn) {
-  std::vector<std::string> programs = test::ProgramsIn(ZARVEL_SOURCE_DIR "/tests/data/corpus");
-  test::Random random(20270104);
-  test::AddMixedPrograms(random, 60, 600, 1500, &programs);
-  // Holes drilled from below their R plane under G99: a lift after each
-  // leaves the tool at R, as high as its Z line, where G98 would leave it
-  // at the lower start.
-  std::vector<std::string> drilling = {"%", "G90G17G99G54"};
-  for (int hole = 0; hole < 300; ++hole) {
-    const std::string x = std::to_string(hole) + ".";
-    drilling.insert(drilling.end(), {"G01Z-1.F100.", "G81X" + x + "Y0.Z-5.R2.", "G80", "G00Z50.",
-                                     "Z2.", "X" + x + "Y9."});
-  }
-  programs.push_back(Crlf(drilling));
-  struct Guess {
-    const char* name;
-    std::function<void(MachineState*)> change;
-  };
-  const Guess guesses[] = {
-      {"as it stands", [](MachineState*) {}},
-      {"G91", [](MachineState* state) { state->incremental = Mode::kOn; }},
-      {"G18", [](MachineState* state) { state->plane = 180; }},
-      {"G81", [](MachineState* state) { state->cycle = 810; }},
-      {"G41", [](MachineState* state) { state->compensation = Mode::kOn; }},
-      {"G66", [](MachineState* state) { state->macroCall = Mode::kOn; }},
-      {"G99", [](MachineState* state) { state->retractToR = Mode::kOn; }},
-      {"1 mm higher", [](MachineState* state) { state->z = Height::At(state->z.micro + 1000000); }},
-      {"height unknown", [](MachineState* state) { state->z = Height(); }},
-      {"cycle levels",
-       [](MachineState* state) {
-         state->cycleStart = Height::At(5000000);
-         state->cycleR = Height::At(-1000000);
-       }},
-      {"nothing run yet", [](MachineState* state) { state->started = false; }},
-      {"ended", [](MachineState* state) { state->ended = true; }},
-      {"G02", [](MachineState* state) { state->motions = 4; }},
-  };
-  std::vector<std::size_t> takenOver(std::size(guesses));
-  for (const std::string& program : programs) {
-    const LiftChecks whole = Analyse(program).checks;
-    for (std::size_t slice : {97, 1024, 1 << 16}) {
-      for (std::size_t i = 0; i < std::size(guesses); ++i) {
-        ASSERT_EQ(ChecksWithSlicesCheckedAhead(program, slice, guesses[i].change, &takenOver[i]),
-                  whole)
-            << test::Printable(program) << "\nslices of " << slice << ", " << guesses[i].name;
-      }
-    }
-  }
-  EXPECT_GT(takenOver[0], 100u);               // the right guess is taken over
-  EXPECT_LT(takenOver[1], takenOver[0] / 10);  // a wrong mode, where it survives, is not
-}
-
-// With helpers, the slices of a long program are checked ahead on them, to
-// the same checks as without.
-TEST(LiftCheck, HelpersCheckTheSlicesOfALongProgramAhead) {
-  test::Random random(4);
-  const std::string program = test::CamLikeProgram(random, 200000);
-  const StreamAnalysis alone = Analyse(program, kStreamBlock, 0);
-  EXPECT_EQ(alone.checkedAhead, 0u);
-  for (std::size_t block : {std::size_t{4096}, kStreamBlock}) {
-    const StreamAnalysis helped = Analyse(program, block, 2);
-    ASSERT_EQ(helped.checks, alone.checks) << "blocks of " << block;
-    EXPECT_GT(helped.checkedAhead, 0u) << "blocks of " << block;
-  }
 }
 
 }  // namespace

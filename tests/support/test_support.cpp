@@ -77,12 +77,10 @@ std::string TwoLiftProgram() {
   return Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
 }
 
-std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize,
-                                   std::size_t helpers) {
+std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize) {
   StreamAnalyseOptions options;
   options.wantChecks = true;
   options.blockSize = blockSize;
-  options.helpers = helpers;
   StreamAnalysis result;
   const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
   if (!StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result)) return std::nullopt;

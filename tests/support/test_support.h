@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "helper_pool.h"
 #include "lift_checks.h"
 #include "stream_io.h"
 
@@ -50,9 +49,8 @@ std::string TwoLiftProgram();
 std::string TwoLiftProgramConverted();
 
 // The checks of `program`'s lifts, read from memory in blocks of
-// `blockSize` with that many `helpers`; nullopt when the analysis fails.
-std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize = kStreamBlock,
-                                   std::size_t helpers = kDefaultHelpers);
+// `blockSize`; nullopt when the analysis fails.
+std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize = kStreamBlock);
 
 // The 0-based ordinals of the lifts the check calls risky in `program`: the
 // lifts a default conversion keeps.
