@@ -4,9 +4,12 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace zarvel::posix {
 
@@ -83,6 +86,23 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string RandomName(std::size_t length) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[64] = {};
+  if (length > sizeof bytes) length = sizeof bytes;
+  if (::getrandom(bytes, length, 0) != static_cast<ssize_t>(length)) {
+    // No entropy to be had: the time and the process still make clashes rare,
+    // and every caller makes its file exclusively.
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<std::uint64_t>(::time(nullptr));
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 7));
+  }
+  std::string name(length, 'X');
+  for (std::size_t i = 0; i < length; ++i) name[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+  return name;
 }
 
 std::string NameOf(const std::string& path) {

@@ -88,6 +88,8 @@ bool FolderForbidsRemoval(const std::string& folder);
 bool FlushFolderOf(const std::string& path, FileError* error);
 
 std::string FolderOf(const std::string& path);
+// `length` random letters and digits, for a name nobody can guess.
+std::string RandomName(std::size_t length);
 std::string NameOf(const std::string& path);
 
 }  // namespace zarvel::posix

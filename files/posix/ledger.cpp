@@ -19,14 +19,63 @@ using posix::RetryInterrupted;
 
 namespace {
 
-// Makes `folder` and the folders above it, for this user only.
-bool MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
+// Whether a folder on the way to the ledgers is safe from other users: it
+// is the runner's or the superuser's, and nobody else may rename what is in
+// it (no write bit for others, or the sticky bit). The ledgers' own folder
+// must be the runner's alone.
+bool Trusted(const struct stat& st, bool last) {
+  const uid_t me = ::geteuid();
+  if (!S_ISDIR(st.st_mode)) return false;
+  if (last) return st.st_uid == me && (st.st_mode & 022) == 0;
+  return (st.st_uid == me || st.st_uid == 0) && ((st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX));
 }
+
+}  // namespace
+
+namespace posix {
+
+Descriptor OpenTrustedFolder(const std::string& folder, bool create) {
+  if (folder.empty() || folder[0] != '/') {
+    errno = ENOENT;
+    return Descriptor();
+  }
+  Descriptor at(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::size_t start = 1;
+  while (at.Valid() && start < folder.size()) {
+    std::size_t slash = folder.find('/', start);
+    if (slash == std::string::npos) slash = folder.size();
+    const std::string part = folder.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    const bool last = start >= folder.size();
+    struct stat above {};
+    if (::fstat(at.Get(), &above) != 0) return Descriptor();
+    const auto openPart = [&] {
+      return RetryInterrupted([&] {
+        return ::openat(at.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      });
+    };
+    Descriptor next(openPart());
+    // A missing folder is made only in a folder of the runner's own: never
+    // in another user's home, as a run with that user's HOME would.
+    if (!next.Valid() && errno == ENOENT && create && above.st_uid == ::geteuid()) {
+      if (::mkdirat(at.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) return Descriptor();
+      next = Descriptor(openPart());
+    }
+    struct stat st {};
+    if (!next.Valid() || ::fstat(next.Get(), &st) != 0) return Descriptor();
+    if (!Trusted(st, last)) {
+      errno = EACCES;
+      return Descriptor();
+    }
+    at = std::move(next);
+  }
+  return at;
+}
+
+}  // namespace posix
+
+namespace {
 
 std::string Absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -153,7 +202,13 @@ void SweepOne(int folder, const std::string& name, std::vector<Recovery>* recove
     return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }));
   if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its run lives
-  if (!StillNamedIn(folder, name, fd.Get())) return;                     // another sweep took it
+  // A ledger another user could have written is not obeyed.
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 022) != 0) {
+    return;
+  }
+  if (!StillNamedIn(folder, name, fd.Get())) return;  // another sweep took it
   const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
   if (SweepEntries(ParseLedger(ReadAll(fd.Get())), calls, recoveries)) {
     ::unlinkat(folder, name.c_str(), 0);
@@ -177,7 +232,7 @@ std::string DefaultLedgerFolder() {
 Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
 
 Ledger::~Ledger() {
-  if (m_fd.Valid() && !Pending()) ::unlink(m_name.c_str());
+  if (m_fd.Valid() && !Pending()) ::unlinkat(m_folderFd.Get(), m_base.c_str(), 0);
 }
 
 bool Ledger::Pending() const {
@@ -190,20 +245,25 @@ bool Ledger::Pending() const {
 bool Ledger::Ready(FileError* error) {
   if (m_fd.Valid()) return true;
   if (m_folder.empty()) return posix::Fail(error, "$HOME", ENOENT);  // nowhere for a ledger
-  if (!MakeFolders(m_folder)) return posix::Fail(error, m_folder, errno);
+  if (!m_folderFd.Valid()) m_folderFd = posix::OpenTrustedFolder(m_folder, true);
+  if (!m_folderFd.Valid()) return posix::Fail(error, m_folder, errno);
   // Locked from the start: a sweep that opens it first finds it empty and
   // removes it, and then another is made.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name =
-        m_folder + "/" + kLedgerPrefix + std::to_string(::getpid()) + "-XXXXXX" + kLedgerExtension;
-    Descriptor fd(::mkostemps(name.data(), static_cast<int>(std::strlen(kLedgerExtension)),
-                              O_CLOEXEC | O_APPEND));
+    const std::string base =
+        kLedgerPrefix + std::to_string(::getpid()) + "-" + posix::RandomName(6) + kLedgerExtension;
+    Descriptor fd(RetryInterrupted([&] {
+      return ::openat(m_folderFd.Get(), base.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }));
+    if (!fd.Valid() && errno == EEXIST) continue;
     if (!fd.Valid()) return posix::Fail(error, m_folder, errno);
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     struct stat opened {};
     if (::fstat(fd.Get(), &opened) != 0 || opened.st_nlink == 0) continue;
     m_fd = std::move(fd);
-    m_name = name;
+    m_base = base;
+    m_name = m_folder + "/" + base;
     return true;
   }
   return posix::Fail(error, m_folder, EBUSY);
@@ -256,17 +316,17 @@ void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expecte
 
 std::vector<Recovery> Ledger::SweepEnded() {
   std::vector<Recovery> recoveries;
-  if (m_folder.empty()) return recoveries;
-  Descriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.Valid()) return recoveries;
+  if (!m_folderFd.Valid()) m_folderFd = posix::OpenTrustedFolder(m_folder, false);
+  if (!m_folderFd.Valid()) return recoveries;  // none, or one that is not ours alone
+  const Descriptor& folder = m_folderFd;
   Descriptor forListing(::dup(folder.Get()));
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(forListing.Get()), ::closedir);
   if (!listing) return recoveries;
   forListing.Release();  // closedir closes it
-  const std::string own = m_name.substr(m_name.find_last_of('/') + 1);
+  const std::string& own = m_base;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
-    if (IsLedgerName(name) && (m_name.empty() || name != own)) {
+    if (IsLedgerName(name) && (own.empty() || name != own)) {
       SweepOne(folder.Get(), name, &recoveries);
     }
   }

@@ -48,6 +48,8 @@ struct Ledger {
   bool Pending() const;
 
   std::string m_folder;
+  posix::Descriptor m_folderFd;  // the folder, once it is found trusted
+  std::string m_base;            // the ledger's name in it
   std::string m_name;
   posix::Descriptor m_fd;
   std::vector<LedgerEntry> m_noted;
@@ -56,6 +58,13 @@ struct Ledger {
 namespace posix {
 // $XDG_STATE_HOME/zarvel, else ~/.local/state/zarvel; empty without a home.
 std::string DefaultLedgerFolder();
+// Opens the ledgers' folder `folder` (an absolute path) when it can be
+// trusted: it is the effective user's and nobody else may write it, and so
+// is every folder on the way to it, or it is the superuser's and nobody else
+// may rename what it holds. With `create` a missing folder is made (mode
+// 0700), but only inside a folder of the effective user's own. Invalid
+// otherwise, with errno set when a call failed.
+Descriptor OpenTrustedFolder(const std::string& folder, bool create);
 }  // namespace posix
 
 }  // namespace zarvel

@@ -68,8 +68,9 @@ TEST(Stress, TwoHundredProgramsInOneProcessLeaveNothingOpen) {
   test::Random random(314159);
   test::TempDir state;
   LocalFileSystem fs(state / "ledger");
-  // The file system holds its ledger open from the first file it makes.
-  const std::size_t descriptors = OpenDescriptors() + 1;
+  // The file system holds its ledger and the ledgers' folder open from the
+  // first file it makes.
+  const std::size_t descriptors = OpenDescriptors() + 2;
   for (std::size_t i = 0; i < 200; ++i) {
     const std::string program = Program(random, i);
     const std::string path = dir / ("program-" + std::to_string(i) + ".nc");
