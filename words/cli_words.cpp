@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kDomain[] = "zarvel-cli";
 
+thread_local bool tEnglish = false;
+
 #ifdef ZARVEL_NLS
 // The folder of the running program, from /proc; empty when unknown.
 std::string ProgramFolder() {
@@ -71,14 +73,15 @@ void StartWords() {
 
 const char* Words(const char* english) {
 #ifdef ZARVEL_NLS
-  return ::dgettext(kDomain, english);
-#else
-  return english;
+  if (!tEnglish) return ::dgettext(kDomain, english);
 #endif
+  return english;
 }
 
-std::string WordsWith(const char* english, std::initializer_list<std::string> values) {
-  const std::string_view text = Words(english);
+namespace {
+
+// `text` with its placeholders replaced by `values`.
+std::string Insert(std::string_view text, std::initializer_list<std::string> values) {
   std::string out;
   std::size_t next = 0;
   std::size_t i = 0;
@@ -93,6 +96,43 @@ std::string WordsWith(const char* english, std::initializer_list<std::string> va
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string WordsWith(const char* english, std::initializer_list<std::string> values) {
+  return Insert(Words(english), values);
+}
+
+std::string WordsForCount(const char* singular, const char* plural, std::uint64_t count,
+                          std::initializer_list<std::string> values) {
+#ifdef ZARVEL_NLS
+  if (!tEnglish) {
+    return Insert(::dngettext(kDomain, singular, plural, static_cast<unsigned long>(count)),
+                  values);
+  }
+#endif
+  return Insert(count == 1 ? singular : plural, values);
+}
+
+EnglishWords::EnglishWords() : m_bBefore(tEnglish) {
+  tEnglish = true;
+}
+
+EnglishWords::~EnglishWords() {
+  tEnglish = m_bBefore;
+}
+
+bool WordsInEnglish() {
+  return tEnglish;
+}
+
+Said SayBoth(const std::function<std::string()>& say) {
+  Said said;
+  said.people = say();
+  EnglishWords english;
+  said.english = say();
+  return said;
 }
 
 }  // namespace zarvel::cli

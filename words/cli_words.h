@@ -7,7 +7,9 @@
 // WordsWith(), its English text being the key; a text kept in a constant is
 // marked N_("...") where it is defined and passed through Words() where it
 // is written. To add a message:
-//   1. write it as Words("...") or WordsWith("... %s ...", {value});
+//   1. write it as Words("...") or WordsWith("... %s ...", {value}), or
+//      WordsForCount("... %s lift", "... %s lifts", n, {value}) where a
+//      count decides the form;
 //   2. run `bash scripts/update-po`, which collects the texts into
 //      po/zarvel-cli.pot and merges them into po/zh_CN.po;
 //   3. translate the new entries of po/zh_CN.po (and clear any "fuzzy").
@@ -18,6 +20,8 @@
 // (rapid-at-depth, ...), and the dialog's own texts, which are Chinese
 // everywhere. Without gettext (the Windows build) every text is English.
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -40,5 +44,40 @@ const char* Words(const char* english);
 // Words(english) with each "%s" replaced by the next of `values`, or "%N$s"
 // by the Nth. The values are inserted as they are (file names are bytes).
 std::string WordsWith(const char* english, std::initializer_list<std::string> values);
+
+// WordsWith for a sentence whose form follows `count`: `singular` when it
+// is 1 in English, the form the user's language has for it elsewhere.
+std::string WordsForCount(const char* singular, const char* plural, std::uint64_t count,
+                          std::initializer_list<std::string> values);
+
+// While one lives, the words on this thread are English whatever the
+// locale, the C library's causes of file errors too: for what a script
+// reads (--json).
+class EnglishWords {
+ public:
+  EnglishWords();
+  ~EnglishWords();
+  EnglishWords(const EnglishWords&) = delete;
+  EnglishWords& operator=(const EnglishWords&) = delete;
+
+ private:
+  bool m_bBefore;
+};
+
+// Whether an EnglishWords lives on this thread.
+bool WordsInEnglish();
+
+// A sentence as people read it (their language) and as a script reads it
+// (English). The dialog's texts are the same in both.
+struct Said {
+  Said() = default;
+  Said(std::string same) : people(same), english(std::move(same)) {}
+  Said(const char* same) : Said(std::string(same)) {}
+  std::string people;
+  std::string english;
+};
+
+// What `say` says in the user's language and in English.
+Said SayBoth(const std::function<std::string()>& say);
 
 }  // namespace zarvel::cli

@@ -128,11 +128,16 @@ std::string DescribeFileError(const FileError& error) {
 }
 
 std::string DescribeRecovery(const Recovery& recovery) {
-  const std::string stopped =
-      recovery.program + ": an earlier run was stopped while it rewrote the program in place; ";
-  if (!recovery.failure.Failed()) return stopped + "the original is back";
-  return stopped + "the original could not be put back (" + DescribeFileError(recovery.failure) +
-         ")";
+  if (!recovery.failure.Failed()) {
+    return cli::WordsWith(
+        "%s: an earlier run was stopped while it rewrote the program in place; the original is "
+        "back",
+        {recovery.program});
+  }
+  return cli::WordsWith(
+      "%s: an earlier run was stopped while it rewrote the program in place; the original could "
+      "not be put back (%s)",
+      {recovery.program, DescribeFileError(recovery.failure)});
 }
 
 std::string RecoveryText(const Recovery& recovery) {

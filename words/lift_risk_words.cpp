@@ -1,5 +1,6 @@
 #include "lift_risk_words.h"
 
+#include "cli_words.h"
 #include "zarvel_texts.h"
 
 namespace zarvel {
@@ -34,6 +35,38 @@ const char* LiftRiskPhrase(LiftRisk risk) {
       return "刀具在切削深度走圆弧";
   }
   return "在切削深度调用子程序或宏";
+}
+
+const char* LiftRiskEnglish(LiftRisk risk) {
+  switch (risk) {
+    case LiftRisk::kPlain:
+      return N_("nothing is lost by removing it");
+    case LiftRisk::kTargetLost:
+      return N_("the coordinates on the lift's line are removed with it");
+    case LiftRisk::kWordsLost:
+      return N_("the words on the lift's line are removed with it");
+    case LiftRisk::kIncremental:
+      return N_("the incremental height difference carries on into the program");
+    case LiftRisk::kCycleActive:
+      return N_("a canned cycle is still active and drills at the next position");
+    case LiftRisk::kCompActive:
+      return N_("cutter compensation or a modal macro call is still in force");
+    case LiftRisk::kSubprogram:
+      return N_("a subprogram or macro is called at cutting depth");
+    case LiftRisk::kToolChange:
+      return N_("the tool is changed at cutting depth");
+    case LiftRisk::kOffsetChange:
+      return N_("the work offset or tool length changes at another height");
+    case LiftRisk::kStopAtDepth:
+      return N_("the spindle stops or the program ends at cutting depth");
+    case LiftRisk::kRapidAtDepth:
+      return N_("the tool moves in rapid at cutting depth");
+    case LiftRisk::kFeedAcross:
+      return N_("the tool feeds across at cutting depth");
+    case LiftRisk::kArcMode:
+      return N_("the tool moves on an arc at cutting depth");
+  }
+  return N_("a subprogram or macro is called at cutting depth");
 }
 
 std::string LiftRiskLine(const LiftCheck& check) {

@@ -15,6 +15,10 @@ namespace zarvel {
 // "刀具在切削深度快速移动" for rapid-at-depth, and so on.
 const char* LiftRiskPhrase(LiftRisk risk);
 
+// The same in zarvel-cli's words: its English, the key of its catalogue
+// (the Chinese there is LiftRiskPhrase's); pass it through cli::Words.
+const char* LiftRiskEnglish(LiftRisk risk);
+
 // "第 14 行：刀具在切削深度快速移动".
 std::string LiftRiskLine(const LiftCheck& check);
 

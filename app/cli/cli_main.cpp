@@ -42,6 +42,8 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
       }
       status = 1;
     }
+    // --check and --dry-run fail where a conversion would be refused.
+    if (report.refused) status = 1;
   }
   // A report that did not reach its reader is a failure of its own.
   if (!reportError.empty()) {

@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli_words.h"
@@ -39,6 +40,7 @@ struct HelpLine {
   const char* what;
 };
 
+// The options' placeholders (FILE, SUFFIX, WAY) are words of the help too.
 constexpr HelpLine kHelpLines[] = {
     {nullptr, N_("Look before writing:")},
     {"--check", N_("sort each lift by what removing it leaves, and say what\n"
@@ -47,12 +49,12 @@ constexpr HelpLine kHelpLines[] = {
                   "write nothing (the report goes to standard error)")},
     {"--dry-run", N_("read each FILE and report what it holds; write nothing")},
     {nullptr, N_("Convert safely:")},
-    {"--backup[=SUFFIX]", N_("keep each original as FILE.bak (or FILE+SUFFIX); a name\n"
-                             "that is taken is never written over: FILE.bak.1, ...")},
-    {"--risky=WAY", N_("what becomes of a lift whose removal is risky: keep\n"
-                       "(the default: it stays, the plain ones go), remove\n"
-                       "(every lift goes), refuse (a program with one is left\n"
-                       "untouched, and the run fails)")},
+    {N_("--backup[=SUFFIX]"), N_("keep each original as FILE.bak (or FILE+SUFFIX); a name\n"
+                                 "that is taken is never written over: FILE.bak.1, ...")},
+    {N_("--risky=WAY"), N_("what becomes of a lift whose removal is risky: keep\n"
+                           "(the default: it stays, the plain ones go), remove\n"
+                           "(every lift goes), refuse (a program with one is left\n"
+                           "untouched, and the run fails)")},
     {"--refuse-risky", N_("the same as --risky=refuse")},
     {nullptr, N_("What is removed and kept:")},
     {"--keep-tool-param", N_("leave the tool-parameter line in the program")},
@@ -62,11 +64,25 @@ constexpr HelpLine kHelpLines[] = {
                            "196,605,000 bytes and more)")},
     {nullptr, N_("Output and information:")},
     {"--json", N_("one JSON object per FILE on standard output")},
-    {"--help", N_("show this help and exit")},
-    {"--version", N_("show the version and exit")},
+    {"-h, --help", N_("show this help and exit")},
+    {"-V, --version", N_("show the version and exit")},
+    {"--", N_("take every argument after it as a FILE, also one that\n"
+              "starts with a dash")},
 };
 
 constexpr std::size_t kOptionColumn = 22;  // longer than every option
+
+// The columns `text` takes on a terminal: two for a CJK character or a
+// full-width sign (three bytes of UTF-8 from U+3000 on), one for the rest.
+std::size_t ColumnsOf(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    columns += byte >= 0xE3 && byte <= 0xEF ? 2 : 1;
+  }
+  return columns;
+}
 
 void AppendIndented(std::string& out, std::string_view text, std::size_t indent) {
   std::size_t start = 0;
@@ -92,9 +108,9 @@ std::string HelpText() {
       out += '\n';
       continue;
     }
-    const std::string option = std::string("  ") + line.option;
+    const std::string option = std::string("  ") + Words(line.option);
     out += option;
-    out.append(kOptionColumn - option.size(), ' ');
+    out.append(kOptionColumn - std::min(kOptionColumn - 1, ColumnsOf(option)), ' ');
     AppendIndented(out, Words(line.what), kOptionColumn);
   }
   out += '\n';
@@ -155,8 +171,8 @@ std::string Conflict(const CliOptions& options) {
 }
 
 // --risky=WAY and --refuse-risky (the same as --risky=refuse): one way,
-// given once.
-std::string TakeRisky(std::string_view way, CliOptions* options) {
+// given once; `given` is the argument as the user wrote it.
+std::string TakeRisky(std::string_view way, const std::string& given, CliOptions* options) {
   static constexpr struct {
     const char* name;
     RiskyLifts way;
@@ -165,47 +181,80 @@ std::string TakeRisky(std::string_view way, CliOptions* options) {
                {"refuse", RiskyLifts::kRefuse}};
   for (const auto& known : kWays) {
     if (way != known.name) continue;
-    if (options->riskyGiven && options->risky != known.way) {
-      return WordsWith("%s cannot be combined with %s", {"--risky", "--refuse-risky"});
+    if (!options->riskyGivenAs.empty() && options->risky != known.way) {
+      return WordsWith("%s cannot be combined with %s", {options->riskyGivenAs, given});
     }
     options->risky = known.way;
-    options->riskyGiven = true;
+    options->riskyGivenAs = given;
     return {};
   }
+  if (way.empty()) return Words("--risky needs a WAY: --risky=keep, remove or refuse");
   return WordsWith("--risky takes keep, remove or refuse, not '%s'", {std::string(way)});
+}
+
+// Every long option; a name may be shortened to any start that is one
+// option's alone.
+constexpr const char* kLongOptions[] = {
+    "--check",           "--diff",      "--dry-run",       "--backup", "--risky", "--refuse-risky",
+    "--keep-tool-param", "--keep-temp", "--no-size-limit", "--json",   "--help",  "--version",
+};
+
+// The option `name` stands for, whole or shortened; empty, with the problem
+// in *problem, when it stands for none or for several.
+std::string FullName(const std::string& name, std::string* problem) {
+  std::string found;
+  std::string candidates;
+  for (const char* option : kLongOptions) {
+    if (name == option) return name;
+    if (name.size() <= 2 || std::string_view(option).substr(0, name.size()) != name) continue;
+    found = option;
+    candidates += std::string(candidates.empty() ? "" : " ") + "'" + option + "'";
+  }
+  if (found.empty()) {
+    *problem = WordsWith("unrecognised option '%s'", {name});
+  } else if (candidates.find(' ') != std::string::npos) {
+    *problem = WordsWith("option '%s' is ambiguous; possibilities: %s", {name, candidates});
+    found.clear();
+  }
+  return found;
 }
 
 // Reads one option (an argument that starts with "--") into *options, or
 // into *answer the text --help or --version asks for; returns the problem.
 std::string TakeOption(std::string_view arg, CliOptions* options, std::string* answer) {
   const std::size_t equals = arg.find('=');
-  const std::string name(arg.substr(0, equals));
+  std::string problem;
+  const std::string name = FullName(std::string(arg.substr(0, equals)), &problem);
+  if (name.empty()) return problem;
   const bool hasValue = equals != std::string_view::npos;
+  const std::string value = hasValue ? std::string(arg.substr(equals + 1)) : std::string();
   if (name == "--backup") {
-    options->backupSuffix = hasValue ? std::string(arg.substr(equals + 1)) : kDefaultBackupSuffix;
+    options->backupSuffix = hasValue ? value : kDefaultBackupSuffix;
     return SuffixProblem(options->backupSuffix);
   }
-  if (name == "--risky" || name == "--refuse-risky") {
-    if (name == "--refuse-risky" && hasValue)
-      return WordsWith("option '%s' takes no value", {name});
-    return TakeRisky(name == "--risky" ? arg.substr(hasValue ? equals + 1 : arg.size())
-                                       : std::string_view("refuse"),
-                     options);
-  }
-  bool CliOptions::*flag = nullptr;
-  for (const Flag& known : kFlags) {
-    if (name == known.name) flag = known.option;
-  }
-  if (flag == nullptr && name != "--help" && name != "--version") {
-    return WordsWith("unrecognised option '%s'", {std::string(arg)});
-  }
+  if (name == "--risky") return TakeRisky(value, "--risky=" + value, options);
   if (hasValue) return WordsWith("option '%s' takes no value", {name});
-  if (flag != nullptr) {
-    options->*flag = true;
-  } else {
-    *answer = name == "--help" ? HelpText() : VersionText();
+  if (name == "--refuse-risky") return TakeRisky("refuse", name, options);
+  for (const Flag& known : kFlags) {
+    if (name == known.name) options->*(known.option) = true;
   }
+  if (name == "--help") *answer = HelpText();
+  if (name == "--version") *answer = VersionText();
   return {};
+}
+
+// Reads an argument that starts with one dash: -h, -V, or "-" alone, which
+// would be standard input or output and is refused.
+std::string TakeShortOption(const std::string& arg, std::string* answer) {
+  if (arg == "-h") *answer = HelpText();
+  if (arg == "-V") *answer = VersionText();
+  if (!answer->empty()) return {};
+  if (arg == "-") {
+    return Words(
+        "'-' (standard input or output) is not taken: programs are rewritten in place; name "
+        "the FILE (./- for a file called -)");
+  }
+  return WordsWith("unrecognised option '%s'", {arg});
 }
 
 CliRequest UsageError(const std::string& problem, std::ostream& err) {
@@ -223,12 +272,13 @@ CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* opt
   for (const std::string& arg : args) {
     if (!filesOnly && arg == "--") {
       filesOnly = true;
-    } else if (filesOnly || arg.size() < 2 || arg[0] != '-') {
-      files.push_back(arg);  // "-" too is a name
+    } else if (filesOnly || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);  // after "--", "-" too is a name
     } else {
       std::string answer;
-      const std::string problem = arg[1] == '-' ? TakeOption(arg, options, &answer)
-                                                : WordsWith("unrecognised option '%s'", {arg});
+      const std::string problem = arg.size() > 2 && arg[1] == '-'
+                                      ? TakeOption(arg, options, &answer)
+                                      : TakeShortOption(arg, &answer);
       if (!problem.empty()) return UsageError(problem, err);
       if (!answer.empty()) {
         out << answer;

@@ -17,7 +17,7 @@ struct CliOptions {
   // --risky=keep|remove|refuse (--refuse-risky: refuse): what becomes of
   // the lifts whose removal is risky.
   RiskyLifts risky = RiskyLifts::kKeep;
-  bool riskyGiven = false;
+  std::string riskyGivenAs;  // the argument that chose it, "--risky=keep" say; empty: the default
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix

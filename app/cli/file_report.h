@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "cli_words.h"
 #include "file_system.h"
 #include "lift_checks.h"
 
@@ -29,15 +30,27 @@ struct FileReport {
   bool dryRun = false;      // nothing is written: the report says what would be
   bool countKinds = false;  // --check: the text report counts every kind
   bool refused = false;     // --risky=refuse and a lift is risky
-  // Why no lift was found where the program seems to have some; empty else.
+  // Why no lift was found where the program seems to have some, or that
+  // the file is empty; empty else. --json has it in English.
   std::string hint;
+  std::string hintInEnglish;
   bool converted = false;
   std::string backup;  // where the original was kept (--backup)
-  std::vector<std::string> messages;
+  // What this run put right after an earlier one was stopped midway.
+  std::vector<Said> recoveries;
+  std::vector<std::string> messages;  // the dialog's, the same in every language
+  // The file and the cause, for standard error; --json has it in English.
   std::optional<std::string> error;
+  std::string errorInEnglish;
   // Lines after the error, each about the same FILE.
   std::vector<std::string> errorDetails;
 };
+
+// Sets the error line, in the user's words and in English.
+inline void SetError(FileReport& report, Said said) {
+  report.error = std::move(said.people);
+  report.errorInEnglish = std::move(said.english);
+}
 
 // A browse and then a convert of one program, as the dialog does them.
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options);

@@ -20,7 +20,9 @@ void AddNotes(const std::vector<Note>& notes, FileReport& report) {
 
 // What this run put right after an earlier one was stopped midway.
 void AddRecoveries(const std::vector<Recovery>& recoveries, FileReport& report) {
-  for (const Recovery& recovery : recoveries) report.messages.push_back(DescribeRecovery(recovery));
+  for (const Recovery& recovery : recoveries) {
+    report.recoveries.push_back(SayBoth([&recovery] { return DescribeRecovery(recovery); }));
+  }
 }
 
 // The report of a failed command: its message, as the dialog says it, and
@@ -28,7 +30,33 @@ void AddRecoveries(const std::vector<Recovery>& recoveries, FileReport& report) 
 // message.
 void Fail(const std::string& message, const FileError& error, FileReport& report) {
   if (!message.empty()) report.messages.push_back(message);
-  report.error = error.Failed() ? DescribeFileError(error) : message;
+  if (error.Failed()) {
+    SetError(report, SayBoth([&error] { return DescribeFileError(error); }));
+  } else {
+    SetError(report, report.file + ": " + message);
+  }
+}
+
+// The size gate refused the program: an empty one has nothing to convert,
+// which is no failure; a larger one than the dialog takes fails, saying
+// what lets it through.
+void RefusedForSize(FileSystem& fs, FileReport& report) {
+  std::uint64_t size = 0;
+  FileError unused;
+  if (fs.GetSize(report.file, &size, &unused) && size == 0) {
+    const Said empty = SayBoth([] { return Words("the file is empty: nothing to convert"); });
+    report.hint = empty.people;
+    report.hintInEnglish = empty.english;
+    return;
+  }
+  report.messages.push_back(texts::kFileTooLarge);
+  const std::string bytes = std::to_string(size);
+  SetError(report, SayBoth([&report, &bytes] {
+             return WordsWith(
+                 "%s: %s bytes, not below the limit of 196,605,000 bytes; --no-size-limit "
+                 "(without --keep-temp) converts it",
+                 {report.file, bytes});
+           }));
 }
 
 std::string BrowseFailureMessage(BrowseStatus status) {
@@ -86,9 +114,14 @@ std::string StreamFailureMessage(StreamStatus status) {
 // each of them.
 void Refuse(const std::string& file, FileReport& report) {
   report.refused = true;
-  report.error = WordsWith(
-      "%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
-      {file, std::to_string(CountRisky(report.checks)), std::to_string(report.checks.size())});
+  const std::size_t risky = CountRisky(report.checks);
+  const std::string lifts = std::to_string(report.checks.size());
+  SetError(report, SayBoth([&file, risky, &lifts] {
+             return WordsForCount(
+                 "%s: %s lift of %s is risky to remove; not converted (--risky=refuse)",
+                 "%s: %s lifts of %s are risky to remove; not converted (--risky=refuse)", risky,
+                 {file, std::to_string(risky), lifts});
+           }));
   for (const LiftCheck check : report.checks) {
     if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
   }
@@ -170,6 +203,9 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
     case StreamStatus::kRefused:
       Refuse(file, report);
       break;
+    case StreamStatus::kSizeRefused:
+      RefusedForSize(fs, report);
+      break;
     default:
       Fail(StreamFailureMessage(outcome.status), outcome.error, report);
   }
@@ -190,6 +226,10 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   TakeAnalysis(browsed.status == BrowseStatus::kAnalysed, browsed.program.analysis,
                std::move(browsed.liftLines), report);
   AddNotes(browsed.notes, report);
+  if (browsed.status == BrowseStatus::kSizeRefused) {
+    RefusedForSize(fs, report);
+    return report;
+  }
   if (browsed.status != BrowseStatus::kAnalysed) {
     Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
     return report;
@@ -224,13 +264,8 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   return report;
 }
 
-// Why no lift was found, when the program seems to have some: read again,
-// as converting it changed no lift.
-std::string HintFor(FileSystem& fs, const std::string& file) {
-  FileError error;
-  auto in = fs.OpenForReading(file, &error);
-  if (!in) return {};
-  const ZeroLiftHint hint = FindZeroLiftHint(ReadFrom(*in, &error));
+// Why no lift was found, in words.
+std::string HintWords(const ZeroLiftHint& hint) {
   switch (hint.kind) {
     case ZeroLiftHint::kNone:
       break;
@@ -250,6 +285,19 @@ std::string HintFor(FileSystem& fs, const std::string& file) {
           "no lift found: the program writes G00 Z with a blank; a lift is written G00Z...");
   }
   return {};
+}
+
+// Sets the report's hint when no lift was found but the program seems to
+// have some: read again, as converting it changed no lift.
+void TakeHint(FileSystem& fs, FileReport& report) {
+  if (report.liftCount != 0 || report.error || !report.hint.empty()) return;
+  FileError error;
+  auto in = fs.OpenForReading(report.file, &error);
+  if (!in) return;
+  const ZeroLiftHint hint = FindZeroLiftHint(ReadFrom(*in, &error));
+  const Said said = SayBoth([&hint] { return HintWords(hint); });
+  report.hint = said.people;
+  report.hintInEnglish = said.english;
 }
 
 }  // namespace
@@ -274,11 +322,13 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
   AddNotes(outcome.notes, report);
   if (outcome.status == StreamStatus::kRefused) {
     Refuse(file, report);
+  } else if (outcome.status == StreamStatus::kSizeRefused) {
+    RefusedForSize(fs, report);
   } else if (outcome.status != StreamStatus::kDiffed &&
              outcome.status != StreamStatus::kNothingToConvert) {
     Fail(StreamFailureMessage(outcome.status), outcome.error, report);
   }
-  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
+  TakeHint(fs, report);
   return report;
 }
 
@@ -287,7 +337,7 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
   FileReport report = options.keepTemp && !options.dryRun && !options.check
                           ? BrowseAndConvert(fs, file, options)
                           : Stream(fs, file, options);
-  if (report.liftCount == 0 && !report.error) report.hint = HintFor(fs, file);
+  TakeHint(fs, report);
   return report;
 }
 

@@ -56,11 +56,10 @@ std::string KeptLifts(const FileReport& report) {
     lines += "    " + WordsWith("... and %s more", {std::to_string(kept - kNamedKept)}) + "\n";
   }
   const std::string count = std::to_string(kept);
-  const std::string heading = report.dryRun
-                                  ? (kept == 1 ? WordsWith("would keep %s risky lift:", {count})
-                                               : WordsWith("would keep %s risky lifts:", {count}))
-                                  : (kept == 1 ? WordsWith("kept %s risky lift:", {count})
-                                               : WordsWith("kept %s risky lifts:", {count}));
+  const std::string heading =
+      report.dryRun
+          ? WordsForCount("would keep %s risky lift:", "would keep %s risky lifts:", kept, {count})
+          : WordsForCount("kept %s risky lift:", "kept %s risky lifts:", kept, {count});
   return "  " + heading + "\n" + lines;
 }
 
@@ -71,7 +70,10 @@ std::string RiskyPolicyLine(const FileReport& report) {
   if (risky == 0) return {};
   const std::string count = std::to_string(risky);
   if (report.refused && report.dryRun) {
-    return "  " + WordsWith("would refuse: %s risky lifts (--risky=refuse)", {count}) + "\n";
+    return "  " +
+           WordsForCount("would refuse: %s risky lift (--risky=refuse)",
+                         "would refuse: %s risky lifts (--risky=refuse)", risky, {count}) +
+           "\n";
   }
   if (report.risky == RiskyLifts::kRemove) {
     return "  " +
@@ -86,7 +88,7 @@ std::string RiskyPolicyLine(const FileReport& report) {
 
 std::string LiftLine(const LiftCheck& check) {
   return WordsWith("line %s: %s (%s)", {std::to_string(check.line), LiftRiskName(check.kind),
-                                        LiftRiskPhrase(check.kind)});
+                                        Words(LiftRiskEnglish(check.kind))});
 }
 
 std::string ReportAsJson(const FileReport& report) {
@@ -109,14 +111,23 @@ std::string ReportAsJson(const FileReport& report) {
                               {"kind", LiftRiskName(check.kind)},
                               {"removed", static_cast<bool>(report.removed[ordinal++])}});
   }
-  if (!report.hint.empty()) json["hint"] = report.hint;
+  // zarvel-cli's own words in English, so that no value depends on the
+  // locale; the dialog's messages are the same in every language.
+  const auto english = [](const std::string& inEnglish, const std::string& people) {
+    return EscapeInvalidUtf8(inEnglish.empty() ? people : inEnglish);
+  };
+  if (!report.hint.empty()) json["hint"] = english(report.hintInEnglish, report.hint);
   json["converted"] = report.converted;
   if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
   json["messages"] = nlohmann::json::array();
+  for (const Said& recovery : report.recoveries) {
+    json["messages"].push_back(english(recovery.english, recovery.people));
+  }
   for (const std::string& message : report.messages) {
     json["messages"].push_back(EscapeInvalidUtf8(message));
   }
-  json["error"] = report.error ? nlohmann::json(EscapeInvalidUtf8(*report.error)) : nullptr;
+  json["error"] =
+      report.error ? nlohmann::json(english(report.errorInEnglish, *report.error)) : nullptr;
   // Text that even the GBK decoding could not make whole is replaced, never
   // a reason to fail the report.
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -132,11 +143,17 @@ std::string ReportAsText(const FileReport& report) {
     line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
     line(texts::kLiftCountLabel, std::to_string(report.liftCount));
   }
-  if (report.checked && report.countKinds) line(Words("checks:"), CheckCounts(report.checks));
+  // Counts only of a program read whole.
+  if (report.checked && report.countKinds && report.analysed) {
+    line(Words("checks:"), CheckCounts(report.checks));
+  }
   if (report.checked && !report.refused) out += KeptLifts(report);
   if (report.checked) out += RiskyPolicyLine(report);
   if (!report.hint.empty()) out += "  " + report.hint + "\n";
   if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
+  for (const Said& recovery : report.recoveries) {
+    out += "  " + EscapeInvalidUtf8(recovery.people) + "\n";
+  }
   for (const std::string& message : report.messages) {
     out += "  " + EscapeInvalidUtf8(message) + "\n";
   }

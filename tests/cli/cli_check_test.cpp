@@ -86,8 +86,9 @@ TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
       << run.out;
   // What the default conversion would do: each risky lift stays, named.
   EXPECT_NE(run.out.find("  would keep 2 risky lifts:\n"
-                         "    line 4: feed-across (刀具在切削深度进给横移)\n"
-                         "    line 7: target-lost (抬刀行上的坐标会一同被删除)\n"),
+                         "    line 4: feed-across (the tool feeds across at cutting depth)\n"
+                         "    line 7: target-lost (the coordinates on the lift's line are "
+                         "removed with it)\n"),
             std::string::npos)
       << run.out;
   // Without --check there is no count line.
@@ -185,12 +186,14 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
   EXPECT_EQ(StampOf(path), before);
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
   EXPECT_EQ(run.err, "zarvel-cli: " + path +
-                         ": 2 of 2 lifts are risky to remove; not converted (--risky=refuse)\n"
+                         ": 2 lifts of 2 are risky to remove; not converted (--risky=refuse)\n"
                          "zarvel-cli: " +
                          path +
-                         ": line 4: feed-across (刀具在切削深度进给横移)\n"
+                         ": line 4: feed-across (the tool feeds across at cutting depth)\n"
                          "zarvel-cli: " +
-                         path + ": line 7: target-lost (抬刀行上的坐标会一同被删除)\n");
+                         path +
+                         ": line 7: target-lost (the coordinates on the lift's line are removed "
+                         "with it)\n");
   EXPECT_NE(run.out.find("\"converted\":false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}"),
             std::string::npos)
@@ -200,6 +203,7 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
 TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
   const std::string checked = Program("checked.nc", kPlain);
   const std::string plain = Program("plain.nc", kPlain);
+  EXPECT_EQ(Run({"--check", "--refuse-risky", checked}).status, 0);
   const test::CliRun run = Run({"--refuse-risky", checked});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("risky"), std::string::npos) << run.out;
@@ -238,8 +242,10 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsNothingThatChangedWhileChecked) {
 TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
   const std::string path = Program("part.nc", kRisky);
   const Stamp before = StampOf(path);
+  // A script learns from the status that the conversion would be refused.
   const test::CliRun refuse = Run({"--check", "--risky=refuse", path});
-  EXPECT_EQ(refuse.status, 0) << refuse.err;
+  EXPECT_EQ(refuse.status, 1) << refuse.err;
+  EXPECT_EQ(Run({"--dry-run", "--refuse-risky", path}).status, 1);
   EXPECT_NE(refuse.out.find("  would refuse: 2 risky lifts (--risky=refuse)\n"), std::string::npos)
       << refuse.out;
   const test::CliRun remove = Run({"--check", "--risky=remove", path});
@@ -264,14 +270,29 @@ TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
 TEST_F(CliCheckTest, ABadOrDoubleRiskyWayIsAUsageError) {
   const std::string path = Program("part.nc", kPlain);
   const Stamp before = StampOf(path);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--risky=maybe", path},
-        std::vector<std::string>{"--refuse-risky", "--risky=keep", path}}) {
-    SCOPED_TRACE(args[0]);
-    const test::CliRun run = Run(args);
+  // The error names the arguments as they were given.
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } kCases[] = {
+      {{"--risky=maybe", path}, "--risky takes keep, remove or refuse, not 'maybe'"},
+      {{"--risky", path}, "--risky needs a WAY: --risky=keep, remove or refuse"},
+      {{"--risky=", path}, "--risky needs a WAY: --risky=keep, remove or refuse"},
+      {{"--refuse-risky", "--risky=keep", path},
+       "--refuse-risky cannot be combined with --risky=keep"},
+      {{"--risky=keep", "--risky=remove", path},
+       "--risky=keep cannot be combined with --risky=remove"},
+      {{"--risky=keep", "--refuse-risky", path},
+       "--risky=keep cannot be combined with --refuse-risky"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.says);
+    const test::CliRun run = Run(c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("--risky"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "zarvel-cli: " + c.says);
   }
+  // The same way twice is no conflict.
+  EXPECT_EQ(Run({"--check", "--risky=refuse", "--refuse-risky", path}).status, 0);
   EXPECT_EQ(StampOf(path), before);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "cli_run.h"
@@ -86,14 +88,15 @@ struct BadInput {
 };
 
 TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
-  const std::string empty = Program("empty.nc", "");
   const std::string atGate = m_dir / "big.nc";
   test::MakeSparseFile(atGate, 196605000ull);
   const std::string folder = m_dir / "folder.nc";
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::pair<std::string, BadInput> cases[] = {
-      {empty, {"empty", "文件过大无法打开!"}},
-      {atGate, {"at the size gate", "文件过大无法打开!"}},
+      {atGate,
+       {"at the size gate",
+        "196605000 bytes, not below the limit of 196,605,000 bytes; "
+        "--no-size-limit (without --keep-temp) converts it"}},
       {m_dir / "missing.nc", {"missing", "No such file or directory"}},
       {folder, {"a folder", "Is a directory"}},
   };
@@ -103,8 +106,32 @@ TEST_F(CliTest, BadInputFailsClearlyAndLosesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find(bad.message), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    // The error a script reads names the file too.
+    EXPECT_NE(run.out.find("\"error\":\"" + path + ": "), std::string::npos) << run.out;
   }
-  EXPECT_EQ(test::ReadFile(empty), "");
+}
+
+// An empty file has nothing to convert: said so, no failure, nothing
+// written, whichever way it is read.
+TEST_F(CliTest, AnEmptyFileIsNothingToConvert) {
+  const std::string empty = Program("empty.nc", "");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--check"}, {"--keep-temp"}, {"--diff"}}) {
+    std::vector<std::string> args = options;
+    args.push_back(empty);
+    const test::CliRun run = Run(args);
+    const std::string report = options == std::vector<std::string>{"--diff"} ? run.err : run.out;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(report.find("\n  the file is empty: nothing to convert\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("文件过大"), std::string::npos) << report;
+    EXPECT_EQ(test::ReadFile(empty), "");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"empty.nc"});
+  }
+  const test::CliRun json = Run({"--json", empty});
+  EXPECT_NE(json.out.find("\"hint\":\"the file is empty: nothing to convert\""), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"error\":null"), std::string::npos) << json.out;
 }
 
 TEST_F(CliTest, FileJustUnderTheGatePasses) {
@@ -182,6 +209,56 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   // After "--" everything is a file, also a name that starts with a dash.
   const std::string dashed = Program("-odd.nc", kProgram);
   EXPECT_EQ(Run({"--", dashed}).status, 0);
+}
+
+// Long options shorten to any start that is one option's alone; -h and -V
+// are --help and --version; "-" is refused before "--", a name after it.
+TEST_F(CliTest, OptionsAsGnuProgramsTakeThem) {
+  const std::string path = Program("part.nc", kProgram);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the first line on standard error
+  } kCases[] = {
+      {{"--dry", path}, 0, ""},
+      {{"--che", "--js", path}, 0, ""},
+      {{"--refuse", "--check", path}, 0, ""},
+      {{"--risky=remove", "--no", "--check", path}, 0, ""},
+      {{"--d", path},
+       2,
+       "zarvel-cli: option '--d' is ambiguous; possibilities: '--diff' '--dry-run'"},
+      {{"--ke", path},
+       2,
+       "zarvel-cli: option '--ke' is ambiguous; possibilities: '--keep-tool-param' '--keep-temp'"},
+      {{"--checks", path}, 2, "zarvel-cli: unrecognised option '--checks'"},
+      {{"--dry-run=yes", path}, 2, "zarvel-cli: option '--dry-run' takes no value"},
+      {{"-x", path}, 2, "zarvel-cli: unrecognised option '-x'"},
+      {{"-"},
+       2,
+       "zarvel-cli: '-' (standard input or output) is not taken: programs are rewritten in place; "
+       "name the FILE (./- for a file called -)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    const test::CliRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+  }
+  EXPECT_EQ(test::ReadFile(path), kProgram);  // each of them only looked
+  EXPECT_EQ(Run({"--b", path}).status, 0);    // --backup
+  EXPECT_EQ(test::ReadFile(path + ".bak"), kProgram);
+  EXPECT_EQ(Run({"-h"}).out, Run({"--help"}).out);
+  EXPECT_EQ(Run({"--he"}).out, Run({"--help"}).out);
+  EXPECT_EQ(Run({"-V"}).out, Run({"--version"}).out);
+  EXPECT_NE(Run({"--help"}).out.find("\n  --                  "), std::string::npos);
+  const std::string dash = Program("-", kProgram);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
+  const int dashStatus = Run({"--", "-"}).status;
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(dashStatus, 0);
+  EXPECT_EQ(test::ReadFile(dash), kConverted);
 }
 
 // --backup takes a suffix only after "=": the next argument stays a file.

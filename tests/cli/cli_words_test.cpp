@@ -7,6 +7,7 @@
 #include "cli_words.h"
 #include "file_error_text.h"
 #include "file_system.h"
+#include "lift_risk_words.h"
 
 namespace zarvel {
 namespace {
@@ -66,12 +67,70 @@ TEST_F(CliWordsTest, UnderZhCnTheCausesOfFileErrorsAreChinese) {
 // A translation may take the values in another order.
 TEST_F(CliWordsTest, ValuesGoWhereTheTranslationPutsThem) {
   Speak("zh_CN.UTF-8");
-  EXPECT_EQ(cli::WordsWith("%s: %s of %s lifts are risky to remove; not converted (--risky=refuse)",
-                           {"p.nc", "1", "3"}),
-            "p.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）");
+  EXPECT_EQ(
+      cli::WordsForCount("%s: %s lift of %s is risky to remove; not converted (--risky=refuse)",
+                         "%s: %s lifts of %s are risky to remove; not converted (--risky=refuse)",
+                         1, {"p.nc", "1", "3"}),
+      "p.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）");
   // A value is inserted as it is, "%s" in a file name too.
   EXPECT_EQ(cli::WordsWith("the backup suffix names a folder: %s", {"a/%s"}),
             "备份后缀包含文件夹：a/%s");
+}
+
+// The form of a sentence follows its count: English has two, Chinese one.
+TEST_F(CliWordsTest, ACountChoosesTheFormOfItsSentence) {
+  const char* kSingular = "kept %s risky lift:";
+  const char* kPlural = "kept %s risky lifts:";
+  const struct {
+    const char* locale;
+    std::uint64_t count;
+    const char* words;
+  } kCases[] = {
+      {"C", 1, "kept 1 risky lift:"},
+      {"C", 0, "kept 0 risky lifts:"},
+      {"C", 2, "kept 2 risky lifts:"},
+      {"zh_CN.UTF-8", 1, "保留了 1 处有风险的抬刀："},
+      {"zh_CN.UTF-8", 2, "保留了 2 处有风险的抬刀："},
+  };
+  for (const auto& c : kCases) {
+    Speak(c.locale);
+    EXPECT_EQ(cli::WordsForCount(kSingular, kPlural, c.count, {std::to_string(c.count)}), c.words)
+        << c.locale << " " << c.count;
+  }
+}
+
+// Each kind's phrase: English under C, and under zh_CN the very words the
+// dialog's question uses.
+TEST_F(CliWordsTest, EachKindHasItsPhraseInEachLanguage) {
+  for (const char* locale : {"C", "zh_CN.UTF-8"}) {
+    Speak(locale);
+    for (LiftRisk kind : kAllLiftRisks) {
+      const std::string words = cli::Words(LiftRiskEnglish(kind));
+      SCOPED_TRACE(std::string(locale) + " " + LiftRiskName(kind) + ": " + words);
+      if (std::string(locale) == "C") {
+        for (char c : words) EXPECT_GE(static_cast<signed char>(c), 0);
+      } else {
+        EXPECT_EQ(words, LiftRiskPhrase(kind));
+      }
+    }
+  }
+}
+
+// What a script reads is English under any locale, the C library's cause
+// of a file error too; people keep their language beside it.
+TEST_F(CliWordsTest, EnglishWordsHoldWhateverTheLocale) {
+  Speak("zh_CN.UTF-8");
+  const FileError error{"p.nc", FileError::Code::kSystem, ENOENT, FileError::Kept::kNothing, ""};
+  const cli::Said said = cli::SayBoth([&error] { return DescribeFileError(error); });
+  EXPECT_EQ(said.people, "p.nc: 没有那个文件或目录");
+  EXPECT_EQ(said.english, "p.nc: No such file or directory");
+  {
+    cli::EnglishWords english;
+    EXPECT_STREQ(cli::Words("checks:"), "checks:");
+    EXPECT_EQ(cli::WordsForCount("kept %s risky lift:", "kept %s risky lifts:", 2, {"2"}),
+              "kept 2 risky lifts:");
+  }
+  EXPECT_STREQ(cli::Words("checks:"), "抬刀检查：");
 }
 
 }  // namespace
