@@ -2,13 +2,46 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cli_options.h"
 #include "cli_words.h"
 #include "file_report.h"
+#include "file_system.h"
 #include "text_decode.h"
 
 namespace zarvel::cli {
+namespace {
+
+// The files a run has taken, by what they are: a file reached again by
+// another name (a second hard link, a symbolic link, ./a.nc beside a.nc) is
+// converted once.
+class TakenFiles {
+ public:
+  // The name under which this run took the file `file` names already;
+  // empty when it did not.
+  std::string TakenAs(FileSystem& fs, const std::string& file) const {
+    FileIdentity identity;
+    if (!fs.Identify(file, &identity, nullptr)) return {};
+    for (const auto& [taken, name] : m_taken) {
+      if (IsSameFile(taken, identity)) return name;
+    }
+    return {};
+  }
+  // Notes the file `file` names, before and after the run took it (a
+  // replace gives the program a new file).
+  void Note(FileSystem& fs, const std::string& file, const FileIdentity* before) {
+    if (before) m_taken.emplace_back(*before, file);
+    FileIdentity after;
+    if (fs.Identify(file, &after, nullptr)) m_taken.emplace_back(after, file);
+  }
+
+ private:
+  std::vector<std::pair<FileIdentity, std::string>> m_taken;
+};
+
+}  // namespace
 
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err, const std::function<void()>& outputAsBytes) {
@@ -25,10 +58,26 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
   if (options.diff && outputAsBytes) outputAsBytes();
   int status = 0;
   std::string reportError;
+  // What writes nothing may look at a file as often as it is named.
+  const bool writes = !options.diff && !options.dryRun && !options.check;
+  TakenFiles taken;
   for (const std::string& file : options.files) {
-    // With --diff the diff has standard output, and the report goes aside.
-    const FileReport report =
-        options.diff ? DiffFile(fs, file, options, out) : ProcessFile(fs, file, options);
+    const std::string takenAs = writes ? taken.TakenAs(fs, file) : std::string();
+    FileReport report;
+    if (!takenAs.empty()) {
+      report.file = file;
+      report.messages.push_back(
+          WordsWith("%s: the same file as %s, which this run has already taken; left as it is",
+                    {file, takenAs}));
+    } else if (options.diff) {
+      // With --diff the diff has standard output, and the report goes aside.
+      report = DiffFile(fs, file, options, out);
+    } else {
+      FileIdentity before;
+      const bool known = writes && fs.Identify(file, &before, nullptr);
+      report = ProcessFile(fs, file, options);
+      if (writes) taken.Note(fs, file, known ? &before : nullptr);
+    }
     (options.diff ? err : out) << (options.json ? ReportAsJson(report) : ReportAsText(report));
     out.flush();
     if (!out && reportError.empty()) reportError = std::strerror(errno);

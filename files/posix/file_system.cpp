@@ -66,12 +66,50 @@ bool RenameOver(const std::string& target, const struct stat& held, const std::s
   return true;
 }
 
+// A fresh file made where no name leads to it (O_TMPFILE), locked as in use
+// until it is closed, noted in the ledger and only then given its name:
+// a run stopped before the note leaves no file at all. Invalid, with errno,
+// where the file system makes no such files.
+Descriptor MakeUnnamed(Ledger& ledger, const std::string& base, std::string* name) {
+  const std::string folder = posix::FolderOf(base);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    Descriptor fd(RetryInterrupted([&] {
+      return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
+    }));
+    if (!fd.Valid()) return fd;
+    ::flock(fd.Get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
+    const std::string candidate = base + kFreshSuffix + posix::RandomName(kFreshUniqueLength);
+    ledger.NoteFresh(fd.Get(), candidate);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      *name = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return Descriptor();
+  }
+  errno = EEXIST;
+  return Descriptor();
+}
+
+// Whether the error of an O_TMPFILE open, or of naming such a file, says
+// that the file system (or the system) has no such files, rather than
+// that the folder refused a file.
+bool MeansNoUnnamedFiles(int code) {
+  return code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT;
+}
+
 // A fresh file beside `base`, locked as in use until it is closed and
 // noted in the ledger.
 Descriptor MakeFresh(Ledger& ledger, const std::string& base, std::string* name, FileError* error) {
   // Should a sweep of leftovers take the file in the moment between its
   // creation and the lock, the file is the sweep's and another name is made.
   ledger.Prepare();
+  Descriptor unnamed = MakeUnnamed(ledger, base, name);
+  if (unnamed.Valid()) return unnamed;
+  if (!MeansNoUnnamedFiles(errno)) {
+    Fail(error, base + kFreshSuffix + "XXXXXX", errno);
+    return unnamed;
+  }
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = base + kFreshSuffix + "XXXXXX";
     Descriptor fd(::mkostemp(candidate.data(), O_CLOEXEC | O_APPEND));

@@ -63,6 +63,31 @@ for i in $(seq 1 20); do
 done
 echo "files left by killed runs: ${left_behind}, all removed by the next run"
 
+# Killed in the moments around the making of a fresh file (its note in the
+# ledger is the run's first write; its name comes with linkat after it):
+# after one more run, the folder holds what a run that was never stopped
+# leaves, and no stray file.
+mkdir "$work/fresh" "$work/clean"
+head -c 2000000 "$work/original.nc" > "$work/small.nc"
+for options in "" "--keep-temp" "--backup"; do
+  rm -f "$work/clean/"*
+  cp "$work/small.nc" "$work/clean/p.nc"
+  "$bin/zarvel-cli" $options "$work/clean/p.nc" >/dev/null
+  for point in write:when=1 write:when=2 write:when=3 linkat:when=1 linkat:when=2; do
+    rm -f "$work/fresh/"*
+    cp "$work/small.nc" "$work/fresh/p.nc"
+    (strace -qq -o /dev/null -e trace="${point%%:*}" -e inject="$point":signal=KILL \
+      "$bin/zarvel-cli" $options "$work/fresh/p.nc" >/dev/null 2>&1 || true) 2>/dev/null
+    "$bin/zarvel-cli" $options "$work/fresh/p.nc" >/dev/null 2>&1 || true
+    rm -f "$work/fresh/p.nc.bak.1"  # the second run's own backup, where the first made one
+    if [ "$(ls -A "$work/fresh")" != "$(ls -A "$work/clean")" ]; then
+      echo "FAIL: killed at $point (${options:-no options}), then one more run: left $(ls -A "$work/fresh" | tr "\n" " ")" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+echo "killed around the making of fresh files: nothing stray after the next run"
+
 # A program with two names, killed during the copy-back into its own file.
 mkdir "$work/names"
 for extra_ms in 0 0 0 5 10 20 50; do

@@ -1,0 +1,97 @@
+// One run converts a file once, whatever names it is given by.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "cli_main.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+using test::Crlf;
+
+// Converted once, the lift to 50 goes with its G00Z; converted again, the
+// first G00Z left (to 10) would be taken as the safe height and its lift
+// would go too.
+const std::string kProgram =
+    Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
+
+int RunCli(FileSystem& fs, std::vector<std::string> args, std::string* out = nullptr) {
+  std::ostringstream o;
+  std::ostringstream e;
+  const int status = cli::RunCli(fs, args, o, e);
+  if (out) *out = o.str();
+  return status;
+}
+
+struct Names {
+  const char* what;
+  // Makes the second name of `path` and gives the two arguments.
+  std::vector<std::string> (*make)(const test::TempDir& dir, const std::string& path);
+};
+
+TEST(SameFileTest, AFileNamedTwiceInOneRunIsConvertedOnce) {
+  test::TempDir state;
+  LocalFileSystem fs(state / "ledger");
+  // What converting once and twice gives, in a folder of their own.
+  test::TempDir reference;
+  const std::string once = reference / "once.nc";
+  const std::string twice = reference / "twice.nc";
+  test::WriteFile(once, kProgram);
+  test::WriteFile(twice, kProgram);
+  ASSERT_EQ(RunCli(fs, {once}), 0);
+  ASSERT_EQ(RunCli(fs, {twice}), 0);
+  ASSERT_EQ(RunCli(fs, {twice}), 0);
+  ASSERT_NE(test::ReadFile(once), test::ReadFile(twice)) << "the program must show a second pass";
+
+  const Names cases[] = {
+      {"the same name in two spellings",
+       [](const test::TempDir& dir, const std::string& path) {
+         return std::vector<std::string>{path, dir.Path() + "/./p.nc"};
+       }},
+      {"two hard links",
+       [](const test::TempDir& dir, const std::string& path) {
+         EXPECT_EQ(::link(path.c_str(), (dir / "twin.nc").c_str()), 0);
+         return std::vector<std::string>{path, dir / "twin.nc"};
+       }},
+      {"a symbolic link beside its target",
+       [](const test::TempDir& dir, const std::string& path) {
+         EXPECT_EQ(::symlink("p.nc", (dir / "link.nc").c_str()), 0);
+         return std::vector<std::string>{dir / "link.nc", path};
+       }},
+      {"the same name twice",
+       [](const test::TempDir&, const std::string& path) {
+         return std::vector<std::string>{path, path};
+       }},
+  };
+  for (const Names& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string path = dir / "p.nc";
+    test::WriteFile(path, kProgram);
+    const std::vector<std::string> args = c.make(dir, path);
+    std::string said;
+    EXPECT_EQ(RunCli(fs, args, &said), 0);
+    EXPECT_EQ(test::ReadFile(path), test::ReadFile(once));
+    EXPECT_NE(said.find(args[1] + ": the same file as " + args[0]), std::string::npos) << said;
+  }
+}
+
+// Looking writes nothing, so a file named twice is looked at twice.
+TEST(SameFileTest, ACheckOfAFileNamedTwiceReportsItTwice) {
+  test::TempDir state;
+  LocalFileSystem fs(state / "ledger");
+  test::TempDir dir;
+  const std::string path = dir / "p.nc";
+  test::WriteFile(path, kProgram);
+  std::string said;
+  EXPECT_EQ(RunCli(fs, {"--check", path, path}, &said), 0);
+  EXPECT_EQ(said.find("the same file as"), std::string::npos) << said;
+  EXPECT_EQ(test::ReadFile(path), kProgram);
+}
+
+}  // namespace
+}  // namespace zarvel
