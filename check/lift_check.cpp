@@ -45,6 +45,27 @@ std::optional<std::uint32_t> NumberKey(const GcodeNumber& number) {
   return static_cast<std::uint32_t>(std::min<std::int64_t>(whole, 0xFFFFFFFF));
 }
 
+// The verdict on a move (or a full circle by I, J, K alone) that runs under
+// `motions` after the removal, where the program ran it under `programMotions`
+// (both after the line's own codes): `atOrAbove`, the tool is known to be at
+// or above the height the program had there. nullopt for an unknown motion
+// with nothing to say. A G01 where the program had G00 is slower, not lower.
+LiftRisk MoveKind(std::uint32_t motions, std::uint32_t programMotions, bool across, bool xyPlane,
+                  bool atOrAbove, bool* byHeight) {
+  *byHeight = false;
+  if (motions == MachineState::kAllMotions) return LiftRisk::kUnknownCode;
+  if ((motions & 0xC) != 0) {
+    // the same arc from higher up, in the XY plane, stays above it
+    *byHeight = motions == programMotions && xyPlane && atOrAbove;
+    return *byHeight ? LiftRisk::kPlain : LiftRisk::kArcMode;
+  }
+  if ((motions & MachineState::kNoMotion & ~programMotions) != 0) return LiftRisk::kMotionLost;
+  if (!across) return LiftRisk::kPlain;
+  *byHeight = atOrAbove;
+  if (atOrAbove) return LiftRisk::kPlain;
+  return (motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross;
+}
+
 // A line as it runs; a block-skip line may or may not run.
 void RunOn(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
   if (!line.blockSkip) {
@@ -86,6 +107,10 @@ const char* LiftRiskName(LiftRisk risk) {
       return "feed-across";
     case LiftRisk::kArcMode:
       return "arc-mode";
+    case LiftRisk::kUnknownCode:
+      return "unknown-code";
+    case LiftRisk::kMotionLost:
+      return "motion-lost";
   }
   return "subprogram";
 }
@@ -293,18 +318,15 @@ void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight) {
 void LiftChecker::JudgePlainLine(const PlainLine& line, const Height& z) {
   const std::uint32_t motions =
       line.motion >= 0 ? 1u << line.motion : std::uint32_t{m_state.motions};
+  const std::uint32_t programMotions =
+      line.motion >= 0 ? 1u << line.motion : std::uint32_t{m_kept.motions};
   const bool mayArc = (motions & 0xC) != 0;
   std::optional<Verdict> verdict;
-  if ((line.letters & kMoveAxes) == 0) {
-    if (mayArc && (line.letters & kIjk) != 0) verdict = Verdict{LiftRisk::kArcMode, false};
-  } else if (mayArc) {
-    verdict = Verdict{LiftRisk::kArcMode, false};
-  } else if ((line.letters & kAcrossAxes) == 0) {
-    verdict = Verdict{LiftRisk::kPlain, false};
-  } else if (m_waiting->atOrAbove) {
-    verdict = Verdict{LiftRisk::kPlain, true};
-  } else {
-    verdict = Verdict{(motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross, false};
+  if ((line.letters & kMoveAxes) != 0 || (mayArc && (line.letters & kIjk) != 0)) {
+    bool byHeight = false;
+    const LiftRisk kind = MoveKind(motions, programMotions, (line.letters & kAcrossAxes) != 0, true,
+                                   m_waiting->atOrAbove, &byHeight);
+    verdict = Verdict{kind, byHeight};
   }
   if (verdict) {
     Settle(*verdict);
@@ -339,7 +361,8 @@ void LiftChecker::StartLift() {
     m_prefix.Clear();
   } else {  // the text before it, a line of its own
     m_prefix = m_reader.Finish();
-    RunProgramLine(m_prefix);
+    m_beforePrefix = m_state;
+    RunProgramLine(m_prefix, &m_beforePrefix);
   }
   if (m_waiting) {  // its G00 Z is a move along Z alone
     const bool shifts = m_state.incremental != Mode::kOff && !m_waiting->level;
@@ -351,13 +374,14 @@ void LiftChecker::StartLift() {
   m_inZLine = true;
 }
 
-void LiftChecker::RunProgramLine(const GcodeLine& line) {
+// `before`, where given: the state before the line ran.
+void LiftChecker::RunProgramLine(const GcodeLine& line, MachineState* before) {
   if (line.Empty()) return;
   LineCodes codes;
   SortCodes(line, &codes);
   NoteJumps(line, codes);
   if (m_waiting) {
-    std::optional<Verdict> verdict = Judge(line, codes);
+    std::optional<Verdict> verdict = Judge(line, codes, &*m_waiting);
     if (verdict && line.blockSkip && IsPlain(verdict->kind)) verdict.reset();  // it may not run
     if (verdict) {
       Settle(*verdict);
@@ -365,7 +389,12 @@ void LiftChecker::RunProgramLine(const GcodeLine& line) {
       RunOn(&m_kept, line, codes);
     }
   }
+  if (before != nullptr) *before = m_state;
   RunOn(&m_state, line, codes);
+  if (m_waiting && codes.reference && line.Has('Z')) {  // both went through a fixed point
+    m_waiting->atOrAbove = AtOrAbove(m_state.z, m_kept.z);
+    m_waiting->level = m_waiting->atOrAbove && m_state.z == m_kept.z;
+  }
 }
 
 void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
@@ -392,6 +421,34 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   m_kept = m_state;
   RunOn(&m_kept, m_safeLine, m_safeCodes);
   RunOn(&m_kept, zLine, zCodes);
+  if (!m_prefix.Empty()) JudgePrefix();
+}
+
+// The text before the lift on its line ran where the tool was, not on the
+// way up to the safe height with the lift's G00: it is judged as the first
+// line after the lift, against the safe height, and any frame or tool length
+// it takes is a change at another height. A lift it finds plain goes on
+// waiting.
+void LiftChecker::JudgePrefix() {
+  LineCodes codes;
+  SortCodes(m_prefix, &codes);
+  Waiting onTheWayUp = *m_waiting;
+  const Height safe = HeightOf(m_safeLine.z);
+  onTheWayUp.atOrAbove =
+      AtOrAbove(m_beforePrefix.z, safe) && (!m_prefix.Has('Z') || AtOrAbove(m_state.z, safe));
+  onTheWayUp.level = false;
+  MachineState after = m_beforePrefix;
+  RunModes(&after, m_prefix);
+  MachineState programAfter = after;  // the lift's G00 wins on its line
+  programAfter.motions = 1;
+  const std::optional<Verdict> verdict =
+      JudgeLine(m_prefix, codes, onTheWayUp, after, programAfter);
+  if (!verdict) return;
+  if (!IsPlain(verdict->kind)) {
+    Settle(*verdict);
+  } else if (verdict->byHeight) {
+    m_waiting->byHeight = true;
+  }
 }
 
 // The kinds that look at the lift itself; nullopt when none applies.
@@ -412,7 +469,12 @@ std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool lif
     if (!cancels) return LiftRisk::kIncremental;
   }
   if (m_state.cycle != 0) return LiftRisk::kCycleActive;
-  if (m_state.compensation != Mode::kOff || m_state.macroCall != Mode::kOff) {
+  // a compensation in force, or one the text before the lift cancels where
+  // the tool is
+  const bool before = !m_prefix.Empty();
+  if (m_state.compensation != Mode::kOff || m_state.macroCall != Mode::kOff ||
+      (before &&
+       (m_beforePrefix.compensation != Mode::kOff || m_beforePrefix.macroCall != Mode::kOff))) {
     return LiftRisk::kCompActive;
   }
   if (m_prefix.blockSkip) return LiftRisk::kSubprogram;
@@ -420,41 +482,62 @@ std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool lif
 }
 
 // The first line past the Z line that moves or is a barrier decides, in the
-// order of the kinds; other lines (dwell, coolant, S, T, modes) look on.
+// order of the kinds; other lines (dwell, coolant, S, T, modes) look on. The
+// lift's G00 set the motion: where the removal leaves another that is more
+// than a G01 for it, a line found plain is looked on past, so that the first
+// move decides.
 std::optional<LiftChecker::Verdict> LiftChecker::Judge(const GcodeLine& line,
-                                                       const LineCodes& codes) {
-  Waiting& waiting = *m_waiting;
+                                                       const LineCodes& codes, Waiting* waiting) {
+  MachineState after = m_state;
+  RunModes(&after, line);
+  MachineState keptAfter = m_kept;
+  RunModes(&keptAfter, line);
+  std::optional<Verdict> verdict = JudgeLine(line, codes, *waiting, after, keptAfter);
+  const bool newFrame =
+      codes.newFrame || (codes.lengthWithZ && line.HasAny(kAcrossAxes) && !codes.axesAreData);
+  if (newFrame && waiting->level) waiting->byHeight = true;  // taken at the same height as before
+  const bool carried = (after.motions & ~keptAfter.motions & ~2u) != 0;
+  if (!verdict || !IsPlain(verdict->kind) || !carried) return verdict;
+  waiting->byHeight = waiting->byHeight || verdict->byHeight;
+  return std::nullopt;
+}
+
+// Judge's verdict on one line: `after` and `keptAfter`, the modes after it
+// with the lift removed and kept.
+std::optional<LiftChecker::Verdict> LiftChecker::JudgeLine(const GcodeLine& line,
+                                                           const LineCodes& codes,
+                                                           const Waiting& waiting,
+                                                           const MachineState& after,
+                                                           const MachineState& keptAfter) {
   const Verdict plainByHeight{LiftRisk::kPlain, true};
   const auto unlessAbove = [&](LiftRisk kind) {
     return waiting.atOrAbove ? plainByHeight : Verdict{kind, false};
   };
   if (codes.call) return Verdict{LiftRisk::kSubprogram, false};
+  if (codes.unknownCode) return Verdict{LiftRisk::kUnknownCode, false};
   if (codes.toolChange) return unlessAbove(LiftRisk::kToolChange);
   const bool across = line.HasAny(kAcrossAxes) && !codes.axesAreData;
-  if (codes.newFrame || (codes.lengthWithZ && across)) {
-    if (!waiting.level) return Verdict{LiftRisk::kOffsetChange, false};
-    waiting.byHeight = true;  // taken at the same height as before
+  if ((codes.newFrame || (codes.lengthWithZ && across)) && !waiting.level) {
+    return Verdict{LiftRisk::kOffsetChange, false};
   }
   if (codes.stop) return unlessAbove(LiftRisk::kStopAtDepth);
-  MachineState after = m_state;
-  RunModes(&after, line);
   const bool moves = line.HasAny(kMoveAxes) && !codes.axesAreData;
   if (after.cycle != 0 && (moves || line.Has('R'))) {  // a canned cycle starts
     if (after.cycle < 0) return Verdict{LiftRisk::kSubprogram, false};
     return unlessAbove(LiftRisk::kRapidAtDepth);
   }
-  if (!moves) {
-    if (after.MayArc() && line.HasAny(kIjk)) return Verdict{LiftRisk::kArcMode, false};
-    return std::nullopt;
-  }
+  if (!moves && !(after.MayArc() && line.HasAny(kIjk))) return std::nullopt;
   if (codes.reference) {
     return across ? unlessAbove(LiftRisk::kRapidAtDepth) : Verdict{LiftRisk::kPlain, false};
   }
-  if (after.incremental != Mode::kOff && !waiting.level)
+  if (after.incremental != Mode::kOff && !waiting.level) {
     return Verdict{LiftRisk::kIncremental, false};
-  if (after.MayArc()) return Verdict{LiftRisk::kArcMode, false};
-  if (!across) return Verdict{LiftRisk::kPlain, after.incremental != Mode::kOff};
-  return unlessAbove((after.motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross);
+  }
+  bool byHeight = false;
+  const LiftRisk kind = MoveKind(after.motions, keptAfter.motions, across, after.plane == 170,
+                                 waiting.atOrAbove, &byHeight);
+  if (kind == LiftRisk::kPlain && !across && after.incremental != Mode::kOff) byHeight = true;
+  return Verdict{kind, byHeight};
 }
 
 void LiftChecker::Settle(const Verdict& verdict) {

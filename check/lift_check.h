@@ -95,10 +95,14 @@ class LiftChecker final : public ScanSink {
   void JudgePlainLine(const PlainLine& line, const Height& z);
   void EndText(const GcodeLine& line);
   void StartLift();
-  void RunProgramLine(const GcodeLine& line);
+  void RunProgramLine(const GcodeLine& line, MachineState* before = nullptr);
   void EndZLine(const GcodeLine& zLine, bool liftOnIt);
   std::optional<LiftRisk> KindOfLift(const GcodeLine& zLine, bool liftOnIt) const;
-  std::optional<Verdict> Judge(const GcodeLine& line, const LineCodes& codes);
+  void JudgePrefix();
+  std::optional<Verdict> Judge(const GcodeLine& line, const LineCodes& codes, Waiting* waiting);
+  std::optional<Verdict> JudgeLine(const GcodeLine& line, const LineCodes& codes,
+                                   const Waiting& waiting, const MachineState& after,
+                                   const MachineState& keptAfter);
   void Settle(const Verdict& verdict);
   void NoteJumps(const GcodeLine& line, const LineCodes& codes);
   void AddTarget(const GcodeNumber& number);
@@ -130,7 +134,8 @@ class LiftChecker final : public ScanSink {
   // It is "G00Z..." alone, and readable: a Z line that is a plain line
   // makes its lift wait for its verdict (RunPlainLineNearLift).
   bool m_safeLinePlain = false;
-  GcodeLine m_prefix;  // the text before the current lift on its line
+  GcodeLine m_prefix;           // the text before the current lift on its line
+  MachineState m_beforePrefix;  // the state before it ran
 
   MachineState m_state;  // as the converted program runs
   MachineState m_kept;   // the same, had the waiting lift been kept

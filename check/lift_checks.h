@@ -31,7 +31,9 @@ enum class LiftRisk : std::uint8_t {
   kStopAtDepth,   // a stop, a spindle change or the end at depth
   kRapidAtDepth,  // a rapid across (or a cycle start) at depth
   kFeedAcross,    // a feed move across at depth
-  kArcMode,       // an arc next, at any height
+  kArcMode,       // an arc where the program moved straight, or below its height
+  kUnknownCode,   // a code the check does not know: it may move, or set the motion
+  kMotionLost,    // the lift's G00 set the motion; without it the next move has none
 };
 
 // Every kind, plain first, then the risky ones in the order they are decided.
@@ -40,12 +42,13 @@ constexpr LiftRisk kAllLiftRisks[] = {
     LiftRisk::kIncremental, LiftRisk::kCycleActive,  LiftRisk::kCompActive,
     LiftRisk::kSubprogram,  LiftRisk::kToolChange,   LiftRisk::kOffsetChange,
     LiftRisk::kStopAtDepth, LiftRisk::kRapidAtDepth, LiftRisk::kFeedAcross,
-    LiftRisk::kArcMode,
+    LiftRisk::kArcMode,     LiftRisk::kUnknownCode,  LiftRisk::kMotionLost,
 };
 
 // "plain", "target-lost", "words-lost", "incremental", "cycle-active",
 // "comp-active", "subprogram", "tool-change", "offset-change",
-// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode". With the
+// "stop-at-depth", "rapid-at-depth", "feed-across", "arc-mode",
+// "unknown-code", "motion-lost". With the
 // check, in lift_check.cpp.
 const char* LiftRiskName(LiftRisk risk);
 

@@ -13,13 +13,16 @@ constexpr bool IsCycle(int g) {
 // Codes that change nothing the check follows.
 constexpr bool IsNeutralG(int g) {
   switch (g) {
-    case 51:   // G5.1 contour control
-    case 80:   // G8 look-ahead
+    case 50:  // G5 high-speed machining, G5.1 contour control
+    case 51:
+    case 80:  // G8 look-ahead, G8.1
+    case 81:
     case 90:   // G9 exact stop
     case 110:  // G11
     case 150:  // polar coordinates off/on
     case 160:
-    case 610:  // cutting modes
+    case 610:  // cutting modes, G61.1 high-precision contour
+    case 611:
     case 620:
     case 630:
     case 640:
@@ -65,25 +68,30 @@ enum class GKind : std::uint8_t {
   kFrameData,  // the same, its axis words values
   kData,       // axis words are values
   kReference,
-  kCall,      // G65: a macro call, axis words its arguments
-  kModalCall  // G66
+  kCall,         // G65: a macro call, axis words its arguments
+  kModalCall,    // G66
+  kCompensation  // another kind of cutter compensation: on
 };
 
 constexpr GKind KindOfG(int g) {
   if (g <= 30 && g % 10 == 0) return GKind::kMotion;
   if (IsCycle(g) || g == 800) return GKind::kCycle;
-  if (g == 430 || g == 440 || g == 490) return GKind::kLength;
-  if ((g >= 540 && g <= 590 && g % 10 == 0) || g == 541 || g == 200 || g == 210 || g == 690) {
+  // G43.4, G43.5 and the like: tool length and tool centre point
+  if ((g >= 430 && g <= 449) || (g >= 490 && g <= 499)) return GKind::kLength;
+  if ((g >= 540 && g <= 590 && g % 10 == 0) || (g >= 541 && g <= 549) || g == 200 || g == 210 ||
+      (g >= 690 && g <= 699)) {
     return GKind::kFrame;
   }
   if (g == 100 || g == 920 || g == 520 || g == 500 || g == 510 || g == 501 || g == 511 ||
-      g == 680) {
+      (g >= 680 && g <= 689)) {
     return GKind::kFrameData;
   }
   if (g == 40 || g == 220 || g == 230) return GKind::kData;
   if (g == 280 || g == 300 || g == 530) return GKind::kReference;
   if (g == 650) return GKind::kCall;
   if (g == 660) return GKind::kModalCall;
+  // G41.2, G42.2 and the like: a cutter compensation of another kind
+  if ((g > 410 && g <= 419) || (g > 420 && g <= 429)) return GKind::kCompensation;
   if (IsNeutralG(g) || IsModalG(g)) return GKind::kNone;
   return GKind::kUnknown;
 }
@@ -98,8 +106,14 @@ constexpr std::array<GKind, kGTable> MakeGTable() {
 
 constexpr std::array<GKind, kGTable> kGKinds = MakeGTable();
 
+// Codes past the table that change nothing the check follows: G187,
+// a smoothing mode.
+constexpr GKind KindOfHighG(int g) {
+  return g == 1870 ? GKind::kNone : GKind::kUnknown;
+}
+
 void SortG(int g, bool hasZ, LineCodes* codes) {
-  switch (g < kGTable ? kGKinds[g] : GKind::kUnknown) {
+  switch (g < kGTable ? kGKinds[g] : KindOfHighG(g)) {
     case GKind::kNone:
       break;
     case GKind::kMotion:
@@ -133,8 +147,11 @@ void SortG(int g, bool hasZ, LineCodes* codes) {
     case GKind::kModalCall:
       codes->call = true;
       break;
+    case GKind::kCompensation:
+      codes->compensationOn = true;
+      break;
     case GKind::kUnknown:
-      codes->call = codes->unknownModes = true;
+      codes->unknownCode = true;
       break;
   }
 }
@@ -146,7 +163,13 @@ void SortM(int m, const GcodeLine& line, LineCodes* codes) {
     case 3:
     case 4:
     case 5:
+    case 13:  // spindle and coolant
+    case 14:
     case 19:
+    case 41:  // gear ranges: the spindle stops to change
+    case 42:
+    case 43:
+    case 44:
       codes->stop = true;
       break;
     case 2:
@@ -175,8 +198,7 @@ void SortM(int m, const GcodeLine& line, LineCodes* codes) {
       codes->jump = codes->jump || line.Has('P');
       break;
     default:
-      codes->call = true;  // a machine's own M code may call a macro
-      codes->unknownModes = true;
+      codes->unknownCode = true;  // a machine's own M code may call a macro
       break;
   }
 }
@@ -205,7 +227,10 @@ void ForgetModes(MachineState* state) {
 Height CycleEnd(const MachineState& state) {
   if (state.cycle < 0 || state.incremental != Mode::kOff || state.plane != 170) return Height();
   if (state.retractToR == Mode::kOn) return state.cycleR;
-  return Lower(state.cycleR, state.cycleStart);  // G98: the initial level, or R where lower
+  // G98: the initial level (some controls go to R where it is higher); not
+  // known which: the lower of the two
+  if (state.retractToR == Mode::kOff) return state.cycleStart;
+  return Lower(state.cycleR, state.cycleStart);
 }
 
 void RunMove(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
@@ -244,6 +269,7 @@ void RunModes(MachineState* state, const GcodeLine& line) {
     } else if (g == 800) {
       state->cycle = 0;
       state->cycleR = Height();
+      state->motions |= MachineState::kNoMotion;
     } else if (g == 900 || g == 910) {
       state->incremental = OnIf(g == 910);
     } else if (g == 170 || g == 180 || g == 190) {
@@ -285,7 +311,10 @@ void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes)
   } else {
     RunModes(state, line);
   }
-  if (codes.call || codes.toolChange || (codes.newFrame && !codes.lengthWithZ)) {
+  if (codes.compensationOn) state->compensation = Mode::kOn;
+  if (codes.unknownCode) state->motions = MachineState::kAllMotions;
+  if (codes.call || codes.unknownCode || codes.toolChange ||
+      (codes.newFrame && !codes.lengthWithZ)) {
     state->z = Height();
   } else {
     RunMove(state, line, codes);

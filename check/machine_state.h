@@ -40,7 +40,10 @@ inline bool AtOrAbove(const Height& a, const Height& b) {
 enum class Mode : std::uint8_t { kOff, kOn, kUnknown };
 
 struct MachineState {
-  static constexpr std::uint8_t kAllMotions = 0xF;
+  // No motion in force: G80 leaves none on some controls (a move without a
+  // G word is then refused) and the one before the cycle on others.
+  static constexpr std::uint8_t kNoMotion = 0x10;
+  static constexpr std::uint8_t kAllMotions = 0xF | kNoMotion;
   static constexpr std::int16_t kUnknownCode = -1;
 
   std::uint8_t motions = 1;        // the group-01 modes it may be in: bit n for Gn; G0 at power-on
@@ -49,14 +52,15 @@ struct MachineState {
   Mode incremental = Mode::kOff;   // G91
   Mode compensation = Mode::kOff;  // G41, G42
   Mode macroCall = Mode::kOff;     // G66
-  Mode retractToR = Mode::kOff;    // G99
-  Height z;                        // the tool's Z
-  Height cycleStart;               // the initial level of the canned cycle
-  Height cycleR;                   // its R plane
-  bool started = false;            // a line with words has run
-  bool ended = false;              // a program end has run: what follows is entered from elsewhere
+  Mode retractToR = Mode::kUnknown;  // G99; controls differ at power-on
+  Height z;                          // the tool's Z
+  Height cycleStart;                 // the initial level of the canned cycle
+  Height cycleR;                     // its R plane
+  bool started = false;              // a line with words has run
+  bool ended = false;  // a program end has run: what follows is entered from elsewhere
 
   bool MayArc() const { return (motions & 0xC) != 0; }
+  bool MayLackMotion() const { return (motions & kNoMotion) != 0; }
 };
 
 // Every field: the states run on alike.
@@ -70,18 +74,21 @@ inline bool operator==(const MachineState& a, const MachineState& b) {
 
 // What a line does, sorted from its codes.
 struct LineCodes {
-  std::int16_t motion = -1;   // the last of G0..G3 in tenths, or -1
-  std::int16_t cycle = -1;    // the last canned cycle code or G80 (800), or -1
-  bool call = false;          // M98, M99, M97, G65, G66, or a code this check does not know
-  bool toolChange = false;    // M06
-  bool newFrame = false;      // work offset, frame, tool length or units
-  bool lengthWithZ = false;   // G43/G44/G49 with a Z on the same line
-  bool stop = false;          // M00 M01 M02 M03 M04 M05 M19 M30 or "%"
-  bool end = false;           // M02, M30, M99 or "%"
-  bool axesAreData = false;   // G04, G10, G92, G65, G52, G50/G51, G68, G22: axis words are values
-  bool reference = false;     // G28, G30 or G53: a move through a fixed point
-  bool unknownModes = false;  // modes may have changed in a way not known
-  bool jump = false;          // GOTO, WHILE/DO/END, M99 P, M97, M98 H
+  std::int16_t motion = -1;  // the last of G0..G3 in tenths, or -1
+  std::int16_t cycle = -1;   // the last canned cycle code or G80 (800), or -1
+  bool call = false;         // M98, M99, M97, G65, G66
+  bool unknownCode =
+      false;  // a G or M code this check does not know: it may move, and set the motion
+  bool toolChange = false;      // M06
+  bool newFrame = false;        // work offset, frame, tool length or units
+  bool lengthWithZ = false;     // G43/G44/G49 with a Z on the same line
+  bool stop = false;            // M00 M01 M02 M03 M04 M05 M13 M14 M19 M30 M41-M44 or "%"
+  bool end = false;             // M02, M30, M99 or "%"
+  bool axesAreData = false;     // G04, G10, G92, G65, G52, G50/G51, G68, G22: axis words are values
+  bool reference = false;       // G28, G30 or G53: a move through a fixed point
+  bool compensationOn = false;  // G41.2, G42.2 and the like
+  bool unknownModes = false;    // modes may have changed in a way not known
+  bool jump = false;            // GOTO, WHILE/DO/END, M99 P, M97, M98 H
 };
 
 // What `line` does; an out parameter, so that its flags are read one by one.

@@ -33,6 +33,10 @@ const char* LiftRiskPhrase(LiftRisk risk) {
       return "刀具在切削深度进给横移";
     case LiftRisk::kArcMode:
       return "刀具在切削深度走圆弧";
+    case LiftRisk::kUnknownCode:
+      return "本程序不认识的代码可能移动刀具或改变运动方式";
+    case LiftRisk::kMotionLost:
+      return "G80 后没有运动方式，下一移动可能被拒绝或按循环前的方式执行";
   }
   return "在切削深度调用子程序或宏";
 }

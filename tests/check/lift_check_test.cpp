@@ -36,7 +36,7 @@ TEST(LiftRiskName, NamesEveryKind) {
   const char* const names[] = {
       "plain",          "target-lost", "words-lost",  "incremental",   "cycle-active",
       "comp-active",    "subprogram",  "tool-change", "offset-change", "stop-at-depth",
-      "rapid-at-depth", "feed-across", "arc-mode",
+      "rapid-at-depth", "feed-across", "arc-mode",    "unknown-code",  "motion-lost",
   };
   ASSERT_EQ(std::size(kAllLiftRisks), std::size(names));
   for (std::size_t i = 0; i < std::size(names); ++i) {

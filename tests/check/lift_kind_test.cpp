@@ -31,6 +31,8 @@ constexpr LiftRisk kStop = LiftRisk::kStopAtDepth;
 constexpr LiftRisk kRapid = LiftRisk::kRapidAtDepth;
 constexpr LiftRisk kFeed = LiftRisk::kFeedAcross;
 constexpr LiftRisk kArc = LiftRisk::kArcMode;
+constexpr LiftRisk kUnknown = LiftRisk::kUnknownCode;
+constexpr LiftRisk kNoMotion = LiftRisk::kMotionLost;
 
 struct LiftCase {
   const char* name;
@@ -89,10 +91,7 @@ const LiftCase kPlainCases[] = {
     {"after G00Z5., a feed across", Crlf({"G01Z5.F500", kLift, "Z2.", "X60.Y5."}), {kPlain}},
     {"after G91G28Z0., G90", Crlf({"G91G28Z0.", "G90", kLift, "Z2.", "X60.Y5."}), {kPlain}},
     {"after a cycle that ended at its R plane",
-     Crlf({kAt5, "G99G81X0.Y0.Z-5.R2.F100", "X10.", "G80", kLift, "Z2.", "X60.Y5."}),
-     {kPlain}},
-    {"after a G98 cycle: the lower of R and the initial level",
-     Crlf({At("10."), "G81X0.Y0.Z-5.R3.F100", "G80", kLift, "Z2.", "X60.Y5."}),
+     Crlf({kAt5, "G99G81X0.Y0.Z-5.R2.F100", "X10.", "G80", kLift, "Z2.", "G00X60.Y5."}),
      {kPlain}},
     {"at a known height: a stop", Crlf({kAt5, kLift, "Z2.", "M05", "M30"}), {kPlain}},
     {"at a known height: a tool change", Crlf({kAt5, kLift, "Z2.", "T2M06"}), {kPlain}},
@@ -141,7 +140,7 @@ const LiftCase kCycleCases[] = {
      Crlf({kAt5, "G81X0.Y0.Z-5.R2.F100", kLift, "Z2.", "X5."}),
      {kCycle}},
     {"a G73 in force", Crlf({kAt5, "G73X0.Y0.Z-5.R2.Q1.F100", kLift, "Z2.", "X5."}), {kCycle}},
-    {"G80 ends it", Crlf({kAt5, "G81X0.Y0.Z-5.R2.F100", "G80", kLift, "Z2.", "Z-1."}), {kPlain}},
+    {"G80 ends it", Crlf({kAt5, "G81X0.Y0.Z-5.R2.F100", "G80", kLift, "Z2.", "G01Z-1."}), {kPlain}},
     {"a G01 ends it",
      Crlf({kAt5, "G81X0.Y0.Z-5.R2.F100", "G01X1.", kLift, "Z2.", "Z-1."}),
      {kPlain}},
@@ -162,8 +161,6 @@ const LiftCase kSubprogramCases[] = {
     {"a return", Crlf({kAt5, kLift, "Z2.", "M99"}), {kSub}},
     {"a variable", Crlf({kAt5, kLift, "Z2.", "#1=5", "Z-1."}), {kSub}},
     {"an expression", Crlf({kAt5, kLift, "Z2.", "X[#1+2.]"}), {kSub}},
-    {"a code the check does not know", Crlf({kAt5, kLift, "Z2.", "G12.1", "Z-1."}), {kSub}},
-    {"a machine's own M code", Crlf({kAt5, kLift, "Z2.", "M50", "Z-1."}), {kSub}},
     {"a lift on a block-skip line", Crlf({"G01X0.", "/" + kLift, "Z2.", "Z-1."}), {kSub}},
     {"a block-skip plunge may not run", Crlf({"G01X0.", kLift, "Z2.", "/Z-1.", "X5."}), {kFeed}},
     {"a lift whose line is a jump target",
@@ -216,8 +213,8 @@ const LiftCase kRapidCases[] = {
     {"G28 across", Crlf({"G01Z-3.", kLift, "Z2.", "G28X0.Y0."}), {kRapid}},
     {"G53 across", Crlf({"G01Z-3.", kLift, "Z2.", "G53X0."}), {kRapid}},
     {"a cycle starts", Crlf({"G01Z-3.", kLift, "Z2.", "G81X5.Y5.Z-5.R2.F100"}), {kRapid}},
-    {"a G98 cycle from below its Z line",
-     Crlf({At("10."), "G81X0.Y0.Z-5.R1.F100", "G80", kLift, "Z2.", "X60.Y5."}),
+    {"a G99 cycle from below its Z line",
+     Crlf({At("10."), "G99G81X0.Y0.Z-5.R1.F100", "G80", kLift, "Z2.", "G00X60.Y5."}),
      {kRapid}},
     {"the tool's Z lost to a tool change", Crlf({kAt5, "T2M06", kLift, "Z2.", "X5."}), {kRapid}},
     {"the tool's Z lost to an arc out of the XY plane",
@@ -242,6 +239,141 @@ const LiftCase kArcCases[] = {
     {"a Z-only move under G2", Crlf({"G02X0.Y0.R1.", kLift, "Z2.", "Z-1."}), {kArc}},
     {"a full circle by I alone", Crlf({"G02X0.Y0.R1.", kLift, "Z2.", "I5."}), {kArc}},
     {"at any height", Crlf({kAt5, "G02X0.Y0.R1.", kLift, "Z2.", "X5.Y5."}), {kArc}},
+    {"an arc the program also makes, from below",
+     Crlf({"G01Z-3.", kLift, "Z2.", "G02X5.Y0.R2.5"}),
+     {kArc}},
+    {"the same arc from above, out of the XY plane",
+     Crlf({kAt5, kLift, "Z2.", "G18G02X5.Z0.R5."}),
+     {kArc}},
+    {"the same arc from above: it stays above",
+     Crlf({kAt5, kLift, "Z2.", "G02X5.Y0.R2.5"}),
+     {kPlain}},
+    {"the same helix from above", Crlf({kAt5, kLift, "Z2.", "G03X5.Y0.Z-1.R2.5"}), {kPlain}},
+};
+
+// Whatever stands before G00Z on the lift's line stays and runs where the
+// tool is: judged against the safe height, where the program ran it.
+const std::string kAtDepth = "G01X0.Z-3.F300";
+
+std::string PrefixedLift(const std::string& before, const std::string& prefix) {
+  return Crlf({before, prefix + kLift, "Z2.", "G01Z-1.", "X5."});
+}
+
+const LiftCase kPrefixCases[] = {
+    {"N", PrefixedLift(kAtDepth, "N10"), {kPlain}},
+    {"N and a blank", PrefixedLift(kAtDepth, "N10 "), {kPlain}},
+    {"modes alone", PrefixedLift(kAtDepth, "G90G17"), {kPlain}},
+    {"G40 with no compensation in force", PrefixedLift(kAtDepth, "G40"), {kPlain}},
+    {"coolant, feed, speed", PrefixedLift(kAtDepth, "M09F500S1000"), {kPlain}},
+    {"G80 ends a cycle",
+     PrefixedLift(Crlf({kAt5, "G81X0.Y0.Z-5.R2.F100"}) + "X5.", "G80"),
+     {kPlain}},
+    {"G40 cancels the compensation at depth", PrefixedLift("G41D1" + kAtDepth, "G40"), {kComp}},
+    {"G43H1: a length taken up at depth", PrefixedLift(kAtDepth, "G43H1"), {kOffset}},
+    {"G49", PrefixedLift(kAtDepth, "G49"), {kOffset}},
+    {"G43H1 at the safe height still", PrefixedLift("G00Z50.", "G43H1"), {kOffset}},
+    {"M05", PrefixedLift(kAtDepth, "M05"), {kStop}},
+    {"M00", PrefixedLift(kAtDepth, "M00"), {kStop}},
+    {"M01", PrefixedLift(kAtDepth, "M01"), {kStop}},
+    {"X10.: a feed across", PrefixedLift(kAtDepth, "X10."), {kFeed}},
+    {"X10. under G00", PrefixedLift("G00X0.Z-3.", "X10."), {kRapid}},
+    {"X10. under G02", PrefixedLift("G02X0.Y0.Z-3.R5.", "X10."), {kArc}},
+    {"T2M06", PrefixedLift(kAtDepth, "T2M06"), {kTool}},
+    {"a subprogram", PrefixedLift(kAtDepth, "M98P100"), {kSub}},
+    {"a code the check does not know", PrefixedLift(kAtDepth, "M88"), {kUnknown}},
+    {"M05 above the Z line, below the safe height", PrefixedLift(At("10."), "M05"), {kStop}},
+    {"M05 at or above the safe height", PrefixedLift(At("60."), "M05"), {kPlain}},
+    {"X10. above the safe height", PrefixedLift(At("60."), "X10."), {kPlain}},
+    {"a Z down to below the safe height", PrefixedLift(At("60."), "X10.Z-1."), {kRapid}},
+};
+
+// The lift's G00 set the motion; the removal leaves the one before it, which
+// decides the first move past any barrier the height lets pass.
+std::string ArcThenLift(const std::string& barrier, const std::string& move) {
+  return Crlf({"G00Z50.", "G02X10.Y0.R80.", kLift, "Z10.", barrier, move, "Z2.", "G01Z-1.", "M30"});
+}
+
+const LiftCase kMotionCases[] = {
+    {"M05", ArcThenLift("M05", "X50.Y50."), {kArc}},
+    {"M00", ArcThenLift("M00", "X50.Y50."), {kArc}},
+    {"M01", ArcThenLift("M01", "X50.Y50."), {kArc}},
+    {"M03S8000", ArcThenLift("M03S8000", "X50.Y50."), {kArc}},
+    {"M06T2", ArcThenLift("M06T2", "X50.Y50."), {kArc}},
+    {"G28Z0.", ArcThenLift("G28Z0.", "X50.Y50."), {kArc}},
+    {"G30Z0.", ArcThenLift("G30Z0.", "X50.Y50."), {kArc}},
+    {"G91G28Z0.", ArcThenLift("G91G28Z0.", "X50.Y50."), {kArc}},
+    {"a plunge under the arc", ArcThenLift("M05", "Z5."), {kArc}},
+    {"the move says G00", ArcThenLift("M05", "G00X50.Y50."), {kPlain}},
+    {"the move says G01", ArcThenLift("M05", "G01X50.Y50."), {kPlain}},
+    {"a G00 alone before the move", ArcThenLift("G00", "X50.Y50."), {kPlain}},
+    {"G01 for G00 from above: slower, not lower",
+     Crlf({"G00Z50.", "G01X10.Y0.", kLift, "Z10.", "M05", "X50.Y50."}),
+     {kPlain}},
+    {"after a cycle and G80, the arc before it",
+     Crlf({"G00Z50.", "G02X10.Y0.R80.", "G98G81X0.Y0.Z-5.R2.F100", "G80", kLift, "Z10.", "M05",
+           "X50.Y50."}),
+     {kArc}},
+    {"after G80, no motion", Crlf({"G00Z50.", "G80", kLift, "Z10.", "X50.Y50."}), {kNoMotion}},
+    {"after G80, a plunge without G", Crlf({"G00Z50.", "G80", kLift, "Z10.", "Z-1."}), {kNoMotion}},
+    {"after G80, the move says G00", Crlf({"G00Z50.", "G80", kLift, "Z10.", "G00X5."}), {kPlain}},
+    {"the next lift's G00 goes along Z alone",
+     Crlf({"G00Z50.", "G02X10.Y0.R80.", kLift, "Z10.", "M05", kLift, "Z10.", "X50.Y50."}),
+     {kPlain, kArc}},
+};
+
+// A code the check does not know may move or set the motion: the lift it
+// comes after is risky, and the lifts after it only while the motion or the
+// height it may have changed is not set again.
+std::string UnknownThenLifts(const std::string& code) {
+  return Crlf({"G90G17G40G80", code, "G00Z50.", "G00X0.Y0.", "Z2.", "G01Z-1.F300", "X10.", kLift,
+               "Z2.", "G01Z-1.", "X20.", kLift, "Z2.", "G01Z-1.", "X30.", kLift, "Z2."}) +
+         "Z-1.\r\n";
+}
+
+const LiftCase kUnknownCases[] = {
+    {"G05P10000", UnknownThenLifts("G05P10000"), {kPlain, kPlain, kPlain}},
+    {"M88", UnknownThenLifts("M88"), {kPlain, kPlain, kPlain}},
+    {"M10", UnknownThenLifts("M10"), {kPlain, kPlain, kPlain}},
+    {"G61.1", UnknownThenLifts("G61.1"), {kPlain, kPlain, kPlain}},
+    {"G187", UnknownThenLifts("G187"), {kPlain, kPlain, kPlain}},
+    {"G43.4", UnknownThenLifts("G43.4H1"), {kPlain, kPlain, kPlain}},
+    {"M13", UnknownThenLifts("M13"), {kPlain, kPlain, kPlain}},
+    {"M41", UnknownThenLifts("M41"), {kPlain, kPlain, kPlain}},
+    {"M51", UnknownThenLifts("M51"), {kPlain, kPlain, kPlain}},
+    {"M211", UnknownThenLifts("M211"), {kPlain, kPlain, kPlain}},
+    {"G12.1", UnknownThenLifts("G12.1"), {kPlain, kPlain, kPlain}},
+    {"G100T1 and G54.1P1", UnknownThenLifts("G100T1\r\nG54.1P1"), {kPlain, kPlain, kPlain}},
+    {"after a lift",
+     Crlf({kAtDepth, kLift, "Z2.", "M88", "G01Z-1.", "X5.", kLift, "Z2.", "G01Z-1."}),
+     {kUnknown, kPlain}},
+    {"G12.1 after a lift", Crlf({kAt5, kLift, "Z2.", "G12.1", "Z-1."}), {kUnknown}},
+    {"a machine's own M code after a lift", Crlf({kAt5, kLift, "Z2.", "M50", "Z-1."}), {kUnknown}},
+    {"before a lift, the motion not set again",
+     Crlf({kAtDepth, "M88", kLift, "Z2.", "Z-1."}),
+     {kUnknown}},
+    {"before a lift, the plunge sets the motion",
+     Crlf({kAtDepth, "M88", kLift, "Z2.", "G01Z-1."}),
+     {kPlain}},
+};
+
+// A G98 cycle goes back to its initial level (or higher, where R is), a
+// G99 cycle to R; a cycle with neither written, to the lower of the two.
+std::string HoleGroups(const std::string& retract, const std::string& r) {
+  return Crlf({At("10."), retract + "G81X0.Y0.Z-5.R" + r + "F100", "X5.", "G80", kLift, "Z2.",
+               "G00X20.Y0.", retract + "G81X20.Y0.Z-5.R" + r + "F100", "G80", kLift, "Z2.",
+               "G00X40.Y0."});
+}
+
+const LiftCase kHoleGroupCases[] = {
+    {"G98, R below the Z line", HoleGroups("G98", "1."), {kPlain, kPlain}},
+    {"G98, R above the Z line", HoleGroups("G98", "3."), {kPlain, kPlain}},
+    {"G99, R below the Z line", HoleGroups("G99", "1."), {kRapid, kRapid}},
+    {"G99, R above the Z line", HoleGroups("G99", "3."), {kPlain, kPlain}},
+    {"neither, R below the Z line", HoleGroups("", "1."), {kRapid, kRapid}},
+    {"neither, R above the Z line", HoleGroups("", "3."), {kPlain, kPlain}},
+    {"G98, the initial level below the Z line",
+     Crlf({At("1."), "G98G81X0.Y0.Z-5.R5.F100", "G80", kLift, "Z2.", "G00X20.Y0."}),
+     {kRapid}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plain, LiftKindTable, ::testing::ValuesIn(kPlainCases));
@@ -257,6 +389,10 @@ INSTANTIATE_TEST_SUITE_P(StopAtDepth, LiftKindTable, ::testing::ValuesIn(kStopCa
 INSTANTIATE_TEST_SUITE_P(RapidAtDepth, LiftKindTable, ::testing::ValuesIn(kRapidCases));
 INSTANTIATE_TEST_SUITE_P(FeedAcross, LiftKindTable, ::testing::ValuesIn(kFeedCases));
 INSTANTIATE_TEST_SUITE_P(ArcMode, LiftKindTable, ::testing::ValuesIn(kArcCases));
+INSTANTIATE_TEST_SUITE_P(BeforeTheLift, LiftKindTable, ::testing::ValuesIn(kPrefixCases));
+INSTANTIATE_TEST_SUITE_P(MotionCarried, LiftKindTable, ::testing::ValuesIn(kMotionCases));
+INSTANTIATE_TEST_SUITE_P(UnknownCode, LiftKindTable, ::testing::ValuesIn(kUnknownCases));
+INSTANTIATE_TEST_SUITE_P(HoleGroups, LiftKindTable, ::testing::ValuesIn(kHoleGroupCases));
 
 // The forms a controller reads alike give the same kind: a feed across after
 // a plunge, and the same with the tool above the Z line.
@@ -282,7 +418,9 @@ const FormCase kFormCases[] = {
      kFeed},
     {"G0, G00, G000", {"G0Z-3.", "G00Z50.", "Z2.", "G000X5."}, kRapid},
     {"G00 after G01", {"G01Z-3.", "G00Z50.", "Z2.", "G00G01X5."}, kFeed},
-    {"G2.5: a code the check does not know", {"G01Z-3.", "G2.5", "G00Z50.", "Z2.", "X5."}, kSub},
+    {"G2.5: a code the check does not know",
+     {"G01Z-3.", "G2.5", "G00Z50.", "Z2.", "X5."},
+     kUnknown},
     {"above: compact", {"G01Z5.F500", "G00Z50.", "Z2.", "X5."}, kPlain},
     {"above: blanks and lower case", {"g00 z 5.0", "G00Z50.", "Z2.", "x 5."}, kPlain},
     {"above: decimals", {"G01Z2.0001", "G00Z50.", "Z2.", "X5."}, kPlain},
