@@ -10,35 +10,35 @@ const char* LiftRiskPhrase(LiftRisk risk) {
     case LiftRisk::kPlain:
       return "删除后无风险";
     case LiftRisk::kTargetLost:
-      return "抬刀行上的坐标会一同被删除";
+      return "抬刀行上的坐标会一同被删除，刀具到不了那个位置";
     case LiftRisk::kWordsLost:
-      return "抬刀行上的指令会一同被删除";
+      return "抬刀行上的其他指令会一同被删除，不再执行";
     case LiftRisk::kIncremental:
-      return "增量方式下的高度差会带到后面的程序";
+      return "增量方式下少了抬刀的高度差，后面的移动整体偏移";
     case LiftRisk::kCycleActive:
-      return "固定循环仍有效，会在下一位置钻孔";
+      return "固定循环仍有效，会在下一位置从切削深度钻孔";
     case LiftRisk::kCompActive:
-      return "刀具半径补偿或模态宏调用仍有效";
+      return "刀具半径补偿或模态宏调用仍有效或在低处取消，刀具会横向偏移";
     case LiftRisk::kSubprogram:
-      return "在切削深度调用子程序或宏";
+      return "子程序、宏、返回或跳转从无法确定的高度开始";
     case LiftRisk::kToolChange:
-      return "在切削深度换刀";
+      return "刀具低于原程序的高度时换刀";
     case LiftRisk::kOffsetChange:
-      return "在另一高度改变坐标系或刀长补偿";
+      return "在另一高度改变坐标系或刀长补偿，刀具会移到别处";
     case LiftRisk::kStopAtDepth:
-      return "主轴在切削深度停止或程序结束";
+      return "主轴停止、程序暂停或结束时，刀具低于原程序的高度";
     case LiftRisk::kRapidAtDepth:
-      return "刀具在切削深度快速移动";
+      return "刀具低于原程序的高度快速横移";
     case LiftRisk::kFeedAcross:
-      return "刀具在切削深度进给横移";
+      return "刀具低于原程序的高度进给横移";
     case LiftRisk::kArcMode:
-      return "刀具在切削深度走圆弧";
+      return "下一移动走圆弧，原程序在此走直线或更高";
     case LiftRisk::kUnknownCode:
       return "本程序不认识的代码可能移动刀具或改变运动方式";
     case LiftRisk::kMotionLost:
-      return "G80 后没有运动方式，下一移动可能被拒绝或按循环前的方式执行";
+      return "G80 后没有运动方式：下一移动会被拒绝或按循环前的方式执行";
   }
-  return "在切削深度调用子程序或宏";
+  return "子程序、宏、返回或跳转从无法确定的高度开始";
 }
 
 const char* LiftRiskEnglish(LiftRisk risk) {
@@ -46,31 +46,78 @@ const char* LiftRiskEnglish(LiftRisk risk) {
     case LiftRisk::kPlain:
       return N_("nothing is lost by removing it");
     case LiftRisk::kTargetLost:
-      return N_("the coordinates on the lift's line are removed with it");
+      return N_("the coordinates on the lift's line go with it: the tool never gets there");
     case LiftRisk::kWordsLost:
-      return N_("the words on the lift's line are removed with it");
+      return N_("other words on the lift's line go with it and never run");
     case LiftRisk::kIncremental:
-      return N_("the incremental height difference carries on into the program");
+      return N_(
+          "in incremental mode the lift's height difference is lost: what follows runs shifted");
     case LiftRisk::kCycleActive:
-      return N_("a canned cycle is still active and drills at the next position");
+      return N_(
+          "a canned cycle is still active: it drills at the next position from where the tool is");
     case LiftRisk::kCompActive:
-      return N_("cutter compensation or a modal macro call is still in force");
+      return N_(
+          "cutter compensation or a modal macro call is in force, or cancelled low down: the tool "
+          "shifts sideways");
     case LiftRisk::kSubprogram:
-      return N_("a subprogram or macro is called at cutting depth");
+      return N_("a subprogram, macro, return or jump starts from a height that cannot be told");
     case LiftRisk::kToolChange:
-      return N_("the tool is changed at cutting depth");
+      return N_("the tool is changed lower than the program had it");
     case LiftRisk::kOffsetChange:
-      return N_("the work offset or tool length changes at another height");
+      return N_("a work offset or tool length changes at another height: the tool moves elsewhere");
     case LiftRisk::kStopAtDepth:
-      return N_("the spindle stops or the program ends at cutting depth");
+      return N_(
+          "the spindle stops, or the program stops or ends, with the tool lower than the program "
+          "had it");
     case LiftRisk::kRapidAtDepth:
-      return N_("the tool moves in rapid at cutting depth");
+      return N_("the tool rapids across lower than the program had it");
     case LiftRisk::kFeedAcross:
-      return N_("the tool feeds across at cutting depth");
+      return N_("the tool feeds across lower than the program had it");
     case LiftRisk::kArcMode:
-      return N_("the tool moves on an arc at cutting depth");
+      return N_("the next move runs as an arc where the program moved straight, or higher");
+    case LiftRisk::kUnknownCode:
+      return N_("a code Zarvel does not know may move the tool or change the motion");
+    case LiftRisk::kMotionLost:
+      return N_(
+          "after G80 no motion is in force: the next move is refused or runs as before the cycle");
   }
-  return N_("a subprogram or macro is called at cutting depth");
+  return N_("a subprogram, macro, return or jump starts from a height that cannot be told");
+}
+
+const char* LiftKindWord(LiftRisk risk) {
+  switch (risk) {
+    case LiftRisk::kPlain:
+      return N_("plain");
+    case LiftRisk::kTargetLost:
+      return N_("target-lost");
+    case LiftRisk::kWordsLost:
+      return N_("words-lost");
+    case LiftRisk::kIncremental:
+      return N_("incremental");
+    case LiftRisk::kCycleActive:
+      return N_("cycle-active");
+    case LiftRisk::kCompActive:
+      return N_("comp-active");
+    case LiftRisk::kSubprogram:
+      return N_("subprogram");
+    case LiftRisk::kToolChange:
+      return N_("tool-change");
+    case LiftRisk::kOffsetChange:
+      return N_("offset-change");
+    case LiftRisk::kStopAtDepth:
+      return N_("stop-at-depth");
+    case LiftRisk::kRapidAtDepth:
+      return N_("rapid-at-depth");
+    case LiftRisk::kFeedAcross:
+      return N_("feed-across");
+    case LiftRisk::kArcMode:
+      return N_("arc-mode");
+    case LiftRisk::kUnknownCode:
+      return N_("unknown-code");
+    case LiftRisk::kMotionLost:
+      return N_("motion-lost");
+  }
+  return N_("subprogram");
 }
 
 std::string LiftRiskLine(const LiftCheck& check) {

@@ -12,14 +12,19 @@
 
 namespace zarvel {
 
-// "刀具在切削深度快速移动" for rapid-at-depth, and so on.
+// "刀具低于原程序的高度快速横移" for rapid-at-depth, and so on.
 const char* LiftRiskPhrase(LiftRisk risk);
 
 // The same in zarvel-cli's words: its English, the key of its catalogue
 // (the Chinese there is LiftRiskPhrase's); pass it through cli::Words.
 const char* LiftRiskEnglish(LiftRisk risk);
 
-// "第 14 行：刀具在切削深度快速移动".
+// The kind's name in zarvel-cli's words: its English is LiftRiskName's, the
+// key of its catalogue (the Chinese there is a short name of the kind: "低处快移");
+// pass it through cli::Words.
+const char* LiftKindWord(LiftRisk risk);
+
+// "第 14 行：刀具低于原程序的高度快速横移".
 std::string LiftRiskLine(const LiftCheck& check);
 
 // The question before a convert that would remove risky lifts: how many

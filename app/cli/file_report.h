@@ -60,7 +60,7 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
                     std::ostream& diff);
 
-// "line 4: feed-across (刀具在切削深度进给横移)".
+// "line 4: feed-across (the tool feeds across lower than the program had it)".
 std::string LiftLine(const LiftCheck& check);
 
 std::string ReportAsJson(const FileReport& report);

@@ -13,26 +13,23 @@ namespace {
 // The kept lifts the text report names one by one; the rest are counted.
 constexpr std::size_t kNamedKept = 20;
 
-// "rapid-at-depth 1, target-lost 0, arc-mode 0, feed-across 2, plain 5":
-// these kinds always, in this order, and before plain every other kind that
-// some lift has.
+// "feed-across 2, arc-mode 1, plain 5" (in Chinese "低处横移 2，圆弧方式 1，无风险 5"):
+// each kind that some lift has, the risky ones in the order they are
+// decided, plain last.
 std::string CheckCounts(const LiftChecks& checks) {
-  static constexpr LiftRisk kAlways[] = {LiftRisk::kRapidAtDepth, LiftRisk::kTargetLost,
-                                         LiftRisk::kArcMode, LiftRisk::kFeedAcross};
-  const LiftKindCounts counts = CountKinds(checks);
-  const auto countOf = [&counts](LiftRisk kind) { return counts[static_cast<std::size_t>(kind)]; };
+  const LiftKindCounts& counts = CountKinds(checks);
   std::string text;
-  const auto add = [&text](LiftRisk kind, std::size_t count) {
-    if (!text.empty()) text += ", ";
-    text += std::string(LiftRiskName(kind)) + " " + std::to_string(count);
+  const auto add = [&text, &counts](LiftRisk kind) {
+    const std::size_t count = counts[static_cast<std::size_t>(kind)];
+    if (count == 0) return;
+    // TRANSLATORS: between the counts of the kinds of lifts
+    if (!text.empty()) text += Words(", ");
+    text += std::string(Words(LiftKindWord(kind))) + " " + std::to_string(count);
   };
-  for (LiftRisk kind : kAlways) add(kind, countOf(kind));
   for (LiftRisk kind : kAllLiftRisks) {
-    const bool listed = IsPlain(kind) || std::find(std::begin(kAlways), std::end(kAlways), kind) !=
-                                             std::end(kAlways);
-    if (!listed && countOf(kind) != 0) add(kind, countOf(kind));
+    if (!IsPlain(kind)) add(kind);
   }
-  add(LiftRisk::kPlain, countOf(LiftRisk::kPlain));
+  add(LiftRisk::kPlain);
   return text;
 }
 
@@ -87,7 +84,7 @@ std::string RiskyPolicyLine(const FileReport& report) {
 }  // namespace
 
 std::string LiftLine(const LiftCheck& check) {
-  return WordsWith("line %s: %s (%s)", {std::to_string(check.line), LiftRiskName(check.kind),
+  return WordsWith("line %s: %s (%s)", {std::to_string(check.line), Words(LiftKindWord(check.kind)),
                                         Words(LiftRiskEnglish(check.kind))});
 }
 

@@ -69,11 +69,11 @@ speak "$work/c.txt" C
 speak "$work/zh.txt" zh_CN.UTF-8
 
 echo "--- under C"
-for line in '  checks: rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
+for line in '  checks: plain 2' \
   '  backup: part.nc.bak' \
   'zarvel-cli: risky.nc: 1 lift of 3 is risky to remove; not converted (--risky=refuse)' \
-  'zarvel-cli: risky.nc: line 29: subprogram (a subprogram or macro is called at cutting depth)' \
-  '    line 29: subprogram (a subprogram or macro is called at cutting depth)' \
+  'zarvel-cli: risky.nc: line 29: subprogram (a subprogram, macro, return or jump starts from a height that cannot be told)' \
+  '    line 29: subprogram (a subprogram, macro, return or jump starts from a height that cannot be told)' \
   '  would keep 1 risky lift:' \
   '  the file is empty: nothing to convert' \
   'zarvel-cli: --risky=keep cannot be combined with --risky=remove' \
@@ -96,10 +96,10 @@ LC_ALL=C.UTF-8 grep -P "$cjk" "$work/c.txt" |
     >"$work/not-english" && fail "under C, lines that are not English:" && cat "$work/not-english" >&2
 
 echo "--- under zh_CN.UTF-8"
-for line in '  抬刀检查： rapid-at-depth 0, target-lost 0, arc-mode 0, feed-across 0, plain 2' \
+for line in '  抬刀检查： 无风险 2' \
   '  备份： part.nc.bak' \
   'zarvel-cli: risky.nc: 3 处抬刀中有 1 处删除有风险；未转换（--risky=refuse）' \
-  '    第 29 行：subprogram（在切削深度调用子程序或宏）' \
+  '    第 29 行：子程序或跳转（子程序、宏、返回或跳转从无法确定的高度开始）' \
   '  文件为空：没有可转换的内容' \
   '  --backup[=后缀]     把每个原程序保留为 文件.bak（或 文件+后缀）；' \
   'zarvel-cli: missing.nc: 没有那个文件或目录' \

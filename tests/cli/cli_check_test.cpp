@@ -76,19 +76,18 @@ TEST_F(CliCheckTest, CheckWritesNothing) {
   }
 }
 
-TEST_F(CliCheckTest, TextReportCountsEveryKindInAFixedOrder) {
+TEST_F(CliCheckTest, TextReportCountsTheKindsSomeLiftHas) {
   const std::string path = Program("part.nc", kRisky);
   const test::CliRun run = Run({"--check", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\n  checks: rapid-at-depth 0, target-lost 1, arc-mode 0, "
-                         "feed-across 1, plain 0\n"),
-            std::string::npos)
+  EXPECT_NE(run.out.find("\n  checks: target-lost 1, feed-across 1\n"), std::string::npos)
       << run.out;
   // What the default conversion would do: each risky lift stays, named.
   EXPECT_NE(run.out.find("  would keep 2 risky lifts:\n"
-                         "    line 4: feed-across (the tool feeds across at cutting depth)\n"
-                         "    line 7: target-lost (the coordinates on the lift's line are "
-                         "removed with it)\n"),
+                         "    line 4: feed-across (the tool feeds across lower than the program "
+                         "had it)\n"
+                         "    line 7: target-lost (the coordinates on the lift's line go with it: "
+                         "the tool never gets there)\n"),
             std::string::npos)
       << run.out;
   // Without --check there is no count line.
@@ -185,15 +184,16 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(StampOf(path), before);
   EXPECT_EQ(Listing(), std::vector<std::string>{"part.nc"});
-  EXPECT_EQ(run.err, "zarvel-cli: " + path +
-                         ": 2 lifts of 2 are risky to remove; not converted (--risky=refuse)\n"
-                         "zarvel-cli: " +
-                         path +
-                         ": line 4: feed-across (the tool feeds across at cutting depth)\n"
-                         "zarvel-cli: " +
-                         path +
-                         ": line 7: target-lost (the coordinates on the lift's line are removed "
-                         "with it)\n");
+  EXPECT_EQ(run.err,
+            "zarvel-cli: " + path +
+                ": 2 lifts of 2 are risky to remove; not converted (--risky=refuse)\n"
+                "zarvel-cli: " +
+                path +
+                ": line 4: feed-across (the tool feeds across lower than the program had it)\n"
+                "zarvel-cli: " +
+                path +
+                ": line 7: target-lost (the coordinates on the lift's line go with it: "
+                "the tool never gets there)\n");
   EXPECT_NE(run.out.find("\"converted\":false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}"),
             std::string::npos)

@@ -64,7 +64,7 @@ TEST_F(RiskyLiftsDlgTest, TheQuestionNamesEachRiskyLiftBeforeAnythingIsWritten) 
   EXPECT_TRUE(asked[0].owned);
   EXPECT_NE(asked[0].text.find("此文件有 1 处抬刀删除后有风险"), std::string::npos)
       << asked[0].text;
-  EXPECT_NE(asked[0].text.find("第 4 行：刀具在切削深度进给横移"), std::string::npos);
+  EXPECT_NE(asked[0].text.find("第 4 行：刀具低于原程序的高度进给横移"), std::string::npos);
   EXPECT_EQ(asked[0].text.find("第 7 行"), std::string::npos);  // the plain lift is not named
   EXPECT_NE(asked[0].text.find(texts::kRiskyAnswers), std::string::npos);
 }

@@ -144,7 +144,7 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
     ctx.log.ExpectEq(box.caption, ctx.AppTitle(), "  its caption");
     ctx.log.Expect(box.owner == app.Main(), "  owned by the main dialog");
     ctx.log.Expect(box.hasIcon, "  with its warning icon");
-    ctx.log.Expect(box.text.find(L"第 4 行：刀具在切削深度进给横移") != std::wstring::npos,
+    ctx.log.Expect(box.text.find(L"第 4 行：刀具低于原程序的高度进给横移") != std::wstring::npos,
                    "  names the risky lift: " + Utf8(box.text));
     ctx.log.Expect(box.text.find(L"第 7 行") == std::wstring::npos, "  not the plain one");
     for (int id : {IDYES, IDNO, IDCANCEL}) {

@@ -745,7 +745,7 @@ def run_risky(exe, log, cli, folder):
         before = z.field_texts()
         click(z.buttons[T["kConvert"]])
         text, buttons, window = z.question()
-        check("第 4 行：刀具在切削深度进给横移" in text, "the question names the lift: %r" % text)
+        check("第 4 行：刀具低于原程序的高度进给横移" in text, "the question names the lift: %r" % text)
         check("第 7 行" not in text, "the plain lift is not named: %r" % text)
         if answer == "yes":
             press("Return")
