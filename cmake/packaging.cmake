@@ -91,11 +91,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  # Besides the libraries: the stop icon of the error box, a font for the
-  # Chinese texts, the MIME database for *.nc, and wxWidgets' translations
-  # of the stock buttons.
+  # Besides the libraries: the stop icon of the error box, the font the
+  # dialog draws its Chinese texts in (app/wx/cjk_font.h), the MIME database
+  # for *.nc, and wxWidgets' translations of the stock buttons.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "adwaita-icon-theme, fonts-wqy-zenhei | fonts-noto-cjk, shared-mime-info, wx3.2-i18n")
+      "adwaita-icon-theme, fonts-wqy-microhei, shared-mime-info, wx3.2-i18n")
   # The C library's Chinese causes of file errors, for zarvel-cli under zh_CN.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n")
   set(CPACK_PACKAGE_DESCRIPTION "Zarvel rewrites CNC programs (G-code, .nc) without their tool

@@ -46,6 +46,8 @@ inline constexpr char kYes[] = "是";
 inline constexpr char kNo[] = "否";
 inline constexpr char kCancel[] = "取消";
 
+// The title of the open-file dialog, where the toolkit has none of its own.
+inline constexpr char kOpenFileTitle[] = "打开";
 inline constexpr char kFilterDescription[] = "NC数控文件 (*.nc)";
 inline constexpr char kFilterPattern[] = "*.nc";
 

@@ -3,10 +3,13 @@
 #include <csignal>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cjk_font.h"
+#include "dialog_usage_words.h"
 #include "system_language.h"
 #include "zarvel_texts.h"
 #include "zarvel_wx_dlg.h"
@@ -28,9 +31,34 @@ std::string AbsolutePath(const char* path) {
   return error ? std::string(path) : absolute.string();
 }
 
+// Reads the command line: the files to browse into FileArguments(), or
+// -h/--help and -V/--version answered on the terminal. Returns the exit
+// status when the dialog is not to open, else -1.
+int TakeArguments(int argc, char** argv) {
+  bool filesOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (filesOnly || arg.size() < 2 || arg[0] != '-') {
+      FileArguments().push_back(AbsolutePath(argv[i]));
+    } else if (arg == "--") {
+      filesOnly = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << DialogHelpText();
+      return std::cout.flush() ? 0 : 1;
+    } else if (arg == "-V" || arg == "--version") {
+      std::cout << DialogVersionText(ZARVEL_VERSION);
+      return std::cout.flush() ? 0 : 1;
+    } else {
+      std::cerr << DialogUnknownOption(arg);
+      return 2;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
-// There are no options, so the base class's parsing is left out.
+// main() has read the command line, so the base class's parsing is left out.
 bool CZarvelApp::OnInit() {
   // A file-size limit then fails a write like a full disk, with its message.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -78,6 +106,10 @@ void CZarvelApp::OnStopSignal(int signal) {
 wxIMPLEMENT_APP_NO_MAIN(zarvel::CZarvelApp);
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) zarvel::FileArguments().push_back(zarvel::AbsolutePath(argv[i]));
-  return wxEntry(argc, argv);
+  zarvel::StartDialogWords();
+  if (const int status = zarvel::TakeArguments(argc, argv); status >= 0) return status;
+  zarvel::PreferCjkFont();
+  // The arguments are ours alone: the toolkit gets none of them.
+  int programOnly = argc > 0 ? 1 : 0;
+  return wxEntry(programOnly, argv);
 }

@@ -67,8 +67,8 @@ void CZarvelWxView::ShowSizeNotice(const std::string& text, const std::string& c
 bool CZarvelWxView::ChooseFile(const std::string& description, const std::string& pattern,
                                std::string* path) {
   if (m_bStopping) return false;
-  wxFileDialog dialog(&m_dialog, wxFileSelectorPromptStr, m_strLastFolder, wxEmptyString,
-                      WildcardOf(description, pattern), wxFD_OPEN);
+  wxFileDialog dialog(&m_dialog, wxString::FromUTF8(texts::kOpenFileTitle), m_strLastFolder,
+                      wxEmptyString, WildcardOf(description, pattern), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return false;
   *path = dialog.GetPath().utf8_string();
   m_strLastFolder = FolderOf(dialog.GetPath());

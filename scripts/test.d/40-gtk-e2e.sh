@@ -28,11 +28,34 @@ done
 desktop-file-validate "$prefix/share/applications/zarvel.desktop"
 # *.nc files are NC programs, which zarvel opens, once the MIME type is known.
 update-mime-database "$prefix/share/mime" >/dev/null 2>&1
-type=$(XDG_DATA_DIRS="$prefix/share:/usr/share" /usr/bin/python3 -c \
-  'import gi; from gi.repository import Gio; print(Gio.content_type_guess("part.nc", None)[0], Gio.content_type_guess("PART.NC", None)[0])')
-[ "$type" = "text/x-nc-program text/x-nc-program" ] || { echo "*.nc is $type" >&2; exit 1; }
+# By its content, a NetCDF file named *.nc is NetCDF's (application/x-netcdf),
+# and NC programs are ours, GBK comments, a start without "%" and PART.NC too.
+mime=$(mktemp -d)
+cp tests/data/part.nc "$mime/part.nc"
+cp tests/data/part.nc "$mime/PART.NC"
+printf 'O0001\r\nG90G54G00X0.Y0.\r\nG00Z50.\r\nZ2.\r\n' >"$mime/no-percent.nc"
+printf 'CDF\001\000\000\000\000\000\000\000\n\000\000\000\001\000\000\000\004time' >"$mime/climate.nc"
+type=$(cd "$mime" && XDG_DATA_DIRS="$prefix/share:/usr/share" /usr/bin/python3 -c '
+from gi.repository import Gio
+by_name = [Gio.content_type_guess(name, None)[0] for name in ("part.nc", "PART.NC")]
+by_content = [Gio.File.new_for_path(name).query_info("standard::content-type", 0, None)
+              .get_content_type() for name in ("part.nc", "PART.NC", "no-percent.nc", "climate.nc")]
+print(" ".join(by_name + by_content))')
+rm -rf "$mime"
+expected="text/x-nc-program text/x-nc-program text/x-nc-program text/x-nc-program text/x-nc-program application/x-netcdf"
+[ "$type" = "$expected" ] || { echo "the MIME types: $type, not $expected" >&2; exit 1; }
 grep -qx 'MimeType=text/x-nc-program;' "$prefix/share/applications/zarvel.desktop"
 grep -qx 'Exec=zarvel %f' "$prefix/share/applications/zarvel.desktop"
+
+# Options are answered on the terminal, without a display and without
+# opening the dialog.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C "$prefix/bin/zarvel" --help)
+grep -q '^Usage: zarvel \[OPTION\]\.\.\. \[FILE\]$' <<<"$help" || { echo "zarvel --help: $help" >&2; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zarvel" -V | grep -qx "zarvel (Zarvel) [0-9.]*" ||
+  { echo "zarvel -V says no version" >&2; exit 1; }
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C "$prefix/bin/zarvel" --bogus 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || { echo "zarvel --bogus exits $status, not 2" >&2; exit 1; }
 
 shot=()
 [ -n "${ZARVEL_SCREENSHOT:-}" ] && shot=(--screenshot "$(realpath -m "$ZARVEL_SCREENSHOT")")

@@ -24,6 +24,10 @@
 # ZARVEL_WINE_PREFIX choose other folders (defaults build/win64, build/dev,
 # build/wine-prefix).
 set -euo pipefail
+# Wine takes file names and arguments in the locale's character set: UTF-8
+# here, whatever the caller has (a minimal system or a container has no
+# LANG at all, and its C locale would garble every Chinese name).
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 top=$PWD
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$top/$1" ;; esac; }
 win64=$(absolute "${ZARVEL_WIN64_BUILD:-build/win64}")

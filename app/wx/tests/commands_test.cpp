@@ -44,6 +44,7 @@ TEST_F(CommandsTest, BrowseOffersNcFilesAndShowsTheAnalysis) {
   const ShownDialog& chooser = m_modal.shown[0];
   EXPECT_EQ(chooser.kind, ShownDialog::kFileDialog);
   EXPECT_EQ(chooser.owner, m_pDlg);
+  EXPECT_EQ(chooser.title, Utf8("打开"));  // in Chinese, as the dialog is, in every language
   EXPECT_EQ(chooser.wildcard, Utf8("NC数控文件 (*.nc)|*.[nN][cC]"));
   EXPECT_TRUE(chooser.style & wxFD_OPEN);
   EXPECT_FALSE(chooser.style & wxFD_FILE_MUST_EXIST);

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "cjk_font.h"
 #include "gtk_test_support.h"
 #include "system_language.h"
 
@@ -21,6 +22,7 @@ wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  zarvel::PreferCjkFont();  // as the program does
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "zarvel_gtk_tests: wxWidgets cannot start (is DISPLAY set?)\n");
     return 2;
