@@ -12,7 +12,6 @@
 #include "file_io.h"
 #include "in_place.h"
 #include "kept_on_commit.h"
-#include "last_close.h"
 #include "ledger.h"
 #include "metadata.h"
 
@@ -276,9 +275,6 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
   if (!done) {
     ::unlink(replacement.c_str());
     return false;
-  }
-  if (st.st_nlink == 1 && st.st_size >= posix::kFreedElsewhereFrom) {
-    posix::CloseReplaced(std::move(held));  // no name leads to it now
   }
   return posix::FlushFolderOf(target, error);
 }

@@ -57,13 +57,7 @@ unsigned char* MapView(Handle file, Handle /*mapping*/, std::uint32_t length) {
   // tries, a little apart, before giving up.
   for (int attempt = 0;; ++attempt) {
     void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-    if (view != MAP_FAILED) {
-      // A process this one starts (the one that frees a replaced program)
-      // takes no view of it: the view would keep the file open, and its
-      // lock held, until that process ends.
-      ::madvise(view, length, MADV_DONTFORK);
-      return static_cast<unsigned char*>(view);
-    }
+    if (view != MAP_FAILED) return static_cast<unsigned char*>(view);
     if ((errno != EAGAIN && errno != ENOMEM) || attempt == 3) return nullptr;
     ::usleep(1000u << (3 * attempt));
   }
