@@ -17,6 +17,9 @@ namespace zarvel {
 struct StreamAnalyseOptions {
   bool wantLiftLines = false;  // the 1-based line (lines counted by LF) of each lift
   bool wantChecks = false;     // what removing each lift leaves (LiftChecker)
+  // Whether the tool-parameter run stands where a conversion leaves it out
+  // (NcAnalysis::hasToolRun, toolRunMisplaced).
+  bool findToolRun = false;
   std::size_t blockSize = kStreamBlock;
 };
 
@@ -32,5 +35,9 @@ struct StreamAnalysis {
 // does, with the lines and the checks of the lifts on request. False, with
 // result->failure set, when a read failed.
 bool StreamAnalyse(const ReadFn& read, const StreamAnalyseOptions& options, StreamAnalysis* result);
+// The same over the bytes [data, data + size) in memory (a mapped working
+// copy), read where they are; options.blockSize is not used.
+void AnalyseInPlace(const unsigned char* data, std::size_t size,
+                    const StreamAnalyseOptions& options, StreamAnalysis* result);
 
 }  // namespace zarvel

@@ -18,24 +18,32 @@ namespace zarvel {
 // bytes: small enough to stay in the caches between the two.
 inline constexpr std::size_t kScanSlice = 64 << 10;
 
+// Feeds the bytes [data, data + size) to `scanner` a slice at a time,
+// calling follow(slice, size, offset) after each with the slice's bytes and
+// its position in the program; false as soon as `follow` says false to stop.
+template <typename Follow>
+bool ScanBytesInSlices(const unsigned char* data, std::size_t size, NcScanner* scanner,
+                       Follow&& follow) {
+  while (size > 0) {
+    const std::size_t slice = std::min(size, kScanSlice);
+    const StreamPos offset = scanner->Scanned();
+    scanner->Feed(data, slice);
+    if (!follow(data, slice, offset)) return false;
+    data += slice;
+    size -= slice;
+  }
+  return true;
+}
+
 // Reads the program through `read` in blocks of `blockSize` bytes and feeds
-// each to `scanner` a slice at a time, calling follow(slice, size, offset)
-// after each with the slice's bytes and its position in the program; follow
-// says false to stop. Like ReadBlocks: false when a read failed, true at the
-// end of the program or when `follow` stopped. The scanner is not finished.
+// each to `scanner` with ScanBytesInSlices. Like ReadBlocks: false when a
+// read failed, true at the end of the program or when `follow` stopped. The
+// scanner is not finished.
 template <typename Follow>
 bool ScanInSlices(const ReadFn& read, std::size_t blockSize, NcScanner* scanner,
                   std::uint64_t* bytesRead, Follow&& follow) {
   return ReadBlocks(read, blockSize, bytesRead, [&](const unsigned char* block, std::size_t size) {
-    while (size > 0) {
-      const std::size_t slice = std::min(size, kScanSlice);
-      const StreamPos offset = scanner->Scanned();
-      scanner->Feed(block, slice);
-      if (!follow(block, slice, offset)) return false;
-      block += slice;
-      size -= slice;
-    }
-    return true;
+    return ScanBytesInSlices(block, size, scanner, follow);
   });
 }
 

@@ -7,7 +7,6 @@
 #include "fault_guard.h"
 #include "file_operations.h"
 #include "job_steps.h"
-#include "mapped_analysis.h"
 #include "mapped_file.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
@@ -46,16 +45,15 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   // Another program may cut the working copy while it is read through the
   // mapping: that is a report, never the end of the program.
   const MappedFaultGuard guard(file.MutableData(), file.Length());
-  result->program.analysis = AnalyseNcProgram(file);
-  if (request.wantLiftLines || request.wantChecks) {
-    StreamAnalyseOptions options;
-    options.wantLiftLines = request.wantLiftLines;
-    options.wantChecks = request.wantChecks;
-    StreamAnalysis read;
-    StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), options, &read);
-    result->liftLines = std::move(read.liftLines);
-    result->program.checks = std::move(read.checks);
-  }
+  StreamAnalyseOptions options;
+  options.wantLiftLines = request.wantLiftLines;
+  options.wantChecks = request.wantChecks;
+  options.findToolRun = true;
+  StreamAnalysis read;
+  AnalyseInPlace(file.Data(), file.Length(), options, &read);
+  result->program.analysis = std::move(read.analysis);
+  result->liftLines = std::move(read.liftLines);
+  result->program.checks = std::move(read.checks);
   if (guard.Faulted()) return FailChanged(&result->error, request.tempPath, FileError::Code::kCut);
   return true;
 }

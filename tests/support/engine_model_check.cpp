@@ -85,6 +85,21 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
   StreamAnalysis checked;
   StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), checking, &checked);
   const std::vector<std::uint32_t> kept = RiskyOrdinals(checked.checks);
+  // A browse's one reading in place: the analysis, the lines and the checks.
+  StreamAnalyseOptions browsing;
+  browsing.wantChecks = true;
+  browsing.wantLiftLines = true;
+  browsing.findToolRun = true;
+  StreamAnalysis browsed;
+  AnalyseInPlace(file.Data(), file.Length(), browsing, &browsed);
+  diff.CheckBytes("in place: tool-parameter text", browsed.analysis.toolParam, analysis.toolParam);
+  diff.CheckBytes("in place: safe height", browsed.analysis.safeHeight, analysis.safeHeight);
+  diff.Check("in place: lift count", browsed.analysis.liftCount, analysis.liftCount);
+  diff.Check("in place: tool run", browsed.analysis.hasToolRun, analysis.hasToolRun);
+  diff.Check("in place: tool run misplaced", browsed.analysis.toolRunMisplaced,
+             analysis.toolRunMisplaced);
+  diff.Check("in place: checks", browsed.checks, checked.checks);
+  diff.Check("in place: lift lines", browsed.liftLines, LiftLinesOf(checked.checks));
 
   std::string marked = bytes;
   file.SetPattern(BuildLiftPattern(analysis.safeHeight));
