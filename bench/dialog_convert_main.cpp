@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   zarvel::LocalFileSystem fs;
   const std::string path = argv[1];
   const zarvel::BrowseOutcome browsed = zarvel::BrowseNcProgram(fs, {path, path + ".temp"});
-  if (browsed.status != zarvel::BrowseStatus::kAnalysed) {
+  if (browsed.status != zarvel::JobStatus::kAnalysed) {
     std::fprintf(stderr, "zarvel-bench-dialog: %s: the browse failed\n", argv[1]);
     return 1;
   }
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const zarvel::ConvertOutcome converted = zarvel::ConvertNcProgram(fs, request);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (converted.status != zarvel::ConvertStatus::kConverted) {
+  if (converted.status != zarvel::JobStatus::kConverted) {
     std::fprintf(stderr, "zarvel-bench-dialog: %s: %s\n", argv[1],
                  DescribeFileError(converted.error).c_str());
     return 1;

@@ -78,44 +78,42 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
 
   BrowseOutcome outcome = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath});
   for (const Recovery& recovery : outcome.recoveries) m_view.ShowMessage(RecoveryText(recovery));
-  const bool passedGate = outcome.status != BrowseStatus::kSizeUnreadable &&
-                          outcome.status != BrowseStatus::kSizeRefused;
+  const bool passedGate =
+      outcome.status != JobStatus::kSizeUnreadable && outcome.status != JobStatus::kSizeRefused;
   if (passedGate) {
     m_view.SetFieldText(IDC_PATH, m_strPath);
     m_view.SetFieldText(IDC_TEMP_PATH, m_strTempPath);
   }
   ShowNotes(outcome.notes);
-  switch (outcome.status) {
-    case BrowseStatus::kAnalysed:
-      m_browsed = std::move(outcome.program);
-      // To be removed on close: should the program be ended without notice
-      // first (killed, or by Wine's SIGTERM), the next run removes it.
-      if (m_view.IsChecked(IDC_DELETE_TEMP)) {
-        m_fs.ClaimUntilEnd(m_browsed.workingCopy, m_browsed.workingCopyVersion);
-      }
-      m_strToolParam = m_browsed.analysis.toolParam;
-      m_strSafeHeight = m_browsed.analysis.safeHeight;
-      m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
-      ShowAnalysis();
-      break;
-    case BrowseStatus::kSizeUnreadable:
-    case BrowseStatus::kSizeRefused:
-      m_view.ShowMessage(outcome.status == BrowseStatus::kSizeRefused ? texts::kFileTooLarge
-                                                                      : texts::kOpenFailed);
+  if (outcome.status != JobStatus::kAnalysed) {
+    ReportFailure(outcome.status, outcome.error);
+    if (outcome.status == JobStatus::kSizeUnreadable || outcome.status == JobStatus::kSizeRefused) {
       m_strPath.clear();
       m_strTempPath.clear();
       EmptyFieldTexts();
-      break;
-    case BrowseStatus::kCopyFailed:
-      // Both paths stay set and shown; the analysis stays empty.
-      m_view.ReportFileException(outcome.error);
-      break;
-    case BrowseStatus::kChanged:
-    case BrowseStatus::kOpenFailed:
-      m_view.ShowMessage(outcome.status == BrowseStatus::kChanged ? texts::kFileChanged
-                                                                  : texts::kOpenFailed);
+    } else if (outcome.status != JobStatus::kFailed) {
       ResetFields();
-      break;
+    }  // a copy that failed: both paths stay set and shown, the analysis empty
+    return;
+  }
+  m_browsed = std::move(outcome.program);
+  // To be removed on close: should the program be ended without notice
+  // first (killed, or by Wine's SIGTERM), the next run removes it.
+  if (m_view.IsChecked(IDC_DELETE_TEMP)) {
+    m_fs.ClaimUntilEnd(m_browsed.workingCopy, m_browsed.workingCopyVersion);
+  }
+  m_strToolParam = m_browsed.analysis.toolParam;
+  m_strSafeHeight = m_browsed.analysis.safeHeight;
+  m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
+  ShowAnalysis();
+}
+
+void CZarvelDlg::ReportFailure(JobStatus status, const FileError& error) {
+  const std::string text = FailureText(status);
+  if (text.empty()) {
+    m_view.ReportFileException(error);
+  } else {
+    m_view.ShowMessage(text);
   }
 }
 
@@ -153,25 +151,16 @@ void CZarvelDlg::OnBnClickedConvert() {
   if (!ChooseKeptLifts(&request.keptLifts)) return;
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
-  switch (outcome.status) {
-    case ConvertStatus::kConverted:
-      m_view.ShowMessage(ConvertedMessage(m_strPath, outcome.liftsKept));
-      break;
-    case ConvertStatus::kNothingToConvert:
-      if (outcome.liftsKept != 0) m_view.ShowMessage(texts::kAllLiftsKept);
-      break;
-    case ConvertStatus::kNoWorkingCopy:
-      m_view.ShowMessage(texts::kCreateFailed);
-      break;
-    case ConvertStatus::kChanged:
-      m_view.ShowMessage(texts::kFileChanged);
-      // No convert will use it: it goes as on close, when the user asked.
-      DiscardUnconvertedWorkingCopy();
-      break;
-    case ConvertStatus::kWriteFailed:
-      // Everything stays as it was, so the user can try again.
-      m_view.ReportFileException(outcome.error);
-      return;
+  if (outcome.status == JobStatus::kConverted) {
+    m_view.ShowMessage(ConvertedMessage(m_strPath, outcome.liftsKept));
+  } else if (outcome.status == JobStatus::kNothingToConvert) {
+    if (outcome.liftsKept != 0) m_view.ShowMessage(texts::kAllLiftsKept);
+  } else {
+    ReportFailure(outcome.status, outcome.error);
+    // Everything stays as it was, so the user can try again.
+    if (outcome.status == JobStatus::kFailed) return;
+    // No convert will use it: it goes as on close, when the user asked.
+    if (outcome.status == JobStatus::kChanged) DiscardUnconvertedWorkingCopy();
   }
   if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
   // Whatever the convert left at the working copy's name is the user's.

@@ -45,6 +45,8 @@ class CZarvelDlg {
   // The notes of a command, in order: the size notice in its own box, the
   // others as messages.
   void ShowNotes(const std::vector<Note>& notes);
+  // Says why a command failed: its sentence, or the file error alone.
+  void ReportFailure(JobStatus status, const FileError& error);
   // When the convert would remove risky lifts, asks whether to keep them
   // (是), remove them too (否) or convert nothing (取消, false).
   bool ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts);

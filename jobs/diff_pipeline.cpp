@@ -83,10 +83,9 @@ bool CheckLifts(const ReadFn& read, StreamOutcome* result) {
 
 StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const WriteFn& write) {
   StreamOutcome result;
-  result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
-  if (result.status != StreamStatus::kAnalysed) return result;
+  if (!PassesSize(fs, request.path, request.sizeGate, &result.status, &result.error)) return result;
   FileError& error = result.error;
-  result.status = StreamStatus::kFailed;
+  result.status = JobStatus::kFailed;
   FileIdentity version;
   if (!fs.Identify(request.path, &version, &error)) return result;
 
@@ -99,12 +98,12 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
       // A read that failed names its cause itself.
       if (!error.Failed()) readings.AllOneVersion();
       if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
-      result.status = FailureOf(error, StreamStatus::kFailed);
+      result.status = FailureOf(error, JobStatus::kFailed);
       return result;
     }
-    if (ApplyRiskyLifts(request, &result) == StreamStatus::kRefused) {
-      result.status = readings.AllOneVersion() ? StreamStatus::kRefused
-                                               : FailureOf(error, StreamStatus::kFailed);
+    if (ApplyRiskyLifts(request, &result) == JobStatus::kRefused) {
+      result.status =
+          readings.AllOneVersion() ? JobStatus::kRefused : FailureOf(error, JobStatus::kFailed);
       return result;
     }
     options.keptLifts = result.keptLifts;
@@ -115,7 +114,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
   // A reading that failed or found another version names the cause itself.
   if (!error.Failed()) readings.AllOneVersion();
   if (error.Failed()) {
-    result.status = FailureOf(error, StreamStatus::kFailed);
+    result.status = FailureOf(error, JobStatus::kFailed);
     return result;
   }
   if (!diffed) {
@@ -127,7 +126,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
   result.analysed = true;
   result.notes = ConversionNotes(request, diff.analysis.liftCount != 0, diff.toolParamRemoved,
                                  diff.toolParamMisplaced);
-  result.status = diff.Changed() ? StreamStatus::kDiffed : StreamStatus::kNothingToConvert;
+  result.status = diff.Changed() ? JobStatus::kDiffed : JobStatus::kNothingToConvert;
   return result;
 }
 

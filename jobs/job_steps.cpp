@@ -4,11 +4,18 @@
 
 namespace zarvel {
 
-SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileError* error) {
+bool PassesSize(FileSystem& fs, const std::string& path, bool gate, JobStatus* failure,
+                FileError* error) {
   std::uint64_t size = 0;
-  if (!fs.GetSize(path, &size, error)) return SizeVerdict::kUnreadable;
-  if (gate && !PassesSizeGate(size)) return SizeVerdict::kRefused;
-  return SizeVerdict::kPasses;
+  if (!fs.GetSize(path, &size, error)) {
+    *failure = JobStatus::kSizeUnreadable;
+    return false;
+  }
+  if (gate && !PassesSizeGate(size)) {
+    *failure = JobStatus::kSizeRefused;
+    return false;
+  }
+  return true;
 }
 
 ReadFn ReadFrom(InputFile& in, FileError* error) {

@@ -8,39 +8,20 @@
 
 #include "file_system.h"
 #include "job_notes.h"
+#include "job_status.h"
 #include "stream_io.h"
 
 namespace zarvel {
 
-enum class SizeVerdict {
-  kPasses,      // the program may be read
-  kUnreadable,  // not a regular file that can be looked at (missing, a folder)
-  kRefused,     // empty, or not below the size gate
-};
-
-// Looks at the size of `path`; with `gate`, refuses what the dialog refuses.
-SizeVerdict CheckSize(FileSystem& fs, const std::string& path, bool gate, FileError* error);
-
-// The status of a job for the size of `path`: kAnalysed when the program may
-// be read, else kSizeUnreadable or kSizeRefused.
-template <typename Status>
-Status SizeStatus(FileSystem& fs, const std::string& path, bool gate, FileError* error) {
-  switch (CheckSize(fs, path, gate, error)) {
-    case SizeVerdict::kUnreadable:
-      return Status::kSizeUnreadable;
-    case SizeVerdict::kRefused:
-      return Status::kSizeRefused;
-    case SizeVerdict::kPasses:
-      break;
-  }
-  return Status::kAnalysed;
-}
+// Whether `path` may be read for its size; where not, its status in
+// *failure: kSizeUnreadable or kSizeRefused.
+bool PassesSize(FileSystem& fs, const std::string& path, bool gate, JobStatus* failure,
+                FileError* error);
 
 // The status of a job that failed: kChanged for a program another one
 // changed, else `failed`.
-template <typename Status>
-Status FailureOf(const FileError& error, Status failed) {
-  return error.IsChange() ? Status::kChanged : failed;
+inline JobStatus FailureOf(const FileError& error, JobStatus failed) {
+  return error.IsChange() ? JobStatus::kChanged : failed;
 }
 
 // A ReadFn over an open file; a failed read leaves its cause in *error.

@@ -77,20 +77,20 @@ bool PlaceWorkingCopy(FileSystem& fs, const BrowseRequest& request, const FreshC
   return true;
 }
 
-BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
+JobStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, BrowseOutcome* result) {
   FreshCopy copy;
   if (!CopyToFresh(fs, request.path, request.tempPath, request.tempPath, Durability::kScratch,
                    &copy, &result->error)) {
-    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kCopyFailed;
+    return result->error.IsChange() ? JobStatus::kChanged : JobStatus::kFailed;
   }
   result->program.programVersion = copy.sourceVersion;
   if (!Analyse(fs, copy.name, copy.identity.size, request, result)) {
     fs.Remove(copy.name);
-    return result->error.IsChange() ? BrowseStatus::kChanged : BrowseStatus::kOpenFailed;
+    return result->error.IsChange() ? JobStatus::kChanged : JobStatus::kOpenFailed;
   }
   if (!PlaceWorkingCopy(fs, request, copy, &result->program, &result->error)) {
     fs.Remove(copy.name);
-    return BrowseStatus::kCopyFailed;
+    return JobStatus::kFailed;
   }
   // A working copy put over a second name of the program changed the
   // program's change time (it lost a name), and nothing else.
@@ -99,7 +99,7 @@ BrowseStatus MakeAndAnalyse(FileSystem& fs, const BrowseRequest& request, Browse
     now.links = copy.sourceVersion.links;
     result->program.programVersion = now;
   }
-  return BrowseStatus::kAnalysed;
+  return JobStatus::kAnalysed;
 }
 
 }  // namespace
@@ -108,10 +108,9 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request) {
   BrowseOutcome result;
   result.program.path = request.path;
   result.program.tempPath = request.tempPath;
-  result.status = SizeStatus<BrowseStatus>(fs, request.path, true, &result.error);
-  if (result.status != BrowseStatus::kAnalysed) return result;
+  if (!PassesSize(fs, request.path, true, &result.status, &result.error)) return result;
   if (!PrepareNames(fs, request.path, request.tempPath, &result.program.realPath, &result.error)) {
-    result.status = BrowseStatus::kCopyFailed;
+    result.status = JobStatus::kFailed;
     return result;
   }
   for (const std::string& base : {result.program.realPath, request.tempPath}) {
@@ -305,7 +304,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   }
   if (now != program.workingCopyVersion) {
     FailChanged(&result.error, program.tempPath);
-    result.status = ConvertStatus::kChanged;
+    result.status = JobStatus::kChanged;
     return result;
   }
   // Known from the browse, and said first, as a marking convert says them.
@@ -329,12 +328,12 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
     result.liftsKept = conversion.liftsKept;
   }
   if (saved || unchanged) {
-    result.status = saved ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
+    result.status = saved ? JobStatus::kConverted : JobStatus::kNothingToConvert;
     result.error = FileError{};
     fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
     return result;
   }
-  result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
+  result.status = FailureOf(result.error, JobStatus::kFailed);
   return result;
 }
 
@@ -349,22 +348,22 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
   if (!PrepareMarkedCopy(fs, request, &marked, &markedVersion, &result.error)) {
     const bool ownFailure = result.error.path == request.program.path;
     result.status = result.error.IsChange() || ownFailure
-                        ? FailureOf(result.error, ConvertStatus::kWriteFailed)
-                        : ConvertStatus::kNoWorkingCopy;
+                        ? FailureOf(result.error, JobStatus::kFailed)
+                        : JobStatus::kNoWorkingCopy;
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
   CMappedFile file(NoteTo(&result.notes), &fs);
   file.SetFileName(marked);
   if (!file.Open()) {
-    result.status = ConvertStatus::kNoWorkingCopy;
+    result.status = JobStatus::kNoWorkingCopy;
     NoteMappingCause(file, request.program.tempPath, &result.error);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
   if (!MappedAsMade(fs, marked, markedVersion, request, &result.error)) {
     file.Close();
-    result.status = ConvertStatus::kChanged;
+    result.status = JobStatus::kChanged;
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }
@@ -376,20 +375,20 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     if (guard.Faulted()) {
       file.Close();
       FailChanged(&result.error, request.program.tempPath, FileError::Code::kCut);
-      result.status = ConvertStatus::kChanged;
+      result.status = JobStatus::kChanged;
       FinishWorkingCopy(fs, request, marked, false, &result.keepError);
       return result;
     }
   }
   result.liftsKept = KeptOf(request);
-  result.status = anyMarked ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert;
+  result.status = anyMarked ? JobStatus::kConverted : JobStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;
   const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result.error);
   result.backup = keep.keptAs;
   if (!saved) {
     file.Close();
-    result.status = FailureOf(result.error, ConvertStatus::kWriteFailed);
+    result.status = FailureOf(result.error, JobStatus::kFailed);
     FinishWorkingCopy(fs, request, marked, false, &result.keepError);
     return result;
   }

@@ -11,19 +11,11 @@
 
 #include "file_system.h"
 #include "job_notes.h"
+#include "job_status.h"
 #include "lift_checks.h"
 #include "nc_analysis.h"
 
 namespace zarvel {
-
-enum class BrowseStatus {
-  kAnalysed,        // the working copy is made and analysed
-  kSizeUnreadable,  // the chosen file's size could not be read (missing, a folder)
-  kSizeRefused,     // empty, or not below the size gate
-  kCopyFailed,      // the working copy could not be made: see the error
-  kChanged,         // the program changed while it was read
-  kOpenFailed,      // the working copy could not be mapped
-};
 
 // What happens to the working copy, from the browse that makes it to the
 // convert that uses it.
@@ -63,7 +55,7 @@ struct BrowsedProgram {
 };
 
 struct BrowseOutcome {
-  BrowseStatus status = BrowseStatus::kOpenFailed;
+  JobStatus status = JobStatus::kOpenFailed;
   std::vector<Note> notes;
   BrowsedProgram program;                // complete when kAnalysed
   std::vector<std::uint32_t> liftLines;  // filled on request only
@@ -73,14 +65,6 @@ struct BrowseOutcome {
 
 // Size gate, working copy, mapping and analysis of one NC program.
 BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request);
-
-enum class ConvertStatus {
-  kConverted,         // the program was rewritten
-  kNothingToConvert,  // no lifts and no tool-parameter run: nothing written
-  kNoWorkingCopy,     // the working copy is missing, held or cannot be mapped
-  kChanged,           // the program or the working copy changed since browse
-  kWriteFailed,       // the program could not be rewritten (see the error); it is as it was
-};
 
 struct ConvertRequest {
   BrowsedProgram program;
@@ -97,7 +81,7 @@ struct ConvertRequest {
 };
 
 struct ConvertOutcome {
-  ConvertStatus status = ConvertStatus::kNoWorkingCopy;
+  JobStatus status = JobStatus::kNoWorkingCopy;
   std::vector<Note> notes;
   FileError error;              // why the program was not rewritten
   FileError keepError;          // why a working copy to be kept could not be put in place

@@ -115,30 +115,30 @@ void RecoverFirst(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
 // `again`, the default conversion in one reading (CheckedConvertInto): the
 // checks and the kept lifts go to `result`; *again is set, and *checkedVersion
 // is the version read, when it must be converted again with them.
-StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
-                     StreamOutcome* result, bool* again = nullptr,
-                     FileIdentity* checkedVersion = nullptr) {
+JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
+                  StreamOutcome* result, bool* again = nullptr,
+                  FileIdentity* checkedVersion = nullptr) {
   FileError& error = result->error;
   std::string realPath;
-  if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return StreamStatus::kFailed;
+  if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return JobStatus::kFailed;
   // Checked before the program is opened for reading: on Windows that
   // open admits no writer, the check's own open included.
   FileIdentity version;
-  if (!fs.Identify(request.path, &version, &error)) return StreamStatus::kFailed;
+  if (!fs.Identify(request.path, &version, &error)) return JobStatus::kFailed;
   // A run that analysed first must convert what it analysed.
   if (analysed && *analysed != version) {
     FailChanged(&error, request.path);
-    return StreamStatus::kChanged;
+    return JobStatus::kChanged;
   }
   if (!fs.CheckReplaceable(realPath, version, &error)) {
-    return FailureOf(error, StreamStatus::kFailed);
+    return FailureOf(error, JobStatus::kFailed);
   }
   FileIdentity opened;
   auto in = OpenVersion(fs, request.path, &opened, &error);
-  if (!in) return StreamStatus::kFailed;
+  if (!in) return JobStatus::kFailed;
   if (opened != version) {
     FailChanged(&error, request.path);
-    return StreamStatus::kChanged;
+    return JobStatus::kChanged;
   }
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
@@ -172,19 +172,19 @@ StreamStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIde
     error = FileError{};
     *again = true;
     *checkedVersion = version;
-    return StreamStatus::kAnalysed;
+    return JobStatus::kAnalysed;
   }
   if (readWhole) {
     result->notes =
         ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
                         conversion.stream.toolParamRemoved, conversion.stream.toolParamMisplaced);
   }
-  if (written) return StreamStatus::kConverted;
+  if (written) return JobStatus::kConverted;
   if (conversion.unchanged) {
     error = FileError{};
-    return StreamStatus::kNothingToConvert;
+    return JobStatus::kNothingToConvert;
   }
-  return FailureOf(error, StreamStatus::kFailed);
+  return FailureOf(error, JobStatus::kFailed);
 }
 
 // A default conversion that failed before it had read the whole program (one
@@ -197,7 +197,7 @@ void ReportUnread(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
   FileIdentity version;
   if (!Analyse(fs, request, &version, &analysis)) {
     result->error = analysis.error;
-    result->status = FailureOf(analysis.error, StreamStatus::kFailed);
+    result->status = FailureOf(analysis.error, JobStatus::kFailed);
     return;
   }
   result->analysis = analysis.analysis;
@@ -220,14 +220,14 @@ bool WantsChecks(const ConversionRequest& request) {
   return request.wantChecks || request.risky != RiskyLifts::kRemove;
 }
 
-StreamStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome) {
+JobStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome) {
   outcome->keptLifts.clear();
-  if (request.risky == RiskyLifts::kRemove) return StreamStatus::kAnalysed;
+  if (request.risky == RiskyLifts::kRemove) return JobStatus::kAnalysed;
   if (request.risky == RiskyLifts::kRefuse) {
-    return CountRisky(outcome->checks) != 0 ? StreamStatus::kRefused : StreamStatus::kAnalysed;
+    return CountRisky(outcome->checks) != 0 ? JobStatus::kRefused : JobStatus::kAnalysed;
   }
   outcome->keptLifts = RiskyOrdinals(outcome->checks);
-  return StreamStatus::kAnalysed;
+  return JobStatus::kAnalysed;
 }
 
 std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFound,
@@ -238,16 +238,15 @@ std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFo
 StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   StreamOutcome result;
   if (!request.dryRun) RecoverFirst(fs, request, &result);
-  result.status = SizeStatus<StreamStatus>(fs, request.path, request.sizeGate, &result.error);
-  if (result.status != StreamStatus::kAnalysed) return result;
+  if (!PassesSize(fs, request.path, request.sizeGate, &result.status, &result.error)) return result;
   if (request.risky == RiskyLifts::kKeep && !request.dryRun) {  // checked as it is read
     bool again = false;
     FileIdentity version;
     result.status = Convert(fs, request, nullptr, &result, &again, &version);
     if (again) {
       result.status = Convert(fs, request, &version, &result);
-    } else if (!result.analysed && (result.status == StreamStatus::kFailed ||
-                                    result.status == StreamStatus::kChanged)) {
+    } else if (!result.analysed &&
+               (result.status == JobStatus::kFailed || result.status == JobStatus::kChanged)) {
       ReportUnread(fs, request, &result);
     }
     return result;
@@ -258,13 +257,16 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   }
   FileIdentity version;
   if (!Analyse(fs, request, &version, &result)) {
-    result.status = FailureOf(result.error, StreamStatus::kFailed);
+    result.status = FailureOf(result.error, JobStatus::kFailed);
     return result;
   }
-  const StreamStatus risky = ApplyRiskyLifts(request, &result);
-  if (request.dryRun) return result;
-  if (risky == StreamStatus::kRefused) {
-    result.status = StreamStatus::kRefused;
+  const JobStatus risky = ApplyRiskyLifts(request, &result);
+  if (request.dryRun) {  // a refusal is only said, by the report
+    result.status = JobStatus::kAnalysed;
+    return result;
+  }
+  if (risky == JobStatus::kRefused) {
+    result.status = JobStatus::kRefused;
     return result;
   }
   result.status = Convert(fs, request, &version, &result);

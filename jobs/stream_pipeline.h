@@ -12,6 +12,7 @@
 
 #include "file_system.h"
 #include "job_notes.h"
+#include "job_status.h"
 #include "lift_checks.h"
 #include "nc_analysis.h"
 #include "risky_lifts.h"
@@ -40,20 +41,8 @@ struct StreamRequest : ConversionRequest {
   std::string backupSuffix;
 };
 
-enum class StreamStatus {
-  kConverted,         // the program was rewritten
-  kNothingToConvert,  // no lifts and no tool-parameter run: nothing written
-  kAnalysed,          // a dry run read and analysed it
-  kDiffed,            // the diff of the conversion was written; the program is untouched
-  kSizeUnreadable,    // not a regular file that can be looked at (missing, a folder)
-  kSizeRefused,       // empty, or not below the size gate
-  kFailed,            // a file could not be read, written or replaced: see the error
-  kChanged,           // the program changed while it was read or before it was replaced
-  kRefused,           // RiskyLifts::kRefuse, and a lift is not plain: nothing written
-};
-
 struct StreamOutcome {
-  StreamStatus status = StreamStatus::kFailed;
+  JobStatus status = JobStatus::kFailed;
   std::vector<Note> notes;  // kNoLifts, kNoToolParam, in the order a convert gives them
   NcAnalysis analysis;
   bool analysed = false;                 // `analysis` is of the whole program, read as one version
@@ -76,7 +65,7 @@ std::unique_ptr<InputFile> OpenVersion(FileSystem& fs, const std::string& path,
 bool WantsChecks(const ConversionRequest& request);
 // After the check: kRefused when the request refuses a program with a risky
 // lift and this one has one, else kAnalysed, with outcome->keptLifts set.
-StreamStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome);
+JobStatus ApplyRiskyLifts(const ConversionRequest& request, StreamOutcome* outcome);
 // The notes a conversion gives, once the whole program was read.
 std::vector<Note> ConversionNotes(const ConversionRequest& request, bool liftsFound,
                                   bool toolParamRemoved, bool toolParamMisplaced);

@@ -8,6 +8,28 @@ std::string SizeNoticeText(std::uint32_t limitMb) {
   return texts::kSizeNoticeBefore + std::to_string(limitMb) + texts::kSizeNoticeAfter;
 }
 
+std::string FailureText(JobStatus status) {
+  switch (status) {
+    case JobStatus::kSizeRefused:
+      return texts::kFileTooLarge;
+    case JobStatus::kSizeUnreadable:
+    case JobStatus::kOpenFailed:
+      return texts::kOpenFailed;
+    case JobStatus::kNoWorkingCopy:
+      return texts::kCreateFailed;
+    case JobStatus::kChanged:
+      return texts::kFileChanged;
+    case JobStatus::kAnalysed:
+    case JobStatus::kConverted:
+    case JobStatus::kNothingToConvert:
+    case JobStatus::kDiffed:
+    case JobStatus::kRefused:
+    case JobStatus::kFailed:
+      break;
+  }
+  return {};
+}
+
 std::string NoteText(const Note& note) {
   switch (note.kind) {
     case Note::kSizeLimit:

@@ -25,18 +25,6 @@ void AddRecoveries(const std::vector<Recovery>& recoveries, FileReport& report) 
   }
 }
 
-// The report of a failed command: its message, as the dialog says it, and
-// the error line: the file and the cause where a file failed, else that
-// message.
-void Fail(const std::string& message, const FileError& error, FileReport& report) {
-  if (!message.empty()) report.messages.push_back(message);
-  if (error.Failed()) {
-    SetError(report, SayBoth([&error] { return DescribeFileError(error); }));
-  } else {
-    SetError(report, report.file + ": " + message);
-  }
-}
-
 // The size gate refused the program: an empty one has nothing to convert,
 // which is no failure; a larger one than the dialog takes fails, saying
 // what lets it through.
@@ -59,28 +47,20 @@ void RefusedForSize(FileSystem& fs, FileReport& report) {
            }));
 }
 
-std::string BrowseFailureMessage(BrowseStatus status) {
-  switch (status) {
-    case BrowseStatus::kSizeRefused:
-      return texts::kFileTooLarge;
-    case BrowseStatus::kChanged:
-      return texts::kFileChanged;
-    case BrowseStatus::kSizeUnreadable:
-    case BrowseStatus::kOpenFailed:
-      return texts::kOpenFailed;
-    default:
-      return {};  // a file error alone
+// The report of a failed command: its message, as the dialog says it, and
+// the error line: the file and the cause where a file failed, else that
+// message.
+void Fail(FileSystem& fs, JobStatus status, const FileError& error, FileReport& report) {
+  if (status == JobStatus::kSizeRefused) {
+    RefusedForSize(fs, report);
+    return;
   }
-}
-
-std::string ConvertFailureMessage(ConvertStatus status) {
-  switch (status) {
-    case ConvertStatus::kNoWorkingCopy:
-      return texts::kCreateFailed;
-    case ConvertStatus::kChanged:
-      return texts::kFileChanged;
-    default:
-      return {};  // a file error alone
+  const std::string message = FailureText(status);
+  if (!message.empty()) report.messages.push_back(message);
+  if (error.Failed()) {
+    SetError(report, SayBoth([&error] { return DescribeFileError(error); }));
+  } else {
+    SetError(report, report.file + ": " + message);
   }
 }
 
@@ -95,19 +75,6 @@ void TakeAnalysis(bool complete, const NcAnalysis& analysis, std::vector<std::ui
   report.safeHeight = analysis.safeHeight;
   report.liftCount = analysis.liftCount;
   report.liftLines = std::move(liftLines);
-}
-
-std::string StreamFailureMessage(StreamStatus status) {
-  switch (status) {
-    case StreamStatus::kSizeRefused:
-      return texts::kFileTooLarge;
-    case StreamStatus::kSizeUnreadable:
-      return texts::kOpenFailed;
-    case StreamStatus::kChanged:
-      return texts::kFileChanged;
-    default:
-      return {};  // a file error alone
-  }
 }
 
 // The error line of a program refused for its risky lifts, and a line for
@@ -179,35 +146,32 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysed, outcome.analysis, std::move(outcome.liftLines), report);
   const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
-  const bool converting = outcome.status == StreamStatus::kConverted ||
-                          (outcome.status == StreamStatus::kAnalysed && !wouldRefuse);
+  const bool converting = outcome.status == JobStatus::kConverted ||
+                          (outcome.status == JobStatus::kAnalysed && !wouldRefuse);
   if (WantsChecks(request)) {
     TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
   }
   AddNotes(outcome.notes, report);
   switch (outcome.status) {
-    case StreamStatus::kConverted:
+    case JobStatus::kConverted:
       report.converted = true;
       report.messages.push_back(
           ConvertedMessage(file, static_cast<std::uint32_t>(outcome.keptLifts.size())));
       break;
-    case StreamStatus::kAnalysed:
+    case JobStatus::kAnalysed:
       report.refused = wouldRefuse;
       break;
-    case StreamStatus::kNothingToConvert:
+    case JobStatus::kNothingToConvert:
       // Every lift was risky and stays: the program is as it was.
       if (!outcome.keptLifts.empty()) report.messages.push_back(texts::kAllLiftsKept);
       break;
-    case StreamStatus::kDiffed:
+    case JobStatus::kDiffed:
       break;
-    case StreamStatus::kRefused:
+    case JobStatus::kRefused:
       Refuse(file, report);
       break;
-    case StreamStatus::kSizeRefused:
-      RefusedForSize(fs, report);
-      break;
     default:
-      Fail(StreamFailureMessage(outcome.status), outcome.error, report);
+      Fail(fs, outcome.status, outcome.error, report);
   }
   return report;
 }
@@ -223,15 +187,11 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   browse.wantLiftLines = options.json;
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   AddRecoveries(browsed.recoveries, report);
-  TakeAnalysis(browsed.status == BrowseStatus::kAnalysed, browsed.program.analysis,
+  TakeAnalysis(browsed.status == JobStatus::kAnalysed, browsed.program.analysis,
                std::move(browsed.liftLines), report);
   AddNotes(browsed.notes, report);
-  if (browsed.status == BrowseStatus::kSizeRefused) {
-    RefusedForSize(fs, report);
-    return report;
-  }
-  if (browsed.status != BrowseStatus::kAnalysed) {
-    Fail(BrowseFailureMessage(browsed.status), browsed.error, report);
+  if (browsed.status != JobStatus::kAnalysed) {
+    Fail(fs, browsed.status, browsed.error, report);
     return report;
   }
 
@@ -250,14 +210,14 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   const ConvertOutcome converted = ConvertNcProgram(fs, convert);
   report.backup = converted.backup;
   AddNotes(converted.notes, report);
-  report.converted = converted.status == ConvertStatus::kConverted;
+  report.converted = converted.status == JobStatus::kConverted;
   TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
   if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
-  if (converted.status == ConvertStatus::kNothingToConvert && converted.liftsKept != 0) {
+  if (converted.status == JobStatus::kNothingToConvert && converted.liftsKept != 0) {
     report.messages.push_back(texts::kAllLiftsKept);
   }
-  if (!report.converted && converted.status != ConvertStatus::kNothingToConvert) {
-    Fail(ConvertFailureMessage(converted.status), converted.error, report);
+  if (!report.converted && converted.status != JobStatus::kNothingToConvert) {
+    Fail(fs, converted.status, converted.error, report);
   } else if (converted.keepError.Failed()) {
     report.error = DescribeFileError(converted.keepError);
   }
@@ -315,18 +275,16 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
   AddRecoveries(outcome.recoveries, report);
   TakeAnalysis(outcome.analysed, outcome.analysis, {}, report);
   if (WantsChecks(request)) {
-    const bool converting = outcome.status == StreamStatus::kDiffed ||
-                            outcome.status == StreamStatus::kNothingToConvert;
+    const bool converting =
+        outcome.status == JobStatus::kDiffed || outcome.status == JobStatus::kNothingToConvert;
     TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
   }
   AddNotes(outcome.notes, report);
-  if (outcome.status == StreamStatus::kRefused) {
+  if (outcome.status == JobStatus::kRefused) {
     Refuse(file, report);
-  } else if (outcome.status == StreamStatus::kSizeRefused) {
-    RefusedForSize(fs, report);
-  } else if (outcome.status != StreamStatus::kDiffed &&
-             outcome.status != StreamStatus::kNothingToConvert) {
-    Fail(StreamFailureMessage(outcome.status), outcome.error, report);
+  } else if (outcome.status != JobStatus::kDiffed &&
+             outcome.status != JobStatus::kNothingToConvert) {
+    Fail(fs, outcome.status, outcome.error, report);
   }
   TakeHint(fs, report);
   return report;

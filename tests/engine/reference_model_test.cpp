@@ -140,7 +140,7 @@ void ExpectPipelineMatchesModel(const std::string& dir, const std::string& progr
   BrowseRequest browse{path, tempPath};
   browse.workingCopy = use;
   const BrowseOutcome browsed = BrowseNcProgram(fs, browse);
-  ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+  ASSERT_EQ(browsed.status, JobStatus::kAnalysed);
   const model::Analysis analysis = model::Analyse(program);
   EXPECT_EQ(browsed.program.analysis.liftCount, analysis.liftCount);
 
@@ -151,10 +151,10 @@ void ExpectPipelineMatchesModel(const std::string& dir, const std::string& progr
   const ConvertOutcome outcome = ConvertNcProgram(fs, request);
   const model::Conversion expected = model::Convert(program, analysis, removeToolParam, path);
   EXPECT_EQ(outcome.status,
-            expected.written ? ConvertStatus::kConverted : ConvertStatus::kNothingToConvert);
+            expected.written ? JobStatus::kConverted : JobStatus::kNothingToConvert);
   std::vector<std::string> said;
   for (const Note& note : outcome.notes) said.push_back(NoteText(note));
-  if (outcome.status == ConvertStatus::kConverted) said.push_back(ConvertedMessage(path));
+  if (outcome.status == JobStatus::kConverted) said.push_back(ConvertedMessage(path));
   EXPECT_EQ(said, expected.messages);
   EXPECT_EQ(test::Printable(test::ReadFile(path), 4000), test::Printable(expected.program, 4000));
   if (deleteWorkingCopy) {

@@ -53,7 +53,7 @@ class MemoryPipelineTest : public ::testing::Test {
 // and renames that over the program; only then does the working copy go.
 TEST_F(MemoryPipelineTest, TheDialogWritesOnlyFreshNamesAndRenamesThemIntoPlace) {
   const BrowseOutcome browsed = Browse(WorkingCopy::kShownThenDeleted);
-  ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+  ASSERT_EQ(browsed.status, JobStatus::kAnalysed);
   EXPECT_EQ(m_fs.log, (std::vector<std::string>{
                           "read /jobs/p.nc",
                           "create /jobs/p.nc.temp.zarvel-000001",
@@ -62,7 +62,7 @@ TEST_F(MemoryPipelineTest, TheDialogWritesOnlyFreshNamesAndRenamesThemIntoPlace)
                       }));
   const std::size_t converting = m_fs.log.size();
   const ConvertOutcome converted = Convert(browsed.program, WorkingCopy::kShownThenDeleted);
-  ASSERT_EQ(converted.status, ConvertStatus::kConverted);
+  ASSERT_EQ(converted.status, JobStatus::kConverted);
   EXPECT_EQ(LogFrom(converting), (std::vector<std::string>{
                                      "read /jobs/p.nc.temp",
                                      "create /jobs/p.nc.zarvel-000002",
@@ -83,7 +83,7 @@ TEST_F(MemoryPipelineTest, ABrowseNumbersAndChecksEachLiftOnRequest) {
   request.wantLiftLines = true;
   request.wantChecks = true;
   const BrowseOutcome browsed = BrowseNcProgram(m_fs, request);
-  ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+  ASSERT_EQ(browsed.status, JobStatus::kAnalysed);
   EXPECT_EQ(browsed.liftLines, (std::vector<std::uint32_t>{5, 8}));
   // The second leaves the spindle to stop 1 mm below where it stopped.
   EXPECT_EQ(browsed.program.checks,
@@ -94,10 +94,10 @@ TEST_F(MemoryPipelineTest, ABrowseNumbersAndChecksEachLiftOnRequest) {
 // takes FILE.temp's name, holding the marks.
 TEST_F(MemoryPipelineTest, APrivateWorkingCopyIsMarkedAndKeptAtTheTempName) {
   const BrowseOutcome browsed = Browse(WorkingCopy::kPrivateThenMarked);
-  ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+  ASSERT_EQ(browsed.status, JobStatus::kAnalysed);
   EXPECT_FALSE(m_fs.Exists(kTemp));
   const ConvertOutcome converted = Convert(browsed.program, WorkingCopy::kPrivateThenMarked);
-  ASSERT_EQ(converted.status, ConvertStatus::kConverted);
+  ASSERT_EQ(converted.status, JobStatus::kConverted);
   EXPECT_EQ(m_fs.Get(kPath), kConverted);
   const std::string marked = m_fs.Get(kTemp);
   EXPECT_EQ(marked.size(), kProgram.size());
@@ -111,23 +111,23 @@ TEST_F(MemoryPipelineTest, AChangedProgramOrAHeldWorkingCopyStopsTheConvertBefor
   struct Case {
     const char* what;
     void (*disturb)(MemoryFileSystem&);
-    ConvertStatus status;
+    JobStatus status;
     FileError::Code code;
     std::string errorPath;
     std::string program;
   };
   const Case cases[] = {
       {"the program was saved again", [](MemoryFileSystem& fs) { fs.Put(kPath, "M30\r\n"); },
-       ConvertStatus::kChanged, FileError::Code::kChanged, kPath, "M30\r\n"},
+       JobStatus::kChanged, FileError::Code::kChanged, kPath, "M30\r\n"},
       {"the working copy is held", [](MemoryFileSystem& fs) { fs.Hold(kTemp); },
-       ConvertStatus::kNoWorkingCopy, FileError::Code::kInUse, kTemp, kProgram},
+       JobStatus::kNoWorkingCopy, FileError::Code::kInUse, kTemp, kProgram},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_fs = MemoryFileSystem();
     m_fs.Put(kPath, kProgram);
     const BrowseOutcome browsed = Browse(WorkingCopy::kShownThenDeleted);
-    ASSERT_EQ(browsed.status, BrowseStatus::kAnalysed);
+    ASSERT_EQ(browsed.status, JobStatus::kAnalysed);
     c.disturb(m_fs);
     const std::size_t converting = m_fs.log.size();
     const ConvertOutcome converted = Convert(browsed.program, WorkingCopy::kShownThenDeleted);

@@ -22,7 +22,7 @@ void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
   browse.tempPath = path + kWorkingCopySuffix;
   const BrowseOutcome browsed = BrowseNcProgram(ctx.fs, browse);
   const std::uint32_t lifts = browsed.program.analysis.liftCount;
-  if (!ctx.log.Expect(browsed.status == BrowseStatus::kAnalysed && lifts == 2,
+  if (!ctx.log.Expect(browsed.status == JobStatus::kAnalysed && lifts == 2,
                       "browse analyses it: lifts " + std::to_string(lifts))) {
     return;
   }
@@ -35,7 +35,7 @@ void CheckChangedBetweenBrowseAndConvert(FileCheckContext& ctx) {
   convert.program = browsed.program;
   convert.removeToolParam = false;  // it has none
   const ConvertOutcome converted = ConvertNcProgram(ctx.fs, convert);
-  ctx.log.Expect(converted.status == ConvertStatus::kChanged, "convert says it changed");
+  ctx.log.Expect(converted.status == JobStatus::kChanged, "convert says it changed");
   ctx.log.Expect(converted.notes.empty(), "  with nothing else to say");
   ctx.log.Expect(ReadAll(path) == edited, "  the edited program is kept as it is");
   const auto listing = Listing(folder);

@@ -237,7 +237,7 @@ void CheckBackups(FileCheckContext& ctx) {
   // Its one lift ends the program at depth (stop-at-depth): removed on request.
   request.risky = RiskyLifts::kRemove;
   const StreamOutcome outcome = StreamNcProgram(ctx.fs, request);
-  ctx.log.Expect(outcome.status == StreamStatus::kConverted && outcome.backup == taken + ".1",
+  ctx.log.Expect(outcome.status == JobStatus::kConverted && outcome.backup == taken + ".1",
                  "  converted, the original kept as " + outcome.backup + " " +
                      DescribeFileError(outcome.error));
   FileIdentity kept;
