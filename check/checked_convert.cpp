@@ -18,7 +18,8 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
                    LiftChecks* checks)
       : m_scanner(Scan(options), this), m_checker(checks), m_waitLimit(waitLimit) {
-    m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize);
+    m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize,
+                        options.form);
     m_compactor->DecideLiftsBy(this);
   }
 

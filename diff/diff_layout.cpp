@@ -17,6 +17,10 @@ bool ChangeFinder::Next(DiffChange* change) {
       }
       return m_open && Close(m_oldLine + 1, m_newLine + 1, change);
     }
+    if (!m_piece.insert.empty()) {
+      TakeInsert(m_piece.insert);
+      m_piece.insert = {};
+    }
     if (m_piece.removed) {
       TakeRemoved(m_piece);
       m_piece.size = 0;
@@ -41,7 +45,6 @@ bool ChangeFinder::Next(DiffChange* change) {
 // its line and the next into one line of the result, unless nothing of its
 // line is left: the line is then gone, and the next one may stay as it is.
 void ChangeFinder::TakeRemoved(const EditPiece& piece) {
-  if (piece.apostrophe) m_newPartial = true;
   const unsigned char* at = piece.bytes;
   const unsigned char* end = piece.bytes + piece.size;
   for (;;) {
@@ -54,6 +57,19 @@ void ChangeFinder::TakeRemoved(const EditPiece& piece) {
     at = lineFeed + 1;
   }
   if (at != end) m_oldPartial = m_touched = true;
+}
+
+// Bytes the result has that the program has not: their line belongs to a
+// change, which starts before the lines of the result they end.
+void ChangeFinder::TakeInsert(std::string_view insert) {
+  m_touched = true;
+  const std::size_t lastLineFeed = insert.rfind('\n');
+  if (lastLineFeed != std::string_view::npos) {
+    if (!m_open) m_change = {m_oldLine + 1, 0, m_newLine + 1, 0};
+    m_open = true;
+    for (const char c : insert) m_newLine += c == '\n' ? 1 : 0;
+  }
+  m_newPartial = lastLineFeed == std::string_view::npos || lastLineFeed + 1 < insert.size();
 }
 
 // The current line ends, with its LF kept or left out. True when that

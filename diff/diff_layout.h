@@ -6,14 +6,15 @@
 // the program are held, however large a change or a hunk.
 
 #include <cstdint>
+#include <string_view>
 
 #include "edit_walker.h"
 
 namespace zarvel {
 
 // Lines [oldFirst, oldEnd) of the program become lines [newFirst, newEnd)
-// of the result (1-based). Every line of the change has a byte left out, or
-// follows a line whose LF was left out.
+// of the result (1-based). Every line of the change has a byte left out or
+// put in, or follows a line whose LF was left out.
 struct DiffChange {
   std::uint64_t oldFirst = 0;
   std::uint64_t oldEnd = 0;
@@ -32,6 +33,7 @@ class ChangeFinder {
   std::uint64_t OldLines() const { return m_oldLine + (m_oldPartial ? 1 : 0); }
 
  private:
+  void TakeInsert(std::string_view insert);
   void TakeRemoved(const EditPiece& piece);
   void TakeKept(const EditPiece& piece);
   bool EndLine(bool lineFeedKept, DiffChange* change);

@@ -19,12 +19,13 @@ ScanOptions LiftsOnly(const std::vector<std::uint32_t>& keptLifts) {
 }  // namespace
 
 EditWalker::EditWalker(ReadFn read, Mode mode, const ToolRun& run, std::size_t blockSize,
-                       const std::vector<std::uint32_t>& keptLifts)
+                       const std::vector<std::uint32_t>& keptLifts, LiftForm form)
     : m_reader(std::move(read)),
       m_mode(mode),
       m_run(run),
       m_scanner(LiftsOnly(keptLifts), this),
-      m_buffer(std::max<std::size_t>(blockSize, 1)) {}
+      m_buffer(std::max<std::size_t>(blockSize, 1)),
+      m_form(form) {}
 
 bool EditWalker::Next(EditPiece* piece) {
   for (;;) {
@@ -44,7 +45,14 @@ bool EditWalker::Next(EditPiece* piece) {
         return true;
       }
     }
-    if (!Fill()) return false;
+    if (!Fill()) {
+      if (m_mode == Mode::kRaw || m_readFailed || m_formEnded) return false;
+      m_formEnded = true;
+      *piece = EditPiece{};
+      piece->removed = true;
+      piece->insert = m_form.OnEnd();
+      return !piece->insert.empty();
+    }
   }
 }
 
@@ -66,7 +74,7 @@ void EditWalker::TakeEdit(EditPiece* piece) {
       m_editEnd = m_run.end;
     } else {
       m_editEnd = m_pos + m_scanner.LiftLength();
-      piece->apostrophe = true;
+      piece->insert = m_form.OnLift();
     }
   }
   Take(std::min(m_editEnd, m_read), piece);
@@ -86,11 +94,23 @@ void EditWalker::TakeKept(StreamPos limit, EditPiece* piece) {
     m_pos -= piece->size - run;
     piece->size = run;
     piece->removed = true;
-  } else if (ff) {
+    return;
+  }
+  if (ff) {
     const std::size_t before = static_cast<std::size_t>(ff - piece->bytes);
     m_pos -= piece->size - before;
     piece->size = before;
   }
+  ApplyForm(piece);
+}
+
+// The kept bytes as the form takes them: as far as one step reaches.
+void EditWalker::ApplyForm(EditPiece* piece) {
+  const FormStep step = m_form.Step(piece->bytes, piece->size);
+  m_pos -= piece->size - step.take;
+  piece->size = step.take;
+  piece->removed = step.removed;
+  piece->insert = step.insert;
 }
 
 // The bytes from m_pos on, up to `to`, as far as they lie in one piece.

@@ -99,15 +99,28 @@ class LineCursor {
 
  private:
   // The next bytes of the text: of the program as it stands, or of the
-  // result, where an apostrophe stands for a lift and left-out bytes are gone.
+  // result, where a lift's form and the bytes it writes stand in place of
+  // what is left out.
   bool Fetch() {
-    static constexpr unsigned char kApostrophe = '\'';
+    if (m_pendingSize > 0) {
+      m_bytes = m_pending;
+      m_size = m_pendingSize;
+      m_pendingSize = 0;
+      return true;
+    }
     EditPiece piece;
     while (m_walker.Next(&piece)) {
-      if (m_result && piece.removed) {
-        if (!piece.apostrophe) continue;
-        piece.bytes = &kApostrophe;
-        piece.size = 1;
+      if (m_result) {
+        const bool keeps = !piece.removed && piece.size > 0;
+        if (piece.insert.empty() && !keeps) continue;
+        if (!piece.insert.empty()) {
+          if (keeps) {
+            m_pending = piece.bytes;
+            m_pendingSize = piece.size;
+          }
+          piece.bytes = reinterpret_cast<const unsigned char*>(piece.insert.data());
+          piece.size = piece.insert.size();
+        }
       }
       m_bytes = piece.bytes;
       m_size = piece.size;
@@ -124,6 +137,8 @@ class LineCursor {
   bool m_result;
   const unsigned char* m_bytes = nullptr;
   std::size_t m_size = 0;
+  const unsigned char* m_pending = nullptr;  // kept bytes after the insert just fetched
+  std::size_t m_pendingSize = 0;
   std::uint64_t m_line = 1;  // the line the cursor stands at the start of
 };
 
@@ -242,10 +257,11 @@ bool StreamDiff(const OpenProgramFn& open, const WriteFn& write, const DiffOptio
   }
   using Mode = EditWalker::Mode;
   const std::vector<std::uint32_t>& kept = options.keptLifts;
-  Readings readings{{reads[0], Mode::kEdits, run, options.blockSize, kept},
-                    {reads[1], Mode::kEdits, run, options.blockSize, kept},
-                    {reads[2], Mode::kRaw, run, options.blockSize, kept},
-                    {reads[3], Mode::kEdits, run, options.blockSize, kept}};
+  const LiftForm form = options.form;
+  Readings readings{{reads[0], Mode::kEdits, run, options.blockSize, kept, form},
+                    {reads[1], Mode::kEdits, run, options.blockSize, kept, form},
+                    {reads[2], Mode::kRaw, run, options.blockSize, kept, form},
+                    {reads[3], Mode::kEdits, run, options.blockSize, kept, form}};
   DiffOutput out(write);
   const bool written = WriteDiff(readings, options, out);
   const bool flushed = out.Flush();

@@ -18,6 +18,7 @@ namespace zarvel {
 struct DiffOptions {
   bool removeToolParam = true;           // as StreamConvertOptions::removeToolParam
   std::vector<std::uint32_t> keptLifts;  // as StreamConvertOptions::keptLifts
+  LiftForm form = LiftForm::kApostrophe;  // as StreamConvertOptions::form
   std::size_t blockSize = kStreamBlock;  // of each reading
   std::string oldLabel;                  // after "--- ": the name, a tab, the time
   std::string newLabel;                  // after "+++ "

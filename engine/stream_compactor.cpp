@@ -8,8 +8,12 @@
 namespace zarvel {
 
 StreamCompactor::StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
-                                 std::size_t writeBlock)
-    : m_write(std::move(write)), m_truncate(std::move(truncate)), m_holdLimit(holdLimit) {
+                                 std::size_t writeBlock, LiftForm form)
+    : m_write(std::move(write)),
+      m_truncate(std::move(truncate)),
+      m_holdLimit(holdLimit),
+      m_form(form),
+      m_formAtOpenRun(form) {
   m_out.resize(std::max<std::size_t>(writeBlock, 16));
 }
 
@@ -28,6 +32,7 @@ void StreamCompactor::OnToolRun(StreamPos begin, StreamPos end) {
     m_written = m_openRunOutput;
   }
   m_openRunOutput = kNoPos;
+  m_form = m_formAtOpenRun;
   m_done = end;
   SkipLiftsBefore(end);
 }
@@ -47,7 +52,10 @@ bool StreamCompactor::Advance(const ScanProgress& scan, const unsigned char* blo
   const StreamPos openRun = scan.openRunBegin;
   const bool holdingTooMuch =
       openRun != kNoPos && m_done == openRun && m_truncate && scan.scanned - m_done > m_holdLimit;
-  if (holdingTooMuch) m_openRunOutput = m_written + m_outUsed;
+  if (holdingTooMuch) {
+    m_openRunOutput = m_written + m_outUsed;
+    m_formAtOpenRun = m_form;
+  }
   if (openRun != kNoPos && m_openRunOutput != kNoPos) {
     WriteTo(scan, std::min(scan.decidedBeforeOpenRunEnd, limit));
   }
@@ -78,7 +86,7 @@ void StreamCompactor::WriteTo(const ScanProgress& scan, StreamPos decided) {
     } else {
       const StreamPos liftEnd = lift + scan.liftLength;
       const bool kept = m_decisions != nullptr && m_decisions->Kept(m_liftOrdinal);
-      m_failed = kept ? !Keep(lift, liftEnd) : !Put('\'');
+      m_failed = kept ? !Keep(lift, liftEnd) : !Put(m_form.OnLift());
       m_done = liftEnd;
       ++m_nextLift;
       ++m_liftOrdinal;
@@ -90,26 +98,40 @@ bool StreamCompactor::Keep(StreamPos from, StreamPos to) {
   bool ok = true;
   m_bytes.ForEachPiece(from, to, [this, &ok](const unsigned char* bytes, std::size_t count) {
     while (ok && count > 0) {
-      if (m_outUsed == m_out.size() && !Flush()) {
-        ok = false;
-        break;
-      }
-      const std::size_t take = std::min(count, m_out.size() - m_outUsed);
-      m_outUsed += CopyKept(m_out.data() + m_outUsed, bytes, take);
-      bytes += take;
-      count -= take;
+      const FormStep step = m_form.Step(bytes, count);
+      ok = Put(step.insert) && (step.removed || Copy(bytes, step.take));
+      bytes += step.take;
+      count -= step.take;
     }
   });
   return ok;
 }
 
-bool StreamCompactor::Put(unsigned char byte) {
-  if (m_outUsed == m_out.size() && !Flush()) return false;
-  m_out[m_outUsed++] = byte;
+// The bytes but their marks.
+bool StreamCompactor::Copy(const unsigned char* bytes, std::size_t count) {
+  while (count > 0) {
+    if (m_outUsed == m_out.size() && !WriteOut()) return false;
+    const std::size_t take = std::min(count, m_out.size() - m_outUsed);
+    m_outUsed += CopyKept(m_out.data() + m_outUsed, bytes, take);
+    bytes += take;
+    count -= take;
+  }
+  return true;
+}
+
+bool StreamCompactor::Put(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (m_outUsed == m_out.size() && !WriteOut()) return false;
+    m_out[m_outUsed++] = static_cast<unsigned char>(byte);
+  }
   return true;
 }
 
 bool StreamCompactor::Flush() {
+  return Put(m_form.OnEnd()) && WriteOut();
+}
+
+bool StreamCompactor::WriteOut() {
   if (m_failed) return false;
   const bool ok = m_outUsed == 0 || m_write(m_out.data(), m_outUsed);
   m_written += m_outUsed;

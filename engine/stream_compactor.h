@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "held_bytes.h"
+#include "lift_form.h"
 #include "nc_scanner.h"
 #include "stream_io.h"
 
@@ -21,13 +23,14 @@ class LiftDecisions {
 };
 
 // Writes the compacted program while a scanner reads it: each byte goes out
-// once the scanner has decided it, a lift as an apostrophe, the tool-parameter
-// run and every 0xFF byte not at all. Holds the bytes not yet decided.
+// once the scanner has decided it, a lift in the chosen form (LiftForm), the
+// tool-parameter run and every 0xFF byte not at all. Holds the bytes not yet
+// decided.
 class StreamCompactor final : public ScanSink {
  public:
   // The output goes out in writes of `writeBlock` bytes.
   StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
-                  std::size_t writeBlock);
+                  std::size_t writeBlock, LiftForm form = LiftForm::kApostrophe);
 
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override;
@@ -41,7 +44,8 @@ class StreamCompactor final : public ScanSink {
   // holds the rest. False when a write failed.
   bool Advance(const ScanProgress& scan, const unsigned char* block, std::size_t size,
                StreamPos offset, StreamPos limit = kNoPos);
-  // Writes out what is still buffered. False when a write failed.
+  // The end of the program: writes out what is still buffered. False when
+  // a write failed.
   bool Flush();
 
   std::uint64_t BytesWritten() const { return m_written; }
@@ -50,7 +54,9 @@ class StreamCompactor final : public ScanSink {
   void WriteTo(const ScanProgress& scan, StreamPos decided);
   void SkipLiftsBefore(StreamPos pos);
   bool Keep(StreamPos from, StreamPos to);
-  bool Put(unsigned char byte);
+  bool Copy(const unsigned char* bytes, std::size_t count);
+  bool Put(std::string_view bytes);
+  bool WriteOut();
 
   WriteFn m_write;
   TruncateFn m_truncate;
@@ -58,6 +64,8 @@ class StreamCompactor final : public ScanSink {
   bool m_failed = false;
   // The output's size where an open run began, once its bytes go out.
   std::uint64_t m_openRunOutput = kNoPos;
+  LiftFormEditor m_form;
+  LiftFormEditor m_formAtOpenRun;  // m_form where the open run's bytes began to go out
   HeldBytes m_bytes;
   StreamPos m_done = 0;            // the bytes before this are written or left out
   std::vector<StreamPos> m_lifts;  // from m_nextLift on, still to be written

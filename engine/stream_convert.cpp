@@ -19,7 +19,7 @@ ScanOptions ConversionScan(const StreamConvertOptions& options) {
 }  // namespace
 
 StreamConverter::StreamConverter(const WriteFn& write, const StreamConvertOptions& options)
-    : m_compactor(write, options.truncate, options.holdLimit, options.blockSize),
+    : m_compactor(write, options.truncate, options.holdLimit, options.blockSize, options.form),
       m_scanner(ConversionScan(options), &m_compactor) {}
 
 // Scanned and written a slice at a time, so that the compactor reads bytes

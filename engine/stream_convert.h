@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lift_form.h"
 #include "nc_analysis.h"
 #include "nc_scanner.h"
 #include "stream_compactor.h"
@@ -20,6 +21,7 @@ enum class StreamFailure { kNone, kRead, kWrite };
 
 struct StreamConvertOptions {
   bool removeToolParam = true;  // leave out the tool-parameter run
+  LiftForm form = LiftForm::kApostrophe;  // how a removed lift shows
   // The lifts left in the program, by their 0-based ordinal, ascending.
   std::vector<std::uint32_t> keptLifts;
   std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
@@ -49,9 +51,9 @@ struct StreamConversion {
 };
 
 // Reads the program through `read` to its end and writes the compacted
-// program through `write`: every lift but the kept ones left out but for an
-// apostrophe in place of its first byte, the tool-parameter run left out on request, every 0xFF
-// byte left out. False, with result->failure set, when a read or a write
+// program through `write`: every lift but the kept ones left out in the
+// chosen form (an apostrophe in place of its first byte by default), the
+// tool-parameter run left out on request, every 0xFF byte left out. False, with result->failure set, when a read or a write
 // failed; the output is then incomplete.
 bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
                    StreamConversion* result);

@@ -91,6 +91,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
 
   DiffOptions options;
   options.removeToolParam = request.removeToolParam;
+  options.form = request.form;
   options.oldLabel = options.newLabel = DiffLabel(request.path, version.modified);
   Readings readings(fs, request.path, version, &error);
   if (WantsChecks(request)) {

@@ -199,6 +199,7 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* n
   bool marked = false;
   if (analysis.liftCount > 0) {
     file.SetPattern(BuildLiftPattern(analysis.safeHeight));
+    file.SetLiftForm(request.form);
     file.MarkLiftsExcept(request.keptLifts);
     marked = KeptOf(request) < analysis.liftCount;
   } else {
@@ -274,6 +275,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     StreamConvertOptions options;
     options.removeToolParam = request.removeToolParam;
+    options.form = request.form;
     options.keptLifts = request.keptLifts;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
     bool written = StreamConvert(ReadFrom(*workingCopy, e), WriteTo(out, e), options, conversion);

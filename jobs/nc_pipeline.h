@@ -13,6 +13,7 @@
 #include "job_notes.h"
 #include "job_status.h"
 #include "lift_checks.h"
+#include "lift_form.h"
 #include "nc_analysis.h"
 
 namespace zarvel {
@@ -69,6 +70,7 @@ BrowseOutcome BrowseNcProgram(FileSystem& fs, const BrowseRequest& request);
 struct ConvertRequest {
   BrowsedProgram program;
   bool removeToolParam = true;
+  LiftForm form = LiftForm::kApostrophe;  // how a removed lift shows (the dialog's: the default)
   // A shown working copy is deleted or replaced by its marked copy, as the
   // user chooses; a private one is always marked itself.
   WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;

@@ -54,6 +54,7 @@ StreamConvertOptions ConvertOptions(OutputFile& out, const StreamRequest& reques
                                     FileError* error) {
   StreamConvertOptions options;
   options.removeToolParam = request.removeToolParam;
+  options.form = request.form;
   options.holdLimit = kHoldLimit;
   options.truncate = [&out, error](std::uint64_t size) { return out.Truncate(size, error); };
   return options;

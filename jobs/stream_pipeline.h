@@ -14,6 +14,7 @@
 #include "job_notes.h"
 #include "job_status.h"
 #include "lift_checks.h"
+#include "lift_form.h"
 #include "nc_analysis.h"
 #include "risky_lifts.h"
 #include "stream_io.h"
@@ -24,6 +25,7 @@ namespace zarvel {
 struct ConversionRequest {
   std::string path;
   bool removeToolParam = true;
+  LiftForm form = LiftForm::kApostrophe;  // how a removed lift shows
   bool sizeGate = true;     // refuse what the dialog refuses: 0 or kSizeGate bytes and more
   bool wantChecks = false;  // classify the lifts (LiftChecker)
   // What becomes of the risky lifts. Unless they are removed, the lifts are

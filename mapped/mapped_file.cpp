@@ -64,6 +64,7 @@ BytePos CMappedFile::Find(BytePos start) const {
 }
 
 void CMappedFile::Close() {
+  m_removedLifts.clear();
   m_pView = nullptr;
   m_pFile.reset();  // unmaps the view and closes the file
   m_nLength = 0;
@@ -76,8 +77,10 @@ void CMappedFile::MarkLifts() {
 }
 
 void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
+  m_removedLifts.clear();
   if (!IsOpen()) return;
   const std::size_t n = m_strPattern.size();
+  const bool formed = m_form != LiftForm::kApostrophe;
   StreamFinder finder(m_strPattern, 0);
   std::uint32_t ordinal = 0;
   std::size_t nextKept = 0;
@@ -87,6 +90,7 @@ void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
     if (nextKept < kept.size() && kept[nextKept] == lift) return true;
     m_pView[p] = '\'';
     std::memset(m_pView + p + 1, kMarkByte, n - 1);
+    if (formed) m_removedLifts.push_back(static_cast<BytePos>(p));
     return true;
   });
 }
@@ -99,7 +103,8 @@ bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
   return WriteFileAtomically(
       fs, path, expected,
       [&](OutputFile& out, FileError* err) {
-        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err);
+        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err, m_form,
+                                  m_removedLifts);
       },
       lastCheck, error, keep);
 }

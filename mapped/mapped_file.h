@@ -11,6 +11,7 @@
 #include "byte_position.h"
 #include "file_operations.h"
 #include "file_system.h"
+#include "lift_form.h"
 #include "stream_finder.h"
 
 namespace zarvel {
@@ -42,6 +43,10 @@ class CMappedFile {
   BytePos Find(BytePos start) const;
   void Close();
 
+  // How the lifts that marking removes are written by SaveCompacted; the
+  // marks are the same in every form.
+  void SetLiftForm(LiftForm form) { m_form = form; }
+
   // Marks every occurrence of the current pattern: an apostrophe on its
   // first byte, the mark byte 0xFF on the rest.
   void MarkLifts();
@@ -49,7 +54,8 @@ class CMappedFile {
   // ordinal in ascending order: those stay as they are.
   void MarkLiftsExcept(const std::vector<std::uint32_t>& kept);
 
-  // Writes the mapped data without its mark bytes over `path`, atomically,
+  // Writes the mapped data without its mark bytes, each lift that marking
+  // removed in the lift form, over `path`, atomically,
   // provided `path` is still the version `expected` once the data is
   // written and `lastCheck` (when given) agrees. The data is read through
   // the file: should another program write to it or cut it from the moment
@@ -81,6 +87,8 @@ class CMappedFile {
   std::string m_strPattern;
   std::array<unsigned char, kMaxPattern> m_abPattern{};
   std::uint32_t m_nLength = 0;
+  LiftForm m_form = LiftForm::kApostrophe;
+  std::vector<BytePos> m_removedLifts;  // where marking put a lift, for a form of its own
   SizeNoticeFn m_sizeNotice;
   FileError m_openError;
 };

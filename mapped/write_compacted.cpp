@@ -34,6 +34,53 @@ class BlockWriter {
   std::vector<unsigned char> m_block;
 };
 
+// The marked data written in a form of its own: the kept bytes as the form
+// takes them, each lift in its form.
+class FormedCompaction {
+ public:
+  FormedCompaction(LiftForm form, const std::vector<BytePos>& lifts, BlockWriter& writer)
+      : m_form(form), m_lifts(lifts), m_writer(writer) {}
+
+  // The block [offset, offset + size) of the marked data.
+  bool Take(const unsigned char* block, std::size_t size, std::uint64_t offset) {
+    std::size_t at = 0;
+    while (at < size) {
+      const bool liftHere = m_next < m_lifts.size() && m_lifts[m_next] < offset + size;
+      const std::size_t upTo = liftHere ? static_cast<std::size_t>(m_lifts[m_next] - offset) : size;
+      if (!Kept(block + at, upTo - at)) return false;
+      at = upTo;
+      if (!liftHere) break;
+      // A lift the tool-parameter run took holds mark bytes alone.
+      if (block[at] == '\'' && !Put(m_form.OnLift())) return false;
+      ++at;
+      ++m_next;
+    }
+    return true;
+  }
+  bool End() { return Put(m_form.OnEnd()) && m_writer.Flush(); }
+
+ private:
+  bool Kept(const unsigned char* bytes, std::size_t size) {
+    return ForEachKeptRun(bytes, size, [this](const unsigned char* begin, const unsigned char* end) {
+      while (begin < end) {
+        const FormStep step = m_form.Step(begin, static_cast<std::size_t>(end - begin));
+        if (!Put(step.insert) || (!step.removed && !m_writer.Put(begin, step.take))) return false;
+        begin += step.take;
+      }
+      return true;
+    });
+  }
+  bool Put(std::string_view bytes) {
+    return bytes.empty() ||
+           m_writer.Put(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+
+  LiftFormEditor m_form;
+  const std::vector<BytePos>& m_lifts;
+  std::size_t m_next = 0;
+  BlockWriter& m_writer;
+};
+
 }  // namespace
 
 bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out,
@@ -47,7 +94,11 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
 }
 
 bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
-                        OutputFile& out, FileError* error) {
+                        OutputFile& out, FileError* error, LiftForm form,
+                        const std::vector<BytePos>& lifts) {
+  const bool formed = form != LiftForm::kApostrophe;
+  BlockWriter writer(out, error);
+  FormedCompaction compaction(form, lifts, writer);
   FileIdentity before;
   if (!file.Identify(&before, error)) return false;
   std::vector<unsigned char> block(
@@ -58,9 +109,12 @@ bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::strin
     std::size_t got = 0;
     if (!file.ReadAt(offset, block.data(), want, &got, error)) return false;
     if (got == 0) return FailChanged(error, path, FileError::Code::kCut);
-    if (!WriteCompacted(block.data(), got, out, error)) return false;
+    const bool written = formed ? compaction.Take(block.data(), got, offset)
+                                : WriteCompacted(block.data(), got, out, error);
+    if (!written) return false;
     offset += got;
   }
+  if (formed && !compaction.End()) return false;
   FileIdentity after;
   if (!file.Identify(&after, error)) return false;
   if (after.size < size) return FailChanged(error, path, FileError::Code::kCut);

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "byte_position.h"
 #include "file_system.h"
+#include "lift_form.h"
 
 namespace zarvel {
 
@@ -18,7 +21,13 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
 // fault. Should another program write to it, cut it or grow it from the
 // moment it was opened to the last byte read, the error says so (kCut or
 // kChangedWhileRead, naming `path`): what was written is then not the file.
+//
+// `lifts`, ascending, are where the removed lifts stand in the marked data
+// (an apostrophe and mark bytes, or mark bytes alone where a removed
+// tool-parameter run took them): each goes out in `form`. Only a form other
+// than the apostrophe needs them.
 bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
-                        OutputFile& out, FileError* error);
+                        OutputFile& out, FileError* error, LiftForm form = LiftForm::kApostrophe,
+                        const std::vector<BytePos>& lifts = {});
 
 }  // namespace zarvel

@@ -57,6 +57,10 @@ constexpr HelpLine kHelpLines[] = {
                            "untouched, and the run fails)")},
     {"--refuse-risky", N_("the same as --risky=refuse")},
     {nullptr, N_("What is removed and kept:")},
+    {N_("--form=FORM"), N_("how a removed lift shows: apostrophe (the default, as\n"
+                           "the dialog writes it), delete (its two lines go),\n"
+                           "paren or semicolon (its Z line as a comment of that\n"
+                           "form); which controllers read which: man zarvel-cli")},
     {"--keep-tool-param", N_("leave the tool-parameter line in the program")},
     {"--keep-temp", N_("work as the dialog does and keep its working copy,\n"
                        "marked, as FILE.temp")},
@@ -195,8 +199,19 @@ std::string TakeRisky(std::string_view way, const std::string& given, CliOptions
 // Every long option; a name may be shortened to any start that is one
 // option's alone.
 constexpr const char* kLongOptions[] = {
-    "--check",           "--diff",      "--dry-run",       "--backup", "--risky", "--refuse-risky",
-    "--keep-tool-param", "--keep-temp", "--no-size-limit", "--json",   "--help",  "--version",
+    "--check",
+    "--diff",
+    "--dry-run",
+    "--backup",
+    "--risky",
+    "--refuse-risky",
+    "--keep-tool-param",
+    "--keep-temp",
+    "--no-size-limit",
+    "--json",
+    "--help",
+    "--version",
+    "--form",
 };
 
 // The option `name` stands for, whole or shortened; empty, with the problem
@@ -219,6 +234,24 @@ std::string FullName(const std::string& name, std::string* problem) {
   return found;
 }
 
+// --form=FORM: how a removed lift shows.
+std::string TakeForm(std::string_view form, CliOptions* options) {
+  static constexpr struct {
+    const char* name;
+    LiftForm form;
+  } kForms[] = {{"apostrophe", LiftForm::kApostrophe},
+                {"delete", LiftForm::kDelete},
+                {"paren", LiftForm::kParen},
+                {"semicolon", LiftForm::kSemicolon}};
+  for (const auto& known : kForms) {
+    if (form != known.name) continue;
+    options->form = known.form;
+    return {};
+  }
+  return WordsWith("--form takes apostrophe, delete, paren or semicolon, not '%s'",
+                   {std::string(form)});
+}
+
 // Reads one option (an argument that starts with "--") into *options, or
 // into *answer the text --help or --version asks for; returns the problem.
 std::string TakeOption(std::string_view arg, CliOptions* options, std::string* answer) {
@@ -233,6 +266,7 @@ std::string TakeOption(std::string_view arg, CliOptions* options, std::string* a
     return SuffixProblem(options->backupSuffix);
   }
   if (name == "--risky") return TakeRisky(value, "--risky=" + value, options);
+  if (name == "--form") return TakeForm(value, options);
   if (hasValue) return WordsWith("option '%s' takes no value", {name});
   if (name == "--refuse-risky") return TakeRisky("refuse", name, options);
   for (const Flag& known : kFlags) {

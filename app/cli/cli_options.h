@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lift_form.h"
 #include "risky_lifts.h"
 
 namespace zarvel::cli {
@@ -18,6 +19,7 @@ struct CliOptions {
   // the lifts whose removal is risky.
   RiskyLifts risky = RiskyLifts::kKeep;
   std::string riskyGivenAs;  // the argument that chose it, "--risky=keep" say; empty: the default
+  LiftForm form = LiftForm::kApostrophe;  // --form=FORM: how a removed lift shows
   bool json = false;
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix

@@ -111,6 +111,7 @@ ConversionRequest ConversionFor(const std::string& file, const CliOptions& optio
   ConversionRequest request;
   request.path = file;
   request.removeToolParam = !options.keepToolParam;
+  request.form = options.form;
   request.sizeGate = !options.noSizeLimit;
   request.wantChecks = options.check || options.json;
   request.risky = options.risky;
@@ -198,6 +199,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
+  convert.form = options.form;
   convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = options.backupSuffix;
   if (options.risky == RiskyLifts::kKeep) convert.keptLifts = RiskyOrdinals(browsed.program.checks);
