@@ -16,12 +16,12 @@
 namespace zarvel {
 
 struct DiffOptions {
-  bool removeToolParam = true;           // as StreamConvertOptions::removeToolParam
-  std::vector<std::uint32_t> keptLifts;  // as StreamConvertOptions::keptLifts
+  bool removeToolParam = true;            // as StreamConvertOptions::removeToolParam
+  std::vector<std::uint32_t> keptLifts;   // as StreamConvertOptions::keptLifts
   LiftForm form = LiftForm::kApostrophe;  // as StreamConvertOptions::form
-  std::size_t blockSize = kStreamBlock;  // of each reading
-  std::string oldLabel;                  // after "--- ": the name, a tab, the time
-  std::string newLabel;                  // after "+++ "
+  std::size_t blockSize = kStreamBlock;   // of each reading
+  std::string oldLabel;                   // after "--- ": the name, a tab, the time
+  std::string newLabel;                   // after "+++ "
 };
 
 // Opens the program again from its start; an empty ReadFn when it cannot.

@@ -29,8 +29,8 @@ class LiftDecisions {
 class StreamCompactor final : public ScanSink {
  public:
   // The output goes out in writes of `writeBlock` bytes.
-  StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit,
-                  std::size_t writeBlock, LiftForm form = LiftForm::kApostrophe);
+  StreamCompactor(WriteFn write, TruncateFn truncate, std::size_t holdLimit, std::size_t writeBlock,
+                  LiftForm form = LiftForm::kApostrophe);
 
   void OnLift(StreamPos pos) override { m_lifts.push_back(pos); }
   void OnToolRun(StreamPos begin, StreamPos end) override;

@@ -20,7 +20,7 @@ namespace zarvel {
 enum class StreamFailure { kNone, kRead, kWrite };
 
 struct StreamConvertOptions {
-  bool removeToolParam = true;  // leave out the tool-parameter run
+  bool removeToolParam = true;            // leave out the tool-parameter run
   LiftForm form = LiftForm::kApostrophe;  // how a removed lift shows
   // The lifts left in the program, by their 0-based ordinal, ascending.
   std::vector<std::uint32_t> keptLifts;
@@ -53,8 +53,8 @@ struct StreamConversion {
 // Reads the program through `read` to its end and writes the compacted
 // program through `write`: every lift but the kept ones left out in the
 // chosen form (an apostrophe in place of its first byte by default), the
-// tool-parameter run left out on request, every 0xFF byte left out. False, with result->failure set, when a read or a write
-// failed; the output is then incomplete.
+// tool-parameter run left out on request, every 0xFF byte left out. False, with result->failure
+// set, when a read or a write failed; the output is then incomplete.
 bool StreamConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
                    StreamConversion* result);
 

@@ -103,8 +103,7 @@ bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
   return WriteFileAtomically(
       fs, path, expected,
       [&](OutputFile& out, FileError* err) {
-        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err, m_form,
-                                  m_removedLifts);
+        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err, m_form, m_removedLifts);
       },
       lastCheck, error, keep);
 }

@@ -61,14 +61,16 @@ class FormedCompaction {
 
  private:
   bool Kept(const unsigned char* bytes, std::size_t size) {
-    return ForEachKeptRun(bytes, size, [this](const unsigned char* begin, const unsigned char* end) {
-      while (begin < end) {
-        const FormStep step = m_form.Step(begin, static_cast<std::size_t>(end - begin));
-        if (!Put(step.insert) || (!step.removed && !m_writer.Put(begin, step.take))) return false;
-        begin += step.take;
-      }
-      return true;
-    });
+    return ForEachKeptRun(
+        bytes, size, [this](const unsigned char* begin, const unsigned char* end) {
+          while (begin < end) {
+            const FormStep step = m_form.Step(begin, static_cast<std::size_t>(end - begin));
+            if (!Put(step.insert) || (!step.removed && !m_writer.Put(begin, step.take)))
+              return false;
+            begin += step.take;
+          }
+          return true;
+        });
   }
   bool Put(std::string_view bytes) {
     return bytes.empty() ||

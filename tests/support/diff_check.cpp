@@ -30,9 +30,11 @@ OpenProgramFn OpenInPieces(std::string_view program, const std::vector<std::size
 }
 
 bool Diff(std::string_view program, const std::vector<std::size_t>& pieces, std::size_t blockSize,
-          bool removeToolParam, std::string* diff, ProgramDiff* result, int* opened) {
+          bool removeToolParam, LiftForm form, std::string* diff, ProgramDiff* result,
+          int* opened) {
   DiffOptions options;
   options.removeToolParam = removeToolParam;
+  options.form = form;
   options.blockSize = blockSize;
   options.oldLabel = "a";
   options.newLabel = "b";
@@ -46,14 +48,17 @@ bool Diff(std::string_view program, const std::vector<std::size_t>& pieces, std:
 }
 
 std::string CheckOne(const std::string& program, const std::vector<std::size_t>& pieces,
-                     std::size_t blockSize, bool removeToolParam) {
-  const std::string what = removeToolParam ? "StreamDiff" : "StreamDiff, tool parameter kept";
+                     std::size_t blockSize, bool removeToolParam, LiftForm form) {
+  const std::string what =
+      std::string(removeToolParam ? "StreamDiff" : "StreamDiff, tool parameter kept") + ", form " +
+      std::to_string(static_cast<int>(form));
   const model::Analysis analysis = model::Analyse(program);
-  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P");
+  const model::Conversion expected =
+      model::Convert(program, analysis, removeToolParam, "P", {}, form);
   std::string diff;
   ProgramDiff result;
   int opened = 0;
-  if (!Diff(program, pieces, blockSize, removeToolParam, &diff, &result, &opened)) {
+  if (!Diff(program, pieces, blockSize, removeToolParam, form, &diff, &result, &opened)) {
     return what + ": failed\n";
   }
   if (result.Changed() != expected.written) return what + ": changed differs\n";
@@ -67,7 +72,7 @@ std::string CheckOne(const std::string& program, const std::vector<std::size_t>&
   if (!ApplyUnifiedDiff(program, diff, &applied, &error)) {
     return what + ": the diff does not apply (" + error + "):\n" + Printable(diff) + "\n";
   }
-  const std::string converted = model::Compact(expected.workingCopy);
+  const std::string& converted = expected.compacted;
   if (applied != converted) {
     return what + ": the patched program differs\n  patched:   " + Printable(applied) +
            "\n  converted: " + Printable(converted) + "\n  diff: " + Printable(diff) + "\n";
@@ -81,14 +86,20 @@ std::string CheckDiffAppliesToConversion(std::string_view programView,
                                          const std::vector<std::size_t>& pieces,
                                          std::size_t blockSize) {
   const std::string program(programView);
-  return CheckOne(program, pieces, blockSize, true) + CheckOne(program, pieces, blockSize, false);
+  std::string differences;
+  for (const LiftForm form : {LiftForm::kApostrophe, OtherFormFor(program)}) {
+    differences += CheckOne(program, pieces, blockSize, true, form) +
+                   CheckOne(program, pieces, blockSize, false, form);
+  }
+  return differences;
 }
 
 std::string DiffOf(std::string_view program, bool removeToolParam) {
   std::string diff;
   ProgramDiff result;
   int opened = 0;
-  return Diff(program, {program.size() + 1}, 1 << 20, removeToolParam, &diff, &result, &opened)
+  return Diff(program, {program.size() + 1}, 1 << 20, removeToolParam, LiftForm::kApostrophe, &diff,
+              &result, &opened)
              ? diff
              : std::string();
 }

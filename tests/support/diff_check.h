@@ -13,7 +13,8 @@ namespace zarvel::test {
 
 // The program is read in pieces of the sizes in `pieces`, in turn, through
 // block buffers of `blockSize` bytes; with and without the tool-parameter
-// run. Returns a description of every difference, empty when there is none.
+// run; in the apostrophe form and in OtherFormFor(program). Returns a description of every
+// difference, empty when there is none.
 std::string CheckDiffAppliesToConversion(std::string_view program,
                                          const std::vector<std::size_t>& pieces,
                                          std::size_t blockSize = 1 << 20);

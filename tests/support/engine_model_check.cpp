@@ -38,7 +38,39 @@ class Differences {
   std::string m_text;
 };
 
+// The marking and the compacted write once more, in `form`.
+void CheckForm(Differences& diff, const std::string& path, const std::string& bytes,
+               const std::vector<std::uint32_t>& kept, LiftForm form) {
+  const std::string tempPath = path + ".temp";
+  WriteFile(path, bytes);
+  WriteFile(tempPath, bytes);
+  CMappedFile file;
+  file.SetFileName(tempPath);
+  if (!file.Open()) return diff.Add("Open failed for the form " + std::to_string(int(form)));
+  const model::Analysis expected = model::Analyse(bytes);
+  file.SetPattern(expected.liftPattern);
+  file.SetLiftForm(form);
+  file.MarkLiftsExcept(kept);
+  MarkToolParam(file);
+  LocalFileSystem fs;
+  FileError error;
+  if (!test::SaveCompacted(file, fs, path, &error))
+    diff.Add("SaveCompacted failed: " + DescribeFileError(error));
+  file.Close();
+  const model::Conversion model = model::Convert(bytes, expected, true, "P", kept, form);
+  diff.CheckBytes(("written program, form " + std::to_string(int(form))).c_str(), ReadFile(path),
+                  model.compacted);
+  diff.CheckBytes("marked working copy in a form", ReadFile(tempPath), model.workingCopy);
+}
+
 }  // namespace
+
+LiftForm OtherFormFor(std::string_view program) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : program) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr LiftForm kOthers[] = {LiftForm::kDelete, LiftForm::kParen, LiftForm::kSemicolon};
+  return kOthers[hash % 3];
+}
 
 std::string Printable(std::string_view bytes, std::size_t limit) {
   std::string out;
@@ -119,6 +151,7 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
 
   diff.CheckBytes("written program", ReadFile(path), model::Compact(marked));
   diff.CheckBytes("marked working copy", ReadFile(tempPath), marked);
+  CheckForm(diff, path, bytes, kept, OtherFormFor(bytes));
   const std::vector<std::string> listing = ListDir(dir);
   if (listing != std::vector<std::string>{"program.nc", "program.nc.temp"}) {
     diff.Add("stray files beside the program: " + std::to_string(listing.size()) + " entries");

@@ -60,10 +60,11 @@ Analysis Analyse(const std::string& program) {
 }
 
 void MarkLifts(std::string& data, const std::string& pattern,
-               const std::vector<std::uint32_t>& kept) {
+               const std::vector<std::uint32_t>& kept, std::vector<std::size_t>* removed) {
   std::size_t p = Find(data, pattern, 0);
   for (std::uint32_t ordinal = 0; p != kNotFound; ++ordinal) {
     if (std::find(kept.begin(), kept.end(), ordinal) == kept.end()) {
+      if (removed) removed->push_back(p);
       data[p] = '\'';
       for (std::size_t i = 1; i < pattern.size(); ++i) data[p + i] = kMark;
     }
@@ -96,14 +97,113 @@ std::string Compact(const std::string& marked) {
   return out;
 }
 
+namespace {
+
+// The compacted program as the apostrophe form writes it, and where in it
+// the apostrophes of removed lifts stand.
+struct ApostropheForm {
+  std::string text;
+  std::vector<bool> lift;  // per byte of text
+};
+
+ApostropheForm CompactWithLifts(const std::string& marked, const std::vector<std::size_t>& lifts) {
+  ApostropheForm out;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    if (marked[i] == kMark) continue;
+    out.text += marked[i];
+    const bool lift = marked[i] == '\'' && std::binary_search(lifts.begin(), lifts.end(), i);
+    out.lift.push_back(lift);
+  }
+  return out;
+}
+
+// Deleted: each lift's apostrophe through the next LF; text before it on
+// its line ends with a CR LF of its own.
+std::string DeleteForm(const ApostropheForm& in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.text.size();) {
+    if (!in.lift[i]) {
+      out += in.text[i++];
+      continue;
+    }
+    if (!out.empty() && out.back() != '\n') out += "\r\n";
+    const std::size_t lineFeed = in.text.find('\n', i);
+    i = lineFeed == std::string::npos ? in.text.size() : lineFeed + 1;
+  }
+  return out;
+}
+
+// In parentheses: from each lift to its line's CR or LF, the text outside
+// the line's own comments goes into parentheses; a ";" ends that.
+std::string ParenForm(const ApostropheForm& in) {
+  std::string out;
+  const std::string& text = in.text;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!in.lift[i]) {
+      out += text[i++];
+      continue;
+    }
+    enum { kOurs, kTheirs, kOutside } at = kOurs;
+    out += '(';
+    for (++i; i < text.size() && text[i] != '\r' && text[i] != '\n'; ++i) {
+      const char c = text[i];
+      if (in.lift[i]) {
+        if (at == kOurs) out += ")(";
+        if (at == kOutside) out += '(';
+        if (at != kTheirs) at = kOurs;
+        continue;
+      }
+      if (at == kTheirs) {
+        out += c;
+        if (c == ')') at = kOutside;
+      } else if (c == ';') {
+        break;  // the rest of the line is a comment as it stands
+      } else if (c == '(') {
+        out += at == kOurs ? ")(" : "(";
+        at = kTheirs;
+      } else if (c == ')') {
+        out += at == kOurs ? ")" : "()";
+        at = kOutside;
+      } else {
+        if (at == kOutside) out += '(';
+        out += c;
+        at = kOurs;
+      }
+    }
+    if (at == kOurs) out += ')';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Compact(const std::string& marked, LiftForm form,
+                    const std::vector<std::size_t>& lifts) {
+  ApostropheForm apostrophe = CompactWithLifts(marked, lifts);
+  switch (form) {
+    case LiftForm::kApostrophe:
+      return apostrophe.text;
+    case LiftForm::kSemicolon:
+      for (std::size_t i = 0; i < apostrophe.text.size(); ++i) {
+        if (apostrophe.lift[i]) apostrophe.text[i] = ';';
+      }
+      return apostrophe.text;
+    case LiftForm::kDelete:
+      return DeleteForm(apostrophe);
+    case LiftForm::kParen:
+      return ParenForm(apostrophe);
+  }
+  return {};
+}
+
 Conversion Convert(const std::string& program, const Analysis& analysis, bool removeToolParam,
-                   const std::string& path, const std::vector<std::uint32_t>& kept) {
+                   const std::string& path, const std::vector<std::uint32_t>& kept, LiftForm form) {
   Conversion result;
   result.workingCopy = program;
   result.program = program;
   bool marked = false;
   if (analysis.liftCount != 0) {
-    MarkLifts(result.workingCopy, LiftPattern(analysis.safeHeight), kept);
+    MarkLifts(result.workingCopy, LiftPattern(analysis.safeHeight), kept, &result.lifts);
     marked = analysis.liftCount > kept.size();
   } else {
     result.messages.push_back(texts::kNoLifts);
@@ -116,9 +216,10 @@ Conversion Convert(const std::string& program, const Analysis& analysis, bool re
       result.messages.push_back(misplaced ? texts::kToolParamNotOwnLine : texts::kNoToolParam);
     }
   }
+  result.compacted = Compact(result.workingCopy, form, result.lifts);
   if (marked) {
     result.written = true;
-    result.program = Compact(result.workingCopy);
+    result.program = result.compacted;
     std::string converted = std::string(texts::kConvertedBefore) + path + texts::kConvertedAfter;
     if (!kept.empty()) {
       converted += texts::kKeptBefore + std::to_string(kept.size()) + texts::kKeptAfter;

@@ -68,8 +68,22 @@ void CheckAnalysis(Report& report, const std::string& what, const NcAnalysis& en
 
 void CheckConversion(Report& report, const std::string& what, const std::string& program,
                      const model::Analysis& analysis, bool removeToolParam,
-                     const std::vector<std::uint32_t>& kept, const StreamConversion& result,
-                     const std::string& output);
+                     const std::vector<std::uint32_t>& kept, LiftForm form,
+                     const StreamConversion& result, const std::string& output);
+
+std::string FormName(LiftForm form) {
+  switch (form) {
+    case LiftForm::kApostrophe:
+      return "";
+    case LiftForm::kDelete:
+      return ", lifts deleted";
+    case LiftForm::kParen:
+      return ", lifts in parentheses";
+    case LiftForm::kSemicolon:
+      return ", lifts after a semicolon";
+  }
+  return "";
+}
 
 // A WriteFn that appends to `output`.
 WriteFn AppendTo(std::string* output) {
@@ -82,9 +96,10 @@ WriteFn AppendTo(std::string* output) {
 // A conversion's options writing into `output`; with `truncate`, an open run
 // goes out at once and is cut off `output` again when its end turns up.
 StreamConvertOptions OptionsInto(std::string* output, bool removeToolParam, std::size_t blockSize,
-                                 bool truncate) {
+                                 bool truncate, LiftForm form) {
   StreamConvertOptions options;
   options.removeToolParam = removeToolParam;
+  options.form = form;
   options.blockSize = blockSize;
   if (truncate) {
     options.holdLimit = 0;
@@ -103,24 +118,29 @@ void CheckConvert(Report& report, const std::string& program, const model::Analy
                   const std::vector<std::size_t>& pieces, std::size_t blockSize,
                   bool removeToolParam, bool truncate,
                   const std::vector<std::uint32_t>& kept = {}) {
-  std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
-  if (truncate) what += ", open run written and cut";
-  if (!kept.empty()) what += ", risky lifts kept";
-  std::string output;
-  StreamConvertOptions options = OptionsInto(&output, removeToolParam, blockSize, truncate);
-  options.keptLifts = kept;
-  StreamConversion result;
-  const bool ok = StreamConvert(ReadInPieces(program, pieces), AppendTo(&output), options, &result);
-  report.Same(what + ": success", ok, true);
-  CheckConversion(report, what, program, analysis, removeToolParam, kept, result, output);
+  for (const LiftForm form : {LiftForm::kApostrophe, OtherFormFor(program)}) {
+    std::string what = removeToolParam ? "StreamConvert" : "StreamConvert, tool parameter kept";
+    if (truncate) what += ", open run written and cut";
+    if (!kept.empty()) what += ", risky lifts kept";
+    what += FormName(form);
+    std::string output;
+    StreamConvertOptions options = OptionsInto(&output, removeToolParam, blockSize, truncate, form);
+    options.keptLifts = kept;
+    StreamConversion result;
+    const bool ok =
+        StreamConvert(ReadInPieces(program, pieces), AppendTo(&output), options, &result);
+    report.Same(what + ": success", ok, true);
+    CheckConversion(report, what, program, analysis, removeToolParam, kept, form, result, output);
+  }
 }
 
 // What a conversion that keeps the lifts `kept` gave, against the model.
 void CheckConversion(Report& report, const std::string& what, const std::string& program,
                      const model::Analysis& analysis, bool removeToolParam,
-                     const std::vector<std::uint32_t>& kept, const StreamConversion& result,
-                     const std::string& output) {
-  const model::Conversion expected = model::Convert(program, analysis, removeToolParam, "P", kept);
+                     const std::vector<std::uint32_t>& kept, LiftForm form,
+                     const StreamConversion& result, const std::string& output) {
+  const model::Conversion expected =
+      model::Convert(program, analysis, removeToolParam, "P", kept, form);
   const auto said = [&expected](const char* message) {
     return std::find(expected.messages.begin(), expected.messages.end(), std::string(message)) !=
            expected.messages.end();
@@ -133,7 +153,7 @@ void CheckConversion(Report& report, const std::string& what, const std::string&
               removeToolParam && said(texts::kToolParamNotOwnLine));
   report.Same(what + ": lifts kept", result.liftsKept, static_cast<std::uint32_t>(kept.size()));
   report.Same(what + ": changed", result.Changed(), expected.written);
-  report.Bytes(what + ": output", output, model::Compact(expected.workingCopy));
+  report.Bytes(what + ": output", output, expected.compacted);
   report.Same(what + ": bytes read", result.bytesRead, std::uint64_t{program.size()});
   report.Same(what + ": bytes written", result.bytesWritten, std::uint64_t{output.size()});
 }
@@ -145,19 +165,20 @@ void CheckConversion(Report& report, const std::string& what, const std::string&
 void CheckCheckedConvert(Report& report, const std::string& program,
                          const model::Analysis& analysis, const std::vector<std::size_t>& pieces,
                          std::size_t blockSize, bool removeToolParam, bool truncate,
-                         std::size_t waitLimit, const LiftChecks& checks) {
+                         std::size_t waitLimit, const LiftChecks& checks, LiftForm form) {
   std::string what = removeToolParam ? "CheckedConvert" : "CheckedConvert, tool parameter kept";
   if (truncate) what += ", open run written and cut";
-  what += ", wait limit " + std::to_string(waitLimit);
+  what += ", wait limit " + std::to_string(waitLimit) + FormName(form);
   std::string output;
-  const StreamConvertOptions options = OptionsInto(&output, removeToolParam, blockSize, truncate);
+  const StreamConvertOptions options =
+      OptionsInto(&output, removeToolParam, blockSize, truncate, form);
   CheckedConversion result;
   const bool ok =
       CheckedConvert(ReadInPieces(program, pieces), AppendTo(&output), options, waitLimit, &result);
   report.Same(what + ": success", ok, true);
   report.Same(what + ": checks", result.checks, checks);
   if (result.settled) {
-    CheckConversion(report, what, program, analysis, removeToolParam, RiskyOrdinals(checks),
+    CheckConversion(report, what, program, analysis, removeToolParam, RiskyOrdinals(checks), form,
                     result.stream, output);
   }
 }
@@ -194,10 +215,12 @@ std::string CompareStreamWithModel(std::string_view programView,
   }
 
   for (const std::size_t waitLimit : {std::size_t{1} << 20, 1 + pieces[0] % 40}) {
-    CheckCheckedConvert(report, program, analysis, pieces, blockSize, true, false, waitLimit,
-                        analysed.checks);
-    CheckCheckedConvert(report, program, analysis, pieces, blockSize, false, true, waitLimit,
-                        analysed.checks);
+    for (const LiftForm form : {LiftForm::kApostrophe, OtherFormFor(program)}) {
+      CheckCheckedConvert(report, program, analysis, pieces, blockSize, true, false, waitLimit,
+                          analysed.checks, form);
+      CheckCheckedConvert(report, program, analysis, pieces, blockSize, false, true, waitLimit,
+                          analysed.checks, form);
+    }
   }
 
   for (bool removeToolParam : {true, false}) {

@@ -2,8 +2,9 @@
 
 // Runs one NC program through the streaming engine (StreamAnalyse with its
 // lift lines and checks, StreamConvert with and without the tool-parameter
-// run, and MarkConversion) and holds every result against the reference
-// model. Shared by the tests and the fuzzer.
+// run, in the apostrophe form and in OtherFormFor(program), and
+// MarkConversion) and holds every result against the reference model. Shared by the tests and the
+// fuzzer.
 
 #include <cstddef>
 #include <string>
