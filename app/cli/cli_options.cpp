@@ -199,19 +199,9 @@ std::string TakeRisky(std::string_view way, const std::string& given, CliOptions
 // Every long option; a name may be shortened to any start that is one
 // option's alone.
 constexpr const char* kLongOptions[] = {
-    "--check",
-    "--diff",
-    "--dry-run",
-    "--backup",
-    "--risky",
-    "--refuse-risky",
-    "--keep-tool-param",
-    "--keep-temp",
-    "--no-size-limit",
-    "--json",
-    "--help",
-    "--version",
-    "--form",
+    "--check",        "--diff", "--dry-run",         "--backup",    "--risky",
+    "--refuse-risky", "--form", "--keep-tool-param", "--keep-temp", "--no-size-limit",
+    "--json",         "--help", "--version",
 };
 
 // The option `name` stands for, whole or shortened; empty, with the problem
