@@ -52,7 +52,13 @@ else()
     add_custom_target(zarvel_man_pages ALL DEPENDS ${ZARVEL_MAN_PAGES})
     install(FILES ${ZARVEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   else()
-    message(STATUS "go-md2man not found: no man pages (scripts/install-deps installs it)")
+    # Building needs no man page; an install or a package without them is
+    # incomplete, and fails.
+    message(STATUS "go-md2man not found: no man pages, and cmake --install and cpack fail "
+                   "(bash scripts/install-deps package installs it)")
+    install(CODE "message(FATAL_ERROR \"go-md2man was not found when this build was configured: \"
+                          \"the man pages cannot be installed. Install it (bash scripts/install-deps \"
+                          \"package) and configure again.\")")
   endif()
 
   # zarvel-cli's catalogues (app/cli), where it looks for them.
@@ -76,6 +82,8 @@ else()
           "${CMAKE_SOURCE_DIR}/docs/zh_CN/使用说明.md" DESTINATION ${ZARVEL_DOC_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/res/example.zarvel.zarvel.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zarvel)
 
   # The shipped programs resolve their symbols at start (lintian's
   # hardening-no-bindnow).
@@ -84,6 +92,19 @@ else()
       target_link_options(${program} PRIVATE -Wl,-z,relro,-z,now)
     endif()
   endforeach()
+
+  # Stripped as Debian strips what it ships (dh_strip): also without the
+  # .comment and .note sections (lintian's binary-has-unneeded-section).
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program zarvel zarvel-cli)
+        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        if(EXISTS \"\${file}\")
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                  --remove-section=.note \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+      endforeach()
+    endif()")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -18,11 +18,15 @@ trap 'rm -rf "$work"' EXIT
 installed_before=$(dpkg-query -W -f='${Status} ${Version}' zarvel 2>/dev/null || true)
 
 echo "--- the .deb"
+# Made as README says (preset deb); the dev build's zarvel-cli is compared
+# with the packaged one below.
+cmake --preset deb >/dev/null
+cmake --build --preset deb
 cmake --preset dev >/dev/null
-cmake --build --preset dev
-rm -f build/dev/zarvel_*.deb
-(cd build/dev && cpack -G DEB >/dev/null)
-debs=(build/dev/zarvel_*.deb)
+cmake --build --preset dev --target zarvel-cli
+rm -f build/deb/zarvel_*.deb
+(cd build/deb && cpack -G DEB >/dev/null)
+debs=(build/deb/zarvel_*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} .deb files"
 deb=$top/${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
@@ -34,6 +38,14 @@ lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || st
 grep -v "running with root privileges" "$work/lintian" | sed 's/^/lintian: /' || true
 [ "$status" -eq 0 ] || fail "lintian found errors"
 echo "lintian: no error"
+# Built and stripped as Debian builds what it ships: hardened, no section
+# that dh_strip would remove.
+lintian --pedantic -I --tag-display-limit 0 "$deb" >"$work/lintian-all" 2>&1 || true
+for tag in hardening-no-fortify-functions hardening-no-relro hardening-no-bindnow \
+  binary-has-unneeded-section; do
+  grep -q "$tag" "$work/lintian-all" && { grep "$tag" "$work/lintian-all" >&2; fail "lintian: $tag"; }
+done
+echo "lintian --pedantic: hardened, stripped as Debian strips"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/zarvel ./usr/bin/zarvel-cli ./usr/share/applications/zarvel.desktop \
@@ -87,10 +99,14 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/example.zarvel.zarvel.m
 cp -r "$root/usr/share/mime" "$work/mime"
 update-mime-database "$work/mime" >/dev/null 2>&1
 mkdir -p "$work/share" && mv "$work/mime" "$work/share/mime"
-type=$(XDG_DATA_DIRS="$work/share:/usr/share" /usr/bin/python3 -c \
-  'import gi; from gi.repository import Gio; print(Gio.content_type_guess("part.nc", None)[0])')
-[ "$type" = text/x-nc-program ] || fail "*.nc is $type"
-echo "*.nc is text/x-nc-program"
+cp tests/data/part.nc "$work/part.nc"
+printf 'CDF\001\000\000\000\000\000\000\000\n\000\000\000\001' >"$work/climate.nc"
+type=$(cd "$work" && XDG_DATA_DIRS="$work/share:/usr/share" /usr/bin/python3 -c '
+from gi.repository import Gio
+print(*[Gio.File.new_for_path(name).query_info("standard::content-type", 0, None)
+        .get_content_type() for name in ("part.nc", "climate.nc")])')
+[ "$type" = "text/x-nc-program application/x-netcdf" ] || fail "*.nc are $type"
+echo "part.nc is text/x-nc-program, a NetCDF file application/x-netcdf"
 
 # zarvel-cli from the package converts as the build's does, and finds its
 # Chinese words beside it.
