@@ -57,6 +57,17 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
                    !TakeFile(text, &entry->programDevice, &entry->programIndex, &entry->program))) {
     return false;
   }
+  if (entry->kind == LedgerEntry::Kind::kCopyBack) {
+    if (!TakeSpace(text)) return false;
+    std::uint64_t device = 0;
+    if (!TakeNumber(text, &device)) return false;
+    // The last number ends at the line end, not at a blank.
+    const char* end = text->data() + text->size();
+    const auto [next, code] = std::from_chars(text->data(), end, entry->folderIndex);
+    if (code != std::errc()) return false;
+    text->remove_prefix(static_cast<std::size_t>(next - text->data()));
+    entry->folderDevice = device;
+  }
   if (text->empty() || (*text)[0] != '\n') return false;
   text->remove_prefix(1);
   return true;
@@ -70,6 +81,9 @@ std::string FormatLedgerEntry(const LedgerEntry& entry) {
   AppendFile(&line, entry.device, entry.index, entry.path);
   if (entry.NamesProgram()) {
     AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);
+  }
+  if (entry.kind == LedgerEntry::Kind::kCopyBack) {
+    line += ' ' + std::to_string(entry.folderDevice) + ' ' + std::to_string(entry.folderIndex);
   }
   return line + '\n';
 }

@@ -8,8 +8,9 @@
 //
 // One entry a line: a kind letter, the file's device, index and birth time,
 // the length of its path and the path (which may hold any byte but NUL); an original
-// also names the program it was copied from. A line cut short by a kill ends
-// the ledger.
+// also names the program it was copied from, and a conversion being copied
+// back the program and the program's folder. A line cut short by a kill
+// ends the ledger.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ struct LedgerEntry {
                         // backup: removed while the program still has it
     kKept = 'K',        // a fresh file of this run, made at a name of its own,
                         // is complete and the user's: never removed
+    kCopyBack = 'C',    // the flushed conversion about to be copied back into a
+                        // program with several names: with the original, the
+                        // proof of what a stopped copy-back left in the program
   };
   Kind kind = Kind::kFresh;
   std::uint64_t device = 0;
@@ -40,9 +44,15 @@ struct LedgerEntry {
   std::uint64_t programDevice = 0;
   std::uint64_t programIndex = 0;
   std::string program;
+  // kCopyBack: the folder that holds the program and its original, so that a
+  // later run tells a folder it cannot reach from one without the original.
+  std::uint64_t folderDevice = 0;
+  std::uint64_t folderIndex = 0;
 
   // Whether the entry names two files: one and the program it stands for.
-  bool NamesProgram() const { return kind == Kind::kOriginal || kind == Kind::kSecondName; }
+  bool NamesProgram() const {
+    return kind == Kind::kOriginal || kind == Kind::kSecondName || kind == Kind::kCopyBack;
+  }
 };
 
 // The entry of a second name `path` about to be given to the program

@@ -20,19 +20,47 @@ bool WasKept(const std::vector<LedgerEntry>& entries, const LedgerEntry& fresh) 
   return kept;
 }
 
+bool SameFile(const LedgerEntry& a, const LedgerEntry& b) {
+  return a.device == b.device && a.index == b.index && a.born == b.born && a.path == b.path;
+}
+
+// The conversion that was being copied back into the program `original`
+// was kept for; null when the ledger names none.
+const LedgerEntry* CopyBackOf(const std::vector<LedgerEntry>& entries,
+                              const LedgerEntry& original) {
+  for (const LedgerEntry& entry : entries) {
+    if (entry.kind == Kind::kCopyBack && entry.programDevice == original.programDevice &&
+        entry.programIndex == original.programIndex && entry.program == original.program) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool SweepEntries(const std::vector<LedgerEntry>& entries, const SweepCalls& calls,
                   std::vector<Recovery>* recoveries) {
   bool done = true;
+  std::vector<const LedgerEntry*> spared;  // fresh files the sweep must not remove
   for (const LedgerEntry& entry : entries) {
     if (entry.kind != Kind::kOriginal) continue;
     Recovery recovery;
-    done = calls.putOriginalBack(entry, &recovery) && done;
+    const LedgerEntry* copyBack = CopyBackOf(entries, entry);
+    const bool finished = calls.putOriginalBack(entry, copyBack, &recovery);
+    done = finished && done;
     if (!recovery.program.empty()) recoveries->push_back(recovery);
+    spared.push_back(&entry);
+    if (!finished && copyBack) spared.push_back(copyBack);
   }
+  const auto isSpared = [&](const LedgerEntry& fresh) {
+    return std::any_of(spared.begin(), spared.end(),
+                       [&](const LedgerEntry* entry) { return SameFile(*entry, fresh); });
+  };
   for (const LedgerEntry& entry : entries) {
-    if (entry.kind == Kind::kFresh && !WasKept(entries, entry)) calls.removeFresh(entry);
+    if (entry.kind == Kind::kFresh && !WasKept(entries, entry) && !isSpared(entry)) {
+      calls.removeFresh(entry);
+    }
     if (entry.kind == Kind::kSecondName && calls.removeSecondName) calls.removeSecondName(entry);
   }
   return done;

@@ -13,10 +13,13 @@
 namespace zarvel {
 
 struct SweepCalls {
-  // Puts an original back into its program. False when a later run is to
-  // try again; *recovery names no program when there was nothing to put
-  // back (the run got to its end).
-  std::function<bool(const LedgerEntry& entry, Recovery* recovery)> putOriginalBack;
+  // Puts an original back into its program, but only where the program
+  // holds what the copy-back of the conversion `copyBack` names left (null
+  // for a ledger that names none: the original is then kept). False when a
+  // later run is to try again; *recovery names no program when there was
+  // nothing to put back (the run got to its end).
+  std::function<bool(const LedgerEntry& entry, const LedgerEntry* copyBack, Recovery* recovery)>
+      putOriginalBack;
   // Removes a fresh file while it is still the file noted and nobody holds it.
   std::function<void(const LedgerEntry& entry)> removeFresh;
   // Removes a second name while the program still has it.
@@ -25,7 +28,9 @@ struct SweepCalls {
 
 // Acts on the entries of an ended run's ledger: originals go back first
 // (their own fresh entries then name files that are gone), then the fresh
-// files and second names go, but no fresh file that the run noted as kept.
+// files and second names go, but no fresh file that the run noted as kept,
+// no original (put back, it went; kept, it is the user's), and no
+// conversion whose original is to be tried again.
 // True when the ledger itself may go: nothing is left to try again.
 bool SweepEntries(const std::vector<LedgerEntry>& entries, const SweepCalls& calls,
                   std::vector<Recovery>* recoveries);

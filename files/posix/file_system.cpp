@@ -72,9 +72,8 @@ bool RenameOver(const std::string& target, const struct stat& held, const std::s
 Descriptor MakeUnnamed(Ledger& ledger, const std::string& base, std::string* name) {
   const std::string folder = posix::FolderOf(base);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    Descriptor fd(RetryInterrupted([&] {
-      return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
-    }));
+    Descriptor fd(RetryInterrupted(
+        [&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600); }));
     if (!fd.Valid()) return fd;
     ::flock(fd.Get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
     const std::string candidate = base + kFreshSuffix + posix::RandomName(kFreshUniqueLength);
@@ -141,37 +140,89 @@ Descriptor KeepOriginalBeside(Ledger& ledger, const std::string& target, int pro
   return Descriptor();
 }
 
+// Whether the program open on `fd` reads exactly as the file open on
+// `expected`: after a copy-back without a lease, what shows that nobody
+// wrote into it meanwhile.
+bool ReadsAs(int fd, int expected) {
+  struct stat a {};
+  struct stat b {};
+  if (::fstat(fd, &a) != 0 || ::fstat(expected, &b) != 0 || a.st_size != b.st_size) return false;
+  std::vector<unsigned char> one(1 << 20);
+  std::vector<unsigned char> other(1 << 20);
+  for (off_t offset = 0; offset < a.st_size;) {
+    const ssize_t n = RetryInterrupted([&] { return ::pread(fd, one.data(), one.size(), offset); });
+    const ssize_t m =
+        RetryInterrupted([&] { return ::pread(expected, other.data(), other.size(), offset); });
+    if (n <= 0 || n != m || std::memcmp(one.data(), other.data(), static_cast<std::size_t>(n))) {
+      return false;
+    }
+    offset += n;
+  }
+  return true;
+}
+
 // A program with several names is rewritten in its own file, its original
-// kept beside it until the new content is on the disk. Should that fail
-// midway, the original goes back in; failing that, it is kept and named.
+// and the conversion kept beside it, and noted, until the new content is on
+// the disk: what a stopped copy-back leaves is then known to the next run.
+// Nobody else may have the program open: a lease makes whoever opens it
+// meanwhile wait, and the copy-back then gives the program its original
+// back and keeps the conversion; where there is no lease, the program must
+// read as the conversion at the end. Should the copy-back fail midway, the
+// original goes back in; failing that, it is kept and named.
 bool CopyBack(Ledger& ledger, const std::string& target, Descriptor held,
               const std::string& replacement, int replacementFd, const FileIdentity& expected,
               FileError* error) {
   held.Reset();  // its shared lock would stand in the way of the exclusive one
   struct stat st {};
   Descriptor fd = posix::OpenInPlace(target, expected.device, expected.index, &st, error);
-  if (fd.Valid() && posix::IdentityOf(st) != expected) {
+  const posix::Lease lease = fd.Valid() ? posix::TakeLease(fd.Get()) : posix::Lease::kUnavailable;
+  if (fd.Valid() && lease == posix::Lease::kOpenElsewhere) {
+    FailWith(error, target, FileError::Code::kInUse);
+    fd.Reset();
+  }
+  if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || posix::IdentityOf(st) != expected)) {
     FailChanged(error, target);
     fd.Reset();
   }
   std::string originalName;
   Descriptor original;
-  if (fd.Valid()) original = KeepOriginalBeside(ledger, target, fd.Get(), st, &originalName, error);
+  if (fd.Valid() && ledger.NoteCopyBack(replacementFd, replacement, st, target, error)) {
+    original = KeepOriginalBeside(ledger, target, fd.Get(), st, &originalName, error);
+  }
   if (!original.Valid()) {
     ::unlink(replacement.c_str());
     return false;
   }
-  const bool copied = posix::CopyContentInto(replacementFd, fd.Get());
+  const bool leased = lease == posix::Lease::kHeld;
+  const int program = fd.Get();
+  const bool copied = posix::CopyContentInto(
+      replacementFd, program, [leased, program] { return !leased || posix::LeaseHeld(program); });
   const int code = errno;
-  ::unlink(replacement.c_str());
-  if (copied) {
+  if (copied && (leased || ReadsAs(program, replacementFd))) {
     ::unlink(originalName.c_str());
+    ::unlink(replacement.c_str());
     return true;
   }
-  if (posix::CopyContentInto(original.Get(), fd.Get())) {
-    ::unlink(originalName.c_str());
-    return Fail(error, target, code);
+  if (copied) {
+    // Someone wrote into the program as it was rewritten: their bytes are in
+    // it, the original and the conversion stay beside it.
+    ledger.NoteKept(originalName, nullptr);
+    ledger.NoteKept(replacement, nullptr);
+    FailWith(error, target, FileError::Code::kChangedWhileWritten);
+    return KeptAs(error, FileError::Kept::kOriginal, originalName);
   }
+  const bool seen = code == EBUSY;  // another program asked for the program
+  if (posix::CopyContentInto(original.Get(), program)) {
+    ::unlink(originalName.c_str());
+    if (!seen) {
+      ::unlink(replacement.c_str());
+      return Fail(error, target, code);
+    }
+    ledger.NoteKept(replacement, nullptr);
+    FailWith(error, target, FileError::Code::kInUse);
+    return KeptAs(error, FileError::Kept::kConverted, replacement);
+  }
+  ::unlink(replacement.c_str());
   Fail(error, target, code);
   return KeptAs(error, FileError::Kept::kOriginal, originalName);
 }

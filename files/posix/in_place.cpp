@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <csignal>
 #include <vector>
 
 namespace zarvel::posix {
@@ -29,7 +30,12 @@ bool HoldAlone(int fd) {
          (::fcntl(fd, F_OFD_SETLK, &range) == 0 || errno == EINVAL || errno == ENOLCK);
 }
 
-bool CopyContentInto(int source, int target) {
+bool CopyContentInto(int source, int target, const std::function<bool()>& alone) {
+  const auto stillAlone = [&] {
+    if (!alone || alone()) return true;
+    errno = EBUSY;
+    return false;
+  };
   std::vector<unsigned char> block(1 << 20);
   off_t offset = 0;
   for (;;) {
@@ -38,9 +44,25 @@ bool CopyContentInto(int source, int target) {
     if (n < 0) return false;
     if (n == 0) break;
     if (!WriteAllAt(target, block.data(), static_cast<std::size_t>(n), offset)) return false;
+    if (!stillAlone()) return false;
     offset += n;
   }
-  return ::ftruncate(target, offset) == 0 && ::fdatasync(target) == 0;
+  return ::ftruncate(target, offset) == 0 && ::fdatasync(target) == 0 && stillAlone();
+}
+
+Lease TakeLease(int fd) {
+  // A break is seen by asking, never by a signal: SIGIO would end the run,
+  // SIGURG is ignored unless asked for, and no owner gets none at all.
+  ::fcntl(fd, F_SETSIG, SIGURG);
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
+    return errno == EAGAIN || errno == EBUSY ? Lease::kOpenElsewhere : Lease::kUnavailable;
+  }
+  ::fcntl(fd, F_SETOWN, 0);
+  return Lease::kHeld;
+}
+
+bool LeaseHeld(int fd) {
+  return ::fcntl(fd, F_GETLEASE) == F_WRLCK;
 }
 
 Descriptor OpenInPlace(const std::string& path, std::uint64_t device, std::uint64_t index,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "copy_back_proof.h"
 #include "in_place.h"
 #include "ledger_sweep.h"
 
@@ -141,23 +142,75 @@ void RemoveFresh(const LedgerEntry& entry) {
   if (Names(entry.path, entry)) ::unlink(entry.path.c_str());
 }
 
-// Puts the original `entry` names back into its program. False when it is
-// to be tried again by a later run (the program is in use); *recovery says
-// what was done, and names no program when the original is gone (its run
-// got to the end).
-bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
+// Whether `folder` is, as it is now, the folder `copyBack` noted.
+bool IsNotedFolder(const std::string& folder, const LedgerEntry& copyBack) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 &&
+         static_cast<std::uint64_t>(st.st_dev) == copyBack.folderDevice &&
+         static_cast<std::uint64_t>(st.st_ino) == copyBack.folderIndex;
+}
+
+ReadAtFn ReaderOf(int fd) {
+  return [fd](std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    const ssize_t n =
+        RetryInterrupted([&] { return ::pread(fd, buffer, capacity, static_cast<off_t>(offset)); });
+    if (n < 0) return false;
+    *got = static_cast<std::size_t>(n);
+    return true;
+  };
+}
+
+// Whether the program open on `program` holds what a copy-back of the
+// conversion `copyBack` names over the original open on `original` leaves.
+bool LeftByTheCopyBack(int program, int original, const LedgerEntry& copyBack) {
+  struct stat st {};
+  Descriptor converted = posix::OpenRegular(copyBack.path, O_RDONLY, false, &st, nullptr);
+  LedgerEntry opened;
+  if (!converted.Valid() || !Look(converted.Get(), "", &opened) || !IsNoted(opened, copyBack)) {
+    return false;
+  }
+  struct stat programStatus {};
+  struct stat originalStatus {};
+  if (::fstat(program, &programStatus) != 0 || ::fstat(original, &originalStatus) != 0)
+    return false;
+  CopyBackFiles files;
+  files.program = ReaderOf(program);
+  files.programSize = static_cast<std::uint64_t>(programStatus.st_size);
+  files.original = ReaderOf(original);
+  files.originalSize = static_cast<std::uint64_t>(originalStatus.st_size);
+  files.converted = ReaderOf(converted.Get());
+  files.convertedSize = static_cast<std::uint64_t>(st.st_size);
+  return IsLeftByACopyBack(files);
+}
+
+// Puts the original `entry` names back into its program, where the program
+// holds nothing but what the copy-back `copyBack` left. False when it is to
+// be tried again by a later run (the program is in use, or its folder is
+// away: renamed, on a share that is not mounted, a stick that was pulled);
+// *recovery says what was done, and names no program when the original is
+// gone (its run got to its end).
+bool PutOriginalBack(const LedgerEntry& entry, const LedgerEntry* copyBack, Recovery* recovery) {
   recovery->program = entry.program;
+  const bool folderSeen = copyBack && IsNotedFolder(posix::FolderOf(entry.path), *copyBack);
   struct stat st {};
   Descriptor original = posix::OpenRegular(entry.path, O_RDONLY, false, &st, nullptr);
   LedgerEntry opened;
   if (!original.Valid() || !Look(original.Get(), "", &opened) || !IsNoted(opened, entry)) {
-    recovery->program.clear();  // gone: the run got to its end
-    return true;
+    recovery->program.clear();
+    // Gone only where its folder is seen without it.
+    return folderSeen || !copyBack;
   }
   FileError error;
   struct stat programStatus {};
   Descriptor program = posix::OpenInPlace(entry.program, entry.programDevice, entry.programIndex,
                                           &programStatus, &error);
+  if (program.Valid() &&
+      !(copyBack && LeftByTheCopyBack(program.Get(), original.Get(), *copyBack))) {
+    // Written since by someone else (or the ledger names no conversion to
+    // tell): the program is theirs, and the original is kept beside it.
+    FailChanged(&error, entry.program);
+    program.Reset();
+  }
   if (program.Valid() && posix::CopyContentInto(original.Get(), program.Get())) {
     ::unlink(entry.path.c_str());
     return true;
@@ -296,6 +349,24 @@ bool Ledger::NoteOriginal(int fd, const std::string& name, const struct stat& st
   entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
   entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
   entry.program = Absolute(program);
+  return Append(entry, true, error);
+}
+
+bool Ledger::NoteCopyBack(int fd, const std::string& name, const struct stat& st,
+                          const std::string& program, FileError* error) {
+  LedgerEntry entry;
+  if (!Look(fd, "", &entry)) return posix::Fail(error, name, errno);
+  struct stat folder {};
+  if (::stat(posix::FolderOf(program).c_str(), &folder) != 0) {
+    return posix::Fail(error, program, errno);
+  }
+  entry.kind = LedgerEntry::Kind::kCopyBack;
+  entry.path = Absolute(name);
+  entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
+  entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
+  entry.program = Absolute(program);
+  entry.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+  entry.folderIndex = static_cast<std::uint64_t>(folder.st_ino);
   return Append(entry, true, error);
 }
 

@@ -32,6 +32,11 @@ struct Ledger {
   // `fd`, named `name`, is the original of the program `program` (`st`).
   bool NoteOriginal(int fd, const std::string& name, const struct stat& st,
                     const std::string& program, FileError* error);
+  // Notes, flushed to the disk, that the complete and flushed conversion
+  // open on `fd`, named `name`, is about to be copied back into the program
+  // `program` (`st`), and which folder holds them.
+  bool NoteCopyBack(int fd, const std::string& name, const struct stat& st,
+                    const std::string& program, FileError* error);
   // Notes, flushed, that the fresh file `name` is complete and the user's:
   // no sweep removes it.
   bool NoteKept(const std::string& name, FileError* error);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "copy_back_proof.h"
 #include "ledger_sweep.h"
 #include "win32_text.h"
 
@@ -52,27 +53,88 @@ void RemoveFresh(const LedgerEntry& entry) {
   if (file.Valid()) win32::DeleteOpenFile(file.Get(), Widen(entry.path));
 }
 
-// Puts the original `entry` names back into its program; see the POSIX
-// ledger.
-bool PutOriginalBack(const LedgerEntry& entry, Recovery* recovery) {
+// The volume and index of the folder `folder`, as LedgerFileOf gives them.
+bool FolderFile(const std::string& folder, LedgerEntry* file) {
+  FileHandle handle(::CreateFileW(Widen(folder).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info)) return false;
+  *file = win32::LedgerFileOf(info);
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool IsNotedFolder(const std::string& folder, const LedgerEntry& copyBack) {
+  LedgerEntry file;
+  return FolderFile(folder, &file) && file.device == copyBack.folderDevice &&
+         file.index == copyBack.folderIndex;
+}
+
+ReadAtFn ReaderOf(HANDLE file) {
+  return
+      [file](std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(capacity > (1u << 30) ? (1u << 30) : capacity);
+        if (!::ReadFile(file, buffer, want, &read, &at)) {
+          if (::GetLastError() != ERROR_HANDLE_EOF) return false;
+          read = 0;
+        }
+        *got = read;
+        return true;
+      };
+}
+
+std::uint64_t SizeOf(HANDLE file) {
+  LARGE_INTEGER size{};
+  return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+// Whether the program open on `program` holds what the copy-back
+// `copyBack` names left over the original open on `original`.
+bool LeftByTheCopyBack(HANDLE program, HANDLE original, const LedgerEntry& copyBack) {
+  FileHandle converted = OpenNoted(copyBack.path, copyBack, {GENERIC_READ, FILE_SHARE_READ, false});
+  if (!converted.Valid()) return false;
+  CopyBackFiles files;
+  files.program = ReaderOf(program);
+  files.programSize = SizeOf(program);
+  files.original = ReaderOf(original);
+  files.originalSize = SizeOf(original);
+  files.converted = ReaderOf(converted.Get());
+  files.convertedSize = SizeOf(converted.Get());
+  return IsLeftByACopyBack(files);
+}
+
+// Puts the original `entry` names back into its program where the program
+// holds nothing but what the copy-back left; see the POSIX ledger.
+bool PutOriginalBack(const LedgerEntry& entry, const LedgerEntry* copyBack, Recovery* recovery) {
+  const bool folderSeen = copyBack && IsNotedFolder(FolderOf(entry.path), *copyBack);
   FileHandle original =
       OpenNoted(entry.path, entry, {GENERIC_READ | DELETE, FILE_SHARE_READ, false});
-  if (!original.Valid()) return true;  // gone: the run got to its end
+  if (!original.Valid()) return folderSeen || !copyBack;  // gone, where its folder is seen
   recovery->program = entry.program;
   FileError error;
   BY_HANDLE_FILE_INFORMATION info{};
-  FileHandle program = win32::OpenRegular(entry.program, {GENERIC_WRITE, 0, true}, &info, &error);
+  FileHandle program =
+      win32::OpenRegular(entry.program, {GENERIC_READ | GENERIC_WRITE, 0, true}, &info, &error);
   const LedgerEntry programFile = win32::LedgerFileOf(info);
   DWORD code = ERROR_SUCCESS;
-  if (program.Valid() && programFile.device == entry.programDevice &&
-      programFile.index == entry.programIndex) {
+  const bool same = program.Valid() && programFile.device == entry.programDevice &&
+                    programFile.index == entry.programIndex;
+  if (same && copyBack && LeftByTheCopyBack(program.Get(), original.Get(), *copyBack)) {
     code = win32::CopyContent(original.Get(), program.Get());
     if (code == ERROR_SUCCESS) {
       win32::DeleteOpenFile(original.Get(), Widen(entry.path));
       return true;
     }
   } else if (program.Valid()) {
-    FailChanged(&error, entry.program);
+    FailChanged(&error, entry.program);  // written since by someone else: theirs
   }
   if (code != ERROR_SUCCESS) win32::Fail(&error, entry.program, code);
   recovery->failure = error;
@@ -259,6 +321,29 @@ bool Ledger::NoteKept(HANDLE file, const std::string& name, FileError* error) {
   LedgerEntry entry = win32::LedgerFileOf(info);
   entry.kind = LedgerEntry::Kind::kKept;
   entry.path = FullPathOf(name);
+  return Append(entry, true, error);
+}
+
+bool Ledger::NoteCopyBack(HANDLE file, const std::string& name,
+                          const BY_HANDLE_FILE_INFORMATION& info, const std::string& program,
+                          FileError* error) {
+  BY_HANDLE_FILE_INFORMATION converted{};
+  if (!::GetFileInformationByHandle(file, &converted)) {
+    return win32::Fail(error, name, ::GetLastError());
+  }
+  LedgerEntry entry = win32::LedgerFileOf(converted);
+  entry.kind = LedgerEntry::Kind::kCopyBack;
+  entry.path = FullPathOf(name);
+  const LedgerEntry programFile = win32::LedgerFileOf(info);
+  entry.programDevice = programFile.device;
+  entry.programIndex = programFile.index;
+  entry.program = FullPathOf(program);
+  LedgerEntry folder;
+  if (!FolderFile(FolderOf(entry.program), &folder)) {
+    return win32::Fail(error, program, ::GetLastError());
+  }
+  entry.folderDevice = folder.device;
+  entry.folderIndex = folder.index;
   return Append(entry, true, error);
 }
 

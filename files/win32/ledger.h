@@ -33,6 +33,11 @@ struct Ledger {
   // Notes, flushed, that the fresh file open on `file`, named `name`, is
   // complete and the user's: no sweep removes it.
   bool NoteKept(HANDLE file, const std::string& name, FileError* error);
+  // Notes, flushed, that the complete and flushed conversion open on
+  // `file`, named `name`, is about to be copied back into the program
+  // `program` (`info`), and which folder holds them.
+  bool NoteCopyBack(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,
+                    const std::string& program, FileError* error);
   // Notes, flushed, that the complete and flushed file open on `file`,
   // named `name`, is the original of the program `program` (`info`).
   bool NoteOriginal(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,

@@ -132,7 +132,7 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
   }
   std::string originalName;
   FileHandle original;
-  if (from.Valid()) {
+  if (from.Valid() && ledger.NoteCopyBack(from.Get(), replacement, info, target, error)) {
     original = KeepOriginalBeside(ledger, target, into.Get(), info, &originalName, error);
   }
   if (!original.Valid()) {
@@ -140,14 +140,19 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
     ::DeleteFileW(wideReplacement.c_str());
     return false;
   }
+  // The conversion stays until the original goes: with the two, a later
+  // run can tell what a stopped copy-back left in the program.
   const DWORD code = CopyContent(from.Get(), into.Get());
-  from.Reset();
-  ::DeleteFileW(wideReplacement.c_str());
   if (code == ERROR_SUCCESS) {
     DeleteOpenFile(original.Get(), Widen(originalName));
+    from.Reset();
+    ::DeleteFileW(wideReplacement.c_str());
     return true;
   }
-  if (CopyContent(original.Get(), into.Get()) == ERROR_SUCCESS) {
+  const DWORD restored = CopyContent(original.Get(), into.Get());
+  from.Reset();
+  ::DeleteFileW(wideReplacement.c_str());
+  if (restored == ERROR_SUCCESS) {
     DeleteOpenFile(original.Get(), Widen(originalName));
     return Fail(error, target, code);
   }

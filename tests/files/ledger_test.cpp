@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,37 +208,53 @@ TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
   EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
 }
 
+// The entry of kind `kind` that names `path` as the file it is now.
+LedgerEntry Noted(LedgerEntry::Kind kind, const std::string& path) {
+  struct statx st {};
+  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &st), 0) << path;
+  LedgerEntry entry;
+  entry.kind = kind;
+  entry.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  entry.index = st.stx_ino;
+  if (st.stx_mask & STATX_BTIME) {
+    entry.born = st.stx_btime.tv_sec * 1000000000ull + st.stx_btime.tv_nsec;
+  }
+  entry.path = path;
+  return entry;
+}
+
 // What a run killed during the copy-back into `path`, a program with a
 // second name other.nc, leaves: the program half converted, its original
-// beside it, and the ledger that names both. The original's entry.
+// and the conversion beside it, and the ledger that names them as the run
+// noted them. The original's entry.
 LedgerEntry LedgerTest::StoppedCopyBack(const std::string& path) {
   const std::string other = m_dir / "other.nc";
   EXPECT_EQ(::link(path.c_str(), other.c_str()), 0);
   const std::string original = m_dir / "p.nc.zarvel-Orig01";
+  const std::string converted = m_dir / "p.nc.zarvel-Conv01";
   test::WriteFile(original, kProgram);
+  test::WriteFile(converted, kConverted);
   // What the killed run had written in place: the conversion's head, the
   // original's tail.
   test::WriteFile(path, kConverted.substr(0, 20) + kProgram.substr(20));
-  struct stat kept {};
   struct stat program {};
-  EXPECT_EQ(::stat(original.c_str(), &kept), 0);
+  struct stat folder {};
   EXPECT_EQ(::stat(path.c_str(), &program), 0);
-  struct statx born {};
-  EXPECT_EQ(::statx(AT_FDCWD, original.c_str(), 0, STATX_BTIME, &born), 0);
-  LedgerEntry entry;
-  entry.kind = LedgerEntry::Kind::kOriginal;
-  entry.device = kept.st_dev;
-  entry.index = kept.st_ino;
-  if (born.stx_mask & STATX_BTIME) {
-    entry.born = born.stx_btime.tv_sec * 1000000000ull + born.stx_btime.tv_nsec;
+  EXPECT_EQ(::stat(m_dir.Path().c_str(), &folder), 0);
+  LedgerEntry copyBack = Noted(LedgerEntry::Kind::kCopyBack, converted);
+  LedgerEntry entry = Noted(LedgerEntry::Kind::kOriginal, original);
+  for (LedgerEntry* e : {&copyBack, &entry}) {
+    e->programDevice = program.st_dev;
+    e->programIndex = program.st_ino;
+    e->program = path;
   }
-  entry.path = original;
-  entry.programDevice = program.st_dev;
-  entry.programIndex = program.st_ino;
-  entry.program = path;
+  copyBack.folderDevice = folder.st_dev;
+  copyBack.folderIndex = folder.st_ino;
   ::mkdir(Ledger().c_str(), 0700);
-  test::WriteFile(Ledger() + "/zarvel-1-dead01.ledger", FormatLedgerEntry(entry));
-
+  test::WriteFile(
+      Ledger() + "/zarvel-1-dead01.ledger",
+      FormatLedgerEntry(Noted(LedgerEntry::Kind::kFresh, converted)) + FormatLedgerEntry(copyBack) +
+          FormatLedgerEntry(Noted(LedgerEntry::Kind::kFresh, original)) + FormatLedgerEntry(entry));
   return entry;
 }
 
@@ -272,25 +289,116 @@ TEST_F(LedgerTest, TheNextRunSaysItPutTheOriginalBackAndConvertsIt) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc"}));
 }
 
-// A program another program has since replaced is not written: its
-// original stays where it is, and the run says where.
-TEST_F(LedgerTest, AnOriginalWhoseProgramWasReplacedIsKeptAndNamed) {
+// A program written since the copy-back was stopped (saved over, saved
+// anew under its name, grown or cut) is the user's: it is not written, its
+// original stays where it is, and the run says where. Only what a copy-back
+// leaves is taken for one.
+TEST_F(LedgerTest, AnOriginalIsPutBackOnlyOverWhatTheStoppedCopyBackLeft) {
+  struct Since {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    bool putBack;
+  };
+  const std::string newer = "G00Z1.\r\nG01X7.\r\n";
+  const Since cases[] = {
+      {"nothing", [](const std::string&) {}, true},
+      {"the conversion written whole",
+       [](const std::string& path) { test::WriteFile(path, kConverted); }, true},
+      {"a new version written into it",
+       [&](const std::string& path) { test::WriteFile(path, newer); }, false},
+      {"deleted and saved anew",
+       [&](const std::string& path) {
+         ::unlink(path.c_str());
+         test::WriteFile(path, newer);
+       },
+       false},
+      {"a line added",
+       [](const std::string& path) { test::WriteFile(path, test::ReadFile(path) + "M30\r\n"); },
+       false},
+      {"cut short", [](const std::string& path) { EXPECT_EQ(::truncate(path.c_str(), 10), 0); },
+       false},
+      {"one byte changed",
+       [](const std::string& path) {
+         std::string bytes = test::ReadFile(path);
+         bytes[bytes.size() - 3] = '9';
+         test::WriteFile(path, bytes);
+       },
+       false},
+  };
+  for (const Since& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Listing()) ::unlink((m_dir / name).c_str());
+    for (const std::string& name : test::ListDir(Ledger()))
+      ::unlink((Ledger() + "/" + name).c_str());
+    const std::string path = Program();
+    const LedgerEntry entry = StoppedCopyBack(path);
+    c.change(path);
+    const std::string before = test::ReadFile(path);
+    LocalFileSystem fs(Ledger());
+    const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
+    ASSERT_EQ(recoveries.size(), 1u);
+    EXPECT_EQ(recoveries[0].failure.Failed(), !c.putBack);
+    if (c.putBack) {
+      EXPECT_EQ(test::ReadFile(path), kProgram);
+      EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc"}));
+    } else {
+      EXPECT_EQ(recoveries[0].failure.keptAs, entry.path);
+      EXPECT_EQ(test::ReadFile(entry.path), kProgram);
+      EXPECT_EQ(test::ReadFile(path), before);
+      EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc", "p.nc.zarvel-Orig01"}));
+    }
+    EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
+  }
+}
+
+// The folder of the program and its original cannot be reached (renamed, a
+// share not mounted, a stick pulled): the ledger stays, and the run after
+// the folder is back puts the original back.
+TEST_F(LedgerTest, ALedgerWaitsForTheFolderOfItsOriginal) {
   const std::string path = Program();
-  const LedgerEntry entry = StoppedCopyBack(path);
-  ::unlink(path.c_str());
-  test::WriteFile(path, "G00Z1.\r\n");
+  StoppedCopyBack(path);
+  const std::string away = m_dir.Path() + "-away";
+  ASSERT_EQ(::rename(m_dir.Path().c_str(), away.c_str()), 0);
+  {
+    LocalFileSystem fs(Ledger());
+    EXPECT_EQ(fs.RemoveLeftovers(path).size(), 0u);
+  }
+  // A folder made at its name meanwhile is not the folder.
+  ASSERT_EQ(::mkdir(m_dir.Path().c_str(), 0700), 0);
+  {
+    LocalFileSystem fs(Ledger());
+    EXPECT_EQ(fs.RemoveLeftovers(path).size(), 0u);
+  }
+  ASSERT_EQ(::rmdir(m_dir.Path().c_str()), 0);
+  EXPECT_EQ(test::ListDir(Ledger()).size(), 1u);
+  ASSERT_EQ(::rename(away.c_str(), m_dir.Path().c_str()), 0);
   LocalFileSystem fs(Ledger());
   const std::vector<Recovery> recoveries = fs.RemoveLeftovers(path);
   ASSERT_EQ(recoveries.size(), 1u);
-  EXPECT_TRUE(recoveries[0].failure.Failed());
-  EXPECT_EQ(recoveries[0].failure.keptAs, entry.path);
-  EXPECT_EQ(test::ReadFile(entry.path), kProgram);
-  EXPECT_EQ(test::ReadFile(path), "G00Z1.\r\n");
+  EXPECT_FALSE(recoveries[0].failure.Failed());
+  EXPECT_EQ(test::ReadFile(path), kProgram);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc"}));
+  EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
+}
+
+// A copy-back that got to its end and was stopped before its ledger went:
+// the original's folder is seen without it, and the ledger and the
+// conversion go.
+TEST_F(LedgerTest, AnOriginalSeenGoneInItsFolderEndsTheLedger) {
+  const std::string path = Program();
+  const LedgerEntry entry = StoppedCopyBack(path);
+  test::WriteFile(path, kConverted);
+  ::unlink(entry.path.c_str());
+  LocalFileSystem fs(Ledger());
+  EXPECT_EQ(fs.RemoveLeftovers(path).size(), 0u);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"other.nc", "p.nc"}));
+  EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
 }
 
 // The order of a sweep, the same on both platforms: originals go back
 // first, then fresh files and second names go; a fresh file its run kept
-// stays, unless a later entry claims it again.
+// stays, unless a later entry claims it again; an original is never swept
+// as a fresh file, nor the conversion of an original that waits.
 TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
   const auto entry = [](LedgerEntry::Kind kind, std::uint64_t index, const std::string& path) {
     LedgerEntry e;
@@ -302,14 +410,23 @@ TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
   };
   using Kind = LedgerEntry::Kind;
   const std::vector<LedgerEntry> entries = {
-      entry(Kind::kFresh, 1, "kept"),         entry(Kind::kFresh, 2, "fresh"),
-      entry(Kind::kOriginal, 3, "orig"),      entry(Kind::kKept, 1, "kept"),
-      entry(Kind::kSecondName, 4, "bak"),     entry(Kind::kFresh, 5, "claimed again"),
-      entry(Kind::kKept, 5, "claimed again"), entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kFresh, 1, "kept"),
+      entry(Kind::kFresh, 2, "fresh"),
+      entry(Kind::kOriginal, 3, "orig"),
+      entry(Kind::kKept, 1, "kept"),
+      entry(Kind::kSecondName, 4, "bak"),
+      entry(Kind::kFresh, 5, "claimed again"),
+      entry(Kind::kKept, 5, "claimed again"),
+      entry(Kind::kFresh, 5, "claimed again"),
       entry(Kind::kKept, 6, "kept"),  // another file at that name
+      // The original's own fresh entry, and the conversion of a copy-back
+      // whose original is to be tried again: neither goes.
+      entry(Kind::kFresh, 3, "orig"),
+      entry(Kind::kFresh, 7, "conv"),
+      entry(Kind::kCopyBack, 7, "conv"),
   };
   std::vector<std::string> done;
-  const SweepCalls calls{[&](const LedgerEntry& e, Recovery* recovery) {
+  const SweepCalls calls{[&](const LedgerEntry& e, const LedgerEntry*, Recovery* recovery) {
                            done.push_back("put back " + e.path);
                            recovery->program = "p.nc";
                            return false;  // to be tried again
@@ -341,15 +458,28 @@ TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
   original.programDevice = 1;
   original.programIndex = 3;
   original.program = "/x/p.nc";
-  const std::string text = FormatLedgerEntry(fresh) + FormatLedgerEntry(original);
+  LedgerEntry copyBack = original;
+  copyBack.kind = LedgerEntry::Kind::kCopyBack;
+  copyBack.path = "/x/p.nc.converted.zarvel-Cc22Cc";
+  copyBack.folderDevice = 1;
+  copyBack.folderIndex = 4;
+  const std::string text =
+      FormatLedgerEntry(fresh) + FormatLedgerEntry(original) + FormatLedgerEntry(copyBack);
   const std::vector<LedgerEntry> back = ParseLedger(text);
-  ASSERT_EQ(back.size(), 2u);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[2].kind, LedgerEntry::Kind::kCopyBack);
+  EXPECT_EQ(back[2].path, copyBack.path);
+  EXPECT_EQ(back[2].program, "/x/p.nc");
+  EXPECT_EQ(back[2].folderDevice, 1u);
+  EXPECT_EQ(back[2].folderIndex, 4u);
   EXPECT_EQ(back[0].path, fresh.path);
   EXPECT_EQ(back[0].born, fresh.born);
   EXPECT_EQ(back[1].program, "/x/p.nc");
   EXPECT_EQ(back[1].programIndex, 3u);
+  const std::size_t firstEnd = FormatLedgerEntry(fresh).size();
+  const std::size_t secondEnd = firstEnd + FormatLedgerEntry(original).size();
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
-    const std::size_t whole = cut < FormatLedgerEntry(fresh).size() ? 0 : 1;
+    const std::size_t whole = cut < firstEnd ? 0 : cut < secondEnd ? 1 : 2;
     EXPECT_EQ(ParseLedger(text.substr(0, cut)).size(), whole) << cut;
   }
 }
