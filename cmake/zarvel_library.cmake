@@ -20,18 +20,3 @@ function(zarvel_library name)
     target_compile_definitions(${name} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   endif()
 endfunction()
-
-# zarvel_avx2_source(NAME file DEFINE)
-# A source of library NAME built for AVX2 (where the processor has it, the
-# code chooses it when it runs), apart from the unity build so that only it
-# gets -mavx2; DEFINE says to the library that it is there. Only x86-64
-# builds other than Windows with GCC or Clang have it.
-function(zarvel_avx2_source name file define)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND NOT WIN32
-     AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_sources(${name} PRIVATE ${file})
-    set_source_files_properties(${file} PROPERTIES COMPILE_OPTIONS "-mavx2"
-                                SKIP_UNITY_BUILD_INCLUSION ON)
-    target_compile_definitions(${name} PRIVATE ${define})
-  endif()
-endfunction()

@@ -1,26 +1,16 @@
 #include "byte_search.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-#include "byte_search_middle.h"
 #define ZARVEL_SEARCH_SSE2 1
 #endif
 
 namespace zarvel {
-
-#ifdef ZARVEL_AVX2_SEARCH
-// The start positions [p, lastStart] 64 at a time, while as many are left
-// and `room` holds 64 more matches (byte_search_avx2.cpp): the matches found,
-// in order, to `matches`; *rest is the first position not looked at.
-std::size_t FindAllAvx2(const unsigned char* p, const unsigned char* lastStart,
-                        const unsigned char* pattern, std::size_t n, const unsigned char** matches,
-                        std::size_t room, const unsigned char** rest);
-#endif
 
 namespace {
 
@@ -37,6 +27,41 @@ const unsigned char* FindBytesPlain(const unsigned char* p, const unsigned char*
 }
 
 #ifdef ZARVEL_SEARCH_SSE2
+// The middle bytes of a candidate against the pattern's: as two words of
+// eight that overlap where there are 8 to 16 of them (a lift pattern's
+// usually are), one at a time otherwise; patterns are short, so a loop beats
+// a call to memcmp.
+class Middle {
+ public:
+  Middle(const unsigned char* middle, std::size_t n) : m_middle(middle), m_n(n) {
+    if (Wide()) {
+      std::memcpy(&m_head, middle, 8);
+      std::memcpy(&m_tail, middle + n - 8, 8);
+    }
+  }
+  bool Matches(const unsigned char* at) const {
+    if (!Wide()) {
+      for (std::size_t i = 0; i < m_n; ++i) {
+        if (at[i] != m_middle[i]) return false;
+      }
+      return true;
+    }
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, at, 8);
+    std::memcpy(&tail, at + m_n - 8, 8);
+    return ((head ^ m_head) | (tail ^ m_tail)) == 0;
+  }
+
+ private:
+  bool Wide() const { return m_n >= 8 && m_n <= 16; }
+
+  const unsigned char* m_middle;
+  std::size_t m_n;
+  std::uint64_t m_head = 0;
+  std::uint64_t m_tail = 0;
+};
+
 constexpr std::size_t kBlock = 16;
 
 // The candidates among the 16 start positions at p, one bit each: a position
@@ -116,35 +141,13 @@ const unsigned char* FindFirst(const unsigned char* p, const unsigned char* last
 #endif
 }
 
-// The matches among the start positions from *p on, 64 at a time where the
-// processor has AVX2, while as many are left and `room` holds 64 more; *p
-// moves on past the positions looked at. True when it stopped for the room.
-#ifdef ZARVEL_AVX2_SEARCH
-bool FindWide(const unsigned char** p, const unsigned char* lastStart, const unsigned char* pattern,
-              std::size_t n, const unsigned char** matches, std::size_t room, std::size_t* count) {
-  *count = 0;
-  if (n < 2 || !__builtin_cpu_supports("avx2")) return false;
-  *count = FindAllAvx2(*p, lastStart, pattern, n, matches, room, p);
-  return lastStart - *p >= 63;
-}
-#else
-bool FindWide(const unsigned char**, const unsigned char*, const unsigned char*, std::size_t,
-              const unsigned char**, std::size_t, std::size_t* count) {
-  *count = 0;
-  return false;
-}
-#endif
-
 }  // namespace
 
 const unsigned char* FindBytes(const unsigned char* begin, const unsigned char* end,
                                const unsigned char* pattern, std::size_t n) {
   if (n == 0 || end - begin < static_cast<std::ptrdiff_t>(n)) return nullptr;
   const unsigned char* const lastStart = end - n;
-  std::array<const unsigned char*, 64> found;  // the first block with a match stops it
-  std::size_t count = 0;
-  FindWide(&begin, lastStart, pattern, n, found.data(), found.size(), &count);
-  return count != 0 ? found[0] : FindFirst(begin, lastStart, pattern, n);
+  return FindFirst(begin, lastStart, pattern, n);
 }
 
 std::size_t FindOccurrences(const unsigned char* begin, const unsigned char* end,
@@ -156,12 +159,6 @@ std::size_t FindOccurrences(const unsigned char* begin, const unsigned char* end
   const unsigned char* const lastStart = end - n;
   const unsigned char* p = begin;
   std::size_t count = 0;
-  if (FindWide(&p, lastStart, pattern, n, matches, room, &count)) {
-    *rest = p;
-    return count;
-  }
-  // The positions the wide search leaves (all of them without AVX2), one
-  // match at a time.
   for (; count < room; ++count) {
     if (p > lastStart) return count;
     const unsigned char* const match = FindFirst(p, lastStart, pattern, n);

@@ -38,15 +38,6 @@ struct PlainLines {
 PlainLines ScanPlainLines(const unsigned char* p, const unsigned char* limit,
                           const unsigned char* end);
 
-// ScanPlainLines classifies the bytes 32 at a time where the processor has
-// AVX2 (ScanPlainLinesAvx2, in builds for x86-64 that have it), 16 at a time
-// (SSE2) elsewhere; ScanPlainLinesSse2 always takes 16, so that tests read
-// both the same way.
-PlainLines ScanPlainLinesSse2(const unsigned char* p, const unsigned char* limit,
-                              const unsigned char* end);
-PlainLines ScanPlainLinesAvx2(const unsigned char* p, const unsigned char* limit,
-                              const unsigned char* end);
-
 // The motion code of a G word of a plain line (0 to 3), from its letter.
 int PlainMotion(const unsigned char* g);
 

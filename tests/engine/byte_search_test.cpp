@@ -76,9 +76,9 @@ TEST(ByteSearch, FindsTheFirstOccurrence) {
 
 // A small alphabet makes candidates whose first and last bytes agree but
 // whose middle differs, at every offset within and across a block (of 32
-// with SSE2, of 64 with AVX2, and the rest after the last block). Every
-// other round takes a pattern of 7 to 20 bytes, a lift's length, and plants
-// it once: its middle is compared as two words where it has 8 to 16 bytes.
+// with SSE2, and the rest after the last block). Every other round takes a
+// pattern of 7 to 20 bytes, a lift's length, and plants it once: its middle
+// is compared as two words where it has 8 to 16 bytes.
 TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData) {
   Lcg next(12345);
   for (int round = 0; round < 3000; ++round) {

@@ -39,10 +39,6 @@ std::size_t CheckRuns(const std::string& text, ScanFn scan) {
   std::size_t taken = 0;
   for (const unsigned char* p = begin; p < end;) {
     const PlainLines run = scan(p, end, end);
-    const PlainLines sse2 = ScanPlainLinesSse2(p, end, end);  // 16 bytes at a time reads alike
-    EXPECT_EQ(run.bytes, sse2.bytes) << test::Printable(text);
-    EXPECT_EQ(run.lastZ, sse2.lastZ) << test::Printable(text);
-    EXPECT_EQ(run.lastG, sse2.lastG) << test::Printable(text);
     const unsigned char* const runEnd = p + run.bytes;
     std::uint32_t lines = 0;
     bool words = false;
@@ -127,7 +123,6 @@ TEST(PlainLines, EveryRunReadsAsTheByteReaderReadsIt) {
   for (const std::string& text : texts) {
     bytes += text.size();
     taken += CheckRuns(text, ScanPlainLines);
-    CheckRuns(text, ScanPlainLinesSse2);
   }
 #if defined(__SSE2__)
   EXPECT_GT(taken, bytes / 4);  // the runs do take lines
