@@ -2,11 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-#include <optional>
-
-#include "background_flush.h"
-
 namespace zarvel::posix {
 namespace {
 
@@ -50,10 +45,6 @@ class PosixOutputFile final : public OutputFile {
       size -= static_cast<std::size_t>(n);
       m_written += static_cast<std::uint64_t>(n);
     }
-    StartWriteback();
-    if (const int flushError = m_flush ? m_flush->Error() : 0) {
-      return Fail(error, m_path, flushError);
-    }
     return true;
   }
 
@@ -63,15 +54,10 @@ class PosixOutputFile final : public OutputFile {
       return Fail(error, m_path, errno);
     }
     m_written = size;
-    m_sentToDisk = std::min(m_sentToDisk, size);
-    m_flushed = std::min(m_flushed, size);
     return true;
   }
 
   bool Commit(FileIdentity* identity, FileError* error) override {
-    if (const int flushError = m_flush ? m_flush->Stop() : 0) {
-      return Fail(error, m_path, flushError);
-    }
     if (m_durability == Durability::kDurable && ::fdatasync(m_fd.Get()) != 0) {
       return Fail(error, m_path, errno);
     }
@@ -86,34 +72,10 @@ class PosixOutputFile final : public OutputFile {
   }
 
  private:
-  // A durable file is sent to the disk while it is still being written, a
-  // few MiB at a time, and flushed every few tens of MiB from a thread of
-  // its own (BackgroundFlush), so that the flush at the end finds little
-  // left to do, and what such a flush made durable leaves the cache. The
-  // flush at the end still makes sure of everything; a flush on the way
-  // that fails fails the next write.
-  void StartWriteback() {
-    constexpr std::uint64_t kWritebackStep = 8 << 20;
-    constexpr std::uint64_t kFlushStep = 32 << 20;
-    if (m_durability != Durability::kDurable || m_written - m_sentToDisk < kWritebackStep) return;
-#ifdef __linux__
-    ::sync_file_range(m_fd.Get(), static_cast<off_t>(m_sentToDisk),
-                      static_cast<off_t>(m_written - m_sentToDisk), SYNC_FILE_RANGE_WRITE);
-#endif
-    m_sentToDisk = m_written;
-    if (m_written - m_flushed < kFlushStep) return;
-    if (!m_flush) m_flush.emplace(m_fd.Get());
-    m_flush->Request(m_written);
-    m_flushed = m_written;
-  }
-
   Descriptor m_fd;
   std::string m_path;
   Durability m_durability;
   std::uint64_t m_written = 0;
-  std::uint64_t m_sentToDisk = 0;
-  std::uint64_t m_flushed = 0;
-  std::optional<BackgroundFlush> m_flush;  // after m_fd: it ends before the file is closed
 };
 
 }  // namespace
