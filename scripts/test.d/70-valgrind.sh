@@ -45,7 +45,8 @@ run() {
 }
 
 ( cd "$work/plain" && "$cli" ./*.nc >/dev/null 2>&1 ) || true
-run convert 1 "$work"/checked/*.nc
+# A name that leads to no file takes the failure path.
+run convert 1 "$work"/checked/*.nc "$work/checked/missing.nc"
 for f in "$work"/plain/*.nc; do
   cmp "$f" "$work/checked/$(basename "$f")"
 done
