@@ -127,8 +127,9 @@ std::string HelpText() {
       "the original as part.nc.bak:\n");
   out += "  zarvel-cli --risky=refuse --backup part.nc\n\n";
   out += Words(
-      "Exit status: 0 every FILE processed, 1 a FILE failed or was refused,\n"
-      "2 a usage error; 129, 130, 143 stopped by SIGHUP, SIGINT, SIGTERM.\n");
+      "Exit status: 0 every FILE processed, 1 a FILE failed or was refused\n"
+      "(or, with --check or --dry-run, would be), 2 a usage error; 129, 130,\n"
+      "143 stopped by SIGHUP, SIGINT, SIGTERM.\n");
   out += Words("Full documentation: man zarvel-cli\n");
   return out;
 }

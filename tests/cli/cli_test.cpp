@@ -261,6 +261,37 @@ TEST_F(CliTest, OptionsAsGnuProgramsTakeThem) {
   EXPECT_EQ(test::ReadFile(dash), kConverted);
 }
 
+// Every option --help names is one the command line takes, whole and by
+// its shortest unambiguous start.
+TEST_F(CliTest, EveryOptionOfTheHelpIsTaken) {
+  std::istringstream help(Run({"--help"}).out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(help, line);) {
+    const std::size_t start = line.find("--");
+    if (line.rfind("  -", 0) != 0 || start == std::string::npos) continue;
+    const std::string name = line.substr(start, line.find_first_of("[= ", start) - start);
+    if (name != "--") names.push_back(name);
+  }
+  ASSERT_GE(names.size(), 10u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run({name, "x.nc"}).err.find("unrecognised option"), std::string::npos);
+    // The shortest start that no other named option shares.
+    std::size_t length = 3;
+    const auto shared = [&names, &name](std::size_t n) {
+      for (const std::string& other : names) {
+        if (other != name && other.compare(0, n, name, 0, n) == 0) return true;
+      }
+      return false;
+    };
+    while (length < name.size() && shared(length)) ++length;
+    const std::string start = name.substr(0, length);
+    const test::CliRun run = Run({start, "x.nc"});
+    EXPECT_EQ(run.err.find("unrecognised option"), std::string::npos) << start;
+    EXPECT_EQ(run.err.find("ambiguous"), std::string::npos) << start;
+  }
+}
+
 // --backup takes a suffix only after "=": the next argument stays a file.
 TEST_F(CliTest, BackupNamesTheKeptOriginal) {
   const std::string path = Program("part.nc", kProgram);
