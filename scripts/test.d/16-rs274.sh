@@ -7,8 +7,9 @@
 # moves of the lifts the conversion removed: the same moves, in the same
 # order, to the same ends, but that a move may end higher (a lift plain by
 # the tool's height leaves the tool above where the original had it until
-# its next move in Z) and a rapid may have become a feed (the motion before
-# the lift's G00 goes on). A program that lacks only its end gets an M2.
+# its next move in Z), a rapid may have become a feed (the motion before
+# the lift's G00 goes on), and a move may go nowhere (G28's move to its
+# intermediate point from where the tool stayed). A program that lacks only its end gets an M2.
 # ZARVEL_CLI names a zarvel-cli already built; by default the dev preset's.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,9 +27,14 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# A tool table and the reference positions, for the programs that change
+# tools or go home.
+printf 'T1 P1 Z0.4 D0.25\nT2 P2 Z0.8 D0.3\n' >"$work/tools.tbl"
+printf '5161 0\n5162 0\n5163 7.874016\n5181 0\n5182 0\n5183 7.874016\n' >"$work/rs274.var"
+
 # The moves rs274 makes of a program, one a line; false when it stops.
 moves() { # program, out
-  rs274 -g "$1" >"$work/rs274.out" 2>&1 || return 1
+  rs274 -g -t "$work/tools.tbl" -v "$work/rs274.var" "$1" >"$work/rs274.out" 2>&1 || return 1
   grep -aE '^ *[0-9]+ N[^ ]* +(COMMENT\("zarvel line [0-9]+"\)|STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED)' \
     "$work/rs274.out" | sed -E 's/^ *[0-9]+ N[^ ]* +//' >"$2"
 }
@@ -56,6 +62,11 @@ without_lines() { # moves, lines
 # Whether the converted moves are the expected ones, as the top says.
 same_toolpath() { # expected, converted
   awk 'function name(m) { return substr(m, 1, index(m, "(") - 1) }
+       # Where a move ends: X, Y and Z (an arc in the XY plane).
+       function at(m, a) {
+         args(m, a)
+         return name(m) == "ARC_FEED" ? a[1] " " a[2] " " a[6] : a[1] " " a[2] " " a[3]
+       }
        function args(m, a) { m = substr(m, index(m, "(") + 1); sub(/\)$/, "", m); return split(m, a, ", ") }
        FILENAME == ARGV[1] { want[++n] = $0; next }
        { got[++m] = $0 }
@@ -63,6 +74,8 @@ same_toolpath() { # expected, converted
          if (n != m) { printf "%d moves, the original %d\n", m, n; exit 1 }
          for (i = 1; i <= n; ++i) {
            if (want[i] == got[i]) continue
+           # A move to where the tool already is moves nothing.
+           if (name(got[i]) != "ARC_FEED" && i > 1 && at(got[i]) == at(got[i - 1])) continue
            w = name(want[i]); g = name(got[i])
            ok = (w == g || (w == "STRAIGHT_TRAVERSE" && g == "STRAIGHT_FEED")) && g != "ARC_FEED"
            if (ok && args(want[i], wa) == args(got[i], ga)) {
@@ -78,6 +91,18 @@ same_toolpath() { # expected, converted
 }
 
 programs=(tests/data/part.nc tests/data/fixtures/*.nc tests/data/corpus/*.nc)
+# And programs in our users' format from the lift check's judge: words
+# before G00Z on lift lines, cycles, compensation, stops.
+python3 - "$work" <<'PYTHON'
+import random, sys
+sys.path.insert(0, "tests/judge")
+from rs274_judge import Program
+rng = random.Random(39)
+for index in range(150):
+    with open("%s/generated-%02d.nc" % (sys.argv[1], index), "wb") as out:
+        out.write(Program(rng).build().encode())
+PYTHON
+programs+=("$work"/generated-*.nc)
 compared=0
 skipped=()
 for program in "${programs[@]}"; do
