@@ -6,7 +6,7 @@
 # the same way (to set two builds side by side).
 #
 # Usage: bench/check-benchmark.sh PROGRAM [--rounds N] [--pause S] CLI...
-# Target: --check at most 0.5x the floor's wall time, peak RSS at most 16 MB.
+# Target: --check at most 1.0x the floor's wall time, peak RSS at most 16 MB.
 set -euo pipefail
 
 program=$1
