@@ -13,7 +13,7 @@ enum class ControlKind {
   kDefPushButton,
   kLabel,
   kLabelNoPrefix,  // '&' shows as itself instead of marking a mnemonic
-  kEdit,
+  kEdit,           // read-only: its text can be selected and copied, never typed
   kCheckBox,
   kIcon,
 };

@@ -33,7 +33,10 @@ wxWindow* CreateControl(wxWindow& dialog, const ControlTemplate& control) {
       return label;
     }
     case ControlKind::kEdit:
-      return new wxTextCtrl(&dialog, control.id, text);
+      // The fields show what the dialog holds: selectable and copyable,
+      // never typed into.
+      return new wxTextCtrl(&dialog, control.id, text, wxDefaultPosition, wxDefaultSize,
+                            wxTE_READONLY);
     case ControlKind::kCheckBox:
       return new wxCheckBox(&dialog, control.id, text);
     case ControlKind::kIcon:

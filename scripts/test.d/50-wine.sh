@@ -46,6 +46,9 @@ tmp=$(mktemp -d)
 xvfb_pid=""
 export WINEPREFIX=$(absolute "${ZARVEL_WINE_PREFIX:-build/wine-prefix}")
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# As on a Chinese Windows: Wine takes the user's locale (the system's texts,
+# the message boxes' 是 and 否, code page 936) from the environment.
+export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -f "$WINEPREFIX/dosdevices/d:"
@@ -156,8 +159,8 @@ refused() {  # name, cause, command to run on lifts.nc...
   check same "$name: no other file is left" <(ls "$dir") <(echo lifts.nc)
 }
 cli_exe=$(windows_path "$win64/bin/zarvel-cli.exe")
-# "Access denied." is Wine's text for ERROR_ACCESS_DENIED.
-refused read-only "Access denied." "$wine" "$win64/bin/zarvel-cli.exe"
+# "访问被拒绝。" is Wine's Chinese text for ERROR_ACCESS_DENIED.
+refused read-only "访问被拒绝。" "$wine" "$win64/bin/zarvel-cli.exe"
 refused held-for-reading "in use by another program" \
   "$wine" "$win64/bin/zarvel-hold-open.exe" read lifts.nc "$cli_exe"
 refused held-for-writing "in use by another program" \
@@ -249,7 +252,7 @@ check same "risky-no.nc (否) loses every lift" "$work/risky-no.nc" "$fixtures/r
 check same "risky-cancel.nc (取消) untouched" "$work/risky-cancel.nc" "$fixtures/risky.nc"
 # The working copies of browses that no convert used went with the next
 # browse or when the dialog closed (删除临时文件 checked).
-check same "no other file is left" <(cd "$work" && ls) <(printf '%s\n' \
+check same "no other file is left" <(cd "$work" && LC_ALL=C ls) <(printf '%s\n' \
   blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc keep.nc keep.nc.temp locked.nc \
   notice.nc notice.nc.temp opened.nc plain.nc risky-cancel.nc risky-no.nc risky-yes.nc \
   second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)

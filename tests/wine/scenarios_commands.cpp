@@ -8,8 +8,11 @@
 //   plain: does not exist (only plain.nc does)
 // The script compares the rewritten programs with the expected ones.
 
+#include <cstring>
+
 #include "expectations.h"
 #include "resource.h"
+#include "ui_probe.h"
 #include "working_copy_name.h"
 #include "zarvel_texts.h"
 
@@ -35,6 +38,33 @@ bool BrowseLifts(CZarvelSession& app, DriverContext& ctx, const std::wstring& pa
   ExpectSettled(app, ctx);
   ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
   return ctx.log.Expect(FileExists(Temp(path)), "the working copy exists");
+}
+
+bool SetClipboardText(const std::wstring& text) {
+  if (!::OpenClipboard(nullptr)) return false;
+  ::EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool set = false;
+  if (memory) {
+    std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    set = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!set) ::GlobalFree(memory);
+  }
+  ::CloseClipboard();
+  return set;
+}
+
+std::wstring ClipboardText() {
+  if (!::OpenClipboard(nullptr)) return L"(the clipboard does not open)";
+  std::wstring text = L"(no text on the clipboard)";
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return text;
 }
 
 bool TruncateFile(const std::wstring& path) {
@@ -82,8 +112,38 @@ void CheckCancelledBrowse(CZarvelSession& app, DriverContext& ctx) {
   ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
 }
 
+void CheckFieldsReadOnly(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("the fields of 零件.nc take no typing, and their texts can be copied");
+  const std::wstring path = ctx.In(L"零件.nc");
+  const FieldTexts shown = {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount};
+  for (int i = 0; i < 5; ++i) {
+    const int id = IDC_PATH + i;
+    const std::string what = "  field " + std::to_string(id);
+    const HWND field = ::GetDlgItem(app.Main(), id);
+    ctx.log.Expect(::GetWindowLongPtrW(field, GWL_STYLE) & ES_READONLY, what + " is read-only");
+    ctx.log.Expect(SetClipboardText(L"pasted"), "  the clipboard holds another text");
+    // What a user's keys and the field's menu would send, then a selection
+    // of the whole text, which shows when they have all been handled.
+    ::PostMessageW(field, WM_CHAR, L'7', 1);
+    ::PostMessageW(field, WM_CHAR, VK_BACK, 1);
+    ::PostMessageW(field, WM_KEYDOWN, VK_DELETE, 0x01530001);
+    for (UINT message : {WM_CUT, WM_PASTE, WM_CLEAR}) ::PostMessageW(field, message, 0, 0);
+    ::PostMessageW(field, EM_SETSEL, 0, -1);
+    const DWORD whole = MAKELONG(0, shown[i].size());
+    ctx.log.Expect(WaitUntil([field, whole] {
+                     return static_cast<DWORD>(::SendMessageW(field, EM_GETSEL, 0, 0)) == whole;
+                   }),
+                   what + ": its whole text is selected");
+    ctx.log.ExpectEq(app.Field(id), shown[i], what + " keeps its text");
+    ::SendMessageW(field, WM_COPY, 0, 0);
+    ctx.log.ExpectEq(ClipboardText(), shown[i], what + ": its text is copied");
+  }
+  ExpectSettled(app, ctx);
+}
+
 void CheckConvertIgnoresTypedFields(CZarvelSession& app, DriverContext& ctx) {
-  ctx.log.Step("convert 零件.nc after typing into the safe-height and lift-count fields");
+  ctx.log.Step(
+      "convert 零件.nc after other texts are set into the safe-height and lift-count fields");
   const std::wstring path = ctx.In(L"零件.nc");
   app.TypeInto(IDC_SAFE_HEIGHT, L"999.");
   app.TypeInto(IDC_LIFT_COUNT, L"0");

@@ -561,13 +561,18 @@ def run_first(exe, log, program, expected, screenshot):
     press("Escape")
     z.wait_box_closed()
 
-    # Enter in a field does nothing; Esc ends the program.
+    # The fields take no typing; Enter in one does nothing; Esc ends the
+    # program.
     step("Enter in a field, then Esc")
+    check(not any(has_state(f, pyatspi.STATE_EDITABLE) for f in z.fields),
+          "the five fields are read-only")
     click(z.fields[3])
     wait_for("the focus in the field", lambda: has_state(z.fields[3], pyatspi.STATE_FOCUSED))
     press("Return")
     xdotool("type", "7")
-    wait_for("the typed text", lambda: text_of(z.fields[3]) == "7")
+    press("Tab")  # moves the focus once Enter and the typing are handled
+    wait_for("the focus in the next field", lambda: has_state(z.fields[4], pyatspi.STATE_FOCUSED))
+    check(text_of(z.fields[3]) == "", "nothing was typed into the field")
     check(z.proc.poll() is None, "Enter left the dialog open")
     press("Escape")
     check(z.exit_status() == 0, "exit status 0 after Esc")

@@ -1,9 +1,12 @@
 // The keyboard on the modal main dialog, typed through the X server: Esc and
-// the close box end it, Enter in a field or on a check box does nothing,
+// the close box end it, Enter in a field or on a check box does nothing, the
+// fields take no typing but give their text to the clipboard,
 // Enter and Space on a push button click it, Shift+F10 opens the context
 // menu.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -21,6 +24,23 @@ class KeyboardTest : public testing::Test {
 
   wxTextCtrl& Field(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxTextCtrl); }
   wxCheckBox& Box(int id) { return *wxStaticCast(m_dlg.FindWindow(id), wxCheckBox); }
+  bool SelectionIs(int id, long from, long to) {
+    long a = -1, b = -1;
+    Field(id).GetSelection(&a, &b);
+    return a == from && b == to;
+  }
+  static void SetClipboardText(const wxString& text) {
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Close();
+  }
+  static wxString ClipboardText() {
+    wxTextDataObject data;
+    if (!wxTheClipboard->Open()) return "(the clipboard does not open)";
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    return got ? data.GetText() : wxString("(no text on the clipboard)");
+  }
   // Moves the focus to `id` and waits until it is there.
   void FocusOn(int id) {
     m_dlg.FindWindow(id)->SetFocus();
@@ -45,16 +65,49 @@ TEST_F(KeyboardTest, EnterInAnEditFieldDoesNothing) {
     SCOPED_TRACE(id);
     CModalRecorder modal;
     int result = RunModal(m_dlg, [&] {
+      Field(id).ChangeValue("12345");
       FocusOn(id);
+      m_user.Char(WXK_HOME);
+      EXPECT_TRUE(WaitFor([&] { return SelectionIs(id, 0, 0); }));
       m_user.Char(WXK_RETURN);
-      m_user.Char('7');  // lands in the field once Enter has been handled
-      EXPECT_TRUE(WaitFor([&] { return Field(id).GetValue() == "7"; }));
+      m_user.Char(WXK_END, wxMOD_SHIFT);  // selects once Enter has been handled
+      EXPECT_TRUE(WaitFor([&] { return SelectionIs(id, 0, 5); }));
       EXPECT_TRUE(m_dlg.IsModal());
       Field(id).ChangeValue("");
       m_user.Char(WXK_ESCAPE);
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(modal.shown.empty());
+  }
+}
+
+// The fields show what the dialog holds: keys that would change a text do
+// nothing, and the text can still be selected and copied.
+TEST_F(KeyboardTest, TheFieldsCannotBeTypedIntoButTheirTextCanBeCopied) {
+  const wxString shown = wxString::FromUTF8("D:\\数控\\零件.nc");
+  for (int id : {IDC_PATH, IDC_TEMP_PATH, IDC_TOOL_PARAM, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
+    SCOPED_TRACE(id);
+    RunModal(m_dlg, [&] {
+      SetClipboardText("pasted");
+      Field(id).ChangeValue(shown);
+      FocusOn(id);
+      m_user.Char(WXK_END);
+      EXPECT_TRUE(WaitFor([&] { return SelectionIs(id, shown.length(), shown.length()); }));
+      m_user.Char('7');
+      m_user.Char(WXK_BACK);
+      m_user.Char(WXK_HOME);
+      m_user.Char(WXK_DELETE);
+      m_user.Char('x', wxMOD_CONTROL);  // cut
+      m_user.Char('v', wxMOD_CONTROL);  // paste
+      m_user.Char('a', wxMOD_CONTROL);  // select all: once the keys before it are handled
+      EXPECT_TRUE(WaitFor([&] { return SelectionIs(id, 0, shown.length()); }));
+      EXPECT_EQ(Field(id).GetValue(), shown);
+      EXPECT_FALSE(Field(id).IsEditable());
+      m_user.Char('c', wxMOD_CONTROL);
+      EXPECT_TRUE(WaitFor([&] { return ClipboardText() == shown; })) << ClipboardText();
+      Field(id).ChangeValue("");
+      m_user.Char(WXK_ESCAPE);
+    });
   }
 }
 

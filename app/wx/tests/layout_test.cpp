@@ -95,7 +95,7 @@ TEST_F(LayoutTest, FrameIsTheTemplates) {
 TEST_F(LayoutTest, StartsEmptyWithBothBoxesCheckedAndTheFocusOnBrowse) {
   for (int id : {IDC_PATH, IDC_TEMP_PATH, IDC_TOOL_PARAM, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
     EXPECT_EQ(FieldText(id), "") << id;
-    EXPECT_TRUE(Field(id).IsEditable()) << id;
+    EXPECT_FALSE(Field(id).IsEditable()) << id;  // shown, never typed into
   }
   EXPECT_TRUE(Box(IDC_DELETE_TEMP).GetValue());
   EXPECT_TRUE(Box(IDC_DELETE_TOOL).GetValue());

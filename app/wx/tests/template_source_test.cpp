@@ -23,6 +23,7 @@ struct ScriptDialog {
   DialogSize size{};
   std::vector<ControlTemplate> controls;
   std::vector<std::string> texts;  // the controls' texts, kept alive here
+  std::vector<bool> readOnly;      // the controls' ES_READONLY
 };
 
 // Splits a resource-script statement at the commas outside quotes.
@@ -62,8 +63,10 @@ void AddControl(const std::string& keyword, std::vector<std::string> f, ScriptDi
   const auto at = [&f](std::size_t i) { return std::stoi(f.at(i)); };
   ControlTemplate c{};
   std::string text;
+  bool readOnly = false;
   if (keyword == "EDITTEXT") {
     c = {IdOf(f[0]), ControlKind::kEdit, "", at(1), at(2), at(3), at(4)};
+    readOnly = f.size() > 5 && f[5].find("ES_READONLY") != std::string::npos;
   } else if (keyword == "CONTROL") {
     const bool icon = f[3].find("SS_ICON") != std::string::npos;
     text = icon ? "" : Unquoted(f[0]);
@@ -81,6 +84,7 @@ void AddControl(const std::string& keyword, std::vector<std::string> f, ScriptDi
   }
   dialog->texts.push_back(text);
   dialog->controls.push_back(c);
+  dialog->readOnly.push_back(readOnly);
 }
 
 ScriptDialog ReadDialog(const std::string& name) {
@@ -118,6 +122,8 @@ void ExpectSameAsScript(const ScriptDialog& script, DialogSize size,
     EXPECT_EQ(static_cast<int>(s.kind), static_cast<int>(t.kind));
     EXPECT_EQ(script.texts[i], t.text);
     EXPECT_EQ((std::vector<int>{s.x, s.y, s.cx, s.cy}), (std::vector<int>{t.x, t.y, t.cx, t.cy}));
+    // The GTK fields are read-only: so must Zarvel.exe's be.
+    EXPECT_EQ(script.readOnly[i], s.kind == ControlKind::kEdit);
   }
 }
 
