@@ -1,13 +1,14 @@
 # What gets installed besides the dialog programs, and the packages made of
 # it with cpack:
 #   Linux build folder:  cpack -G DEB  ->  zarvel_<version>_<arch>.deb
-#   win32 build folder:  cpack -G ZIP  ->  Zarvel-<version>-win32.zip
+#   win32 build folder:  cpack -G ZIP  ->  Zarvel-<version>-win32.zip (in a UTF-8
+#                        locale, for the guide's Chinese name)
 include(GNUInstallDirs)
 
 if(WIN32)
   install(TARGETS Zarvel zarvel-cli RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_SOURCE_DIR}/res/README-windows.txt DESTINATION . RENAME README.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # With CR LF and a byte-order mark (app/win32/CMakeLists.txt).
+  install(FILES ${ZARVEL_README_TXT} ${ZARVEL_LICENSE_TXT} ${ZARVEL_GUIDE_TXT} DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(ZARVEL_WINDOWS_ARCH win32)
   else()

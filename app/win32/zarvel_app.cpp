@@ -9,6 +9,11 @@ namespace zarvel::ui {
 // The one application object.
 CZarvelApp theApp;
 
+// F1 opens the operator guide that comes beside Zarvel.exe.
+CZarvelApp::CZarvelApp() {
+  m_strHelpFileName = L"使用说明.txt";
+}
+
 bool CZarvelApp::InitInstance() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;

@@ -7,6 +7,7 @@ namespace zarvel::ui {
 // The application: it runs the main dialog and ends with it.
 class CZarvelApp : public CWinApp {
  public:
+  CZarvelApp();
   bool InitInstance() override;
 };
 

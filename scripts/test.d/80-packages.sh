@@ -8,7 +8,8 @@
 #    zarvel-cli on a program (in English and in Chinese), and zarvel opening
 #    a program in a private X session;
 #  - the Windows zip of the win32 build (cpack -G ZIP): Zarvel.exe,
-#    zarvel-cli.exe, a UTF-8 README and the LICENSE.
+#    zarvel-cli.exe, the README, the LICENSE and the operator guide, texts
+#    with CR LF line ends and a UTF-8 byte-order mark.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -153,17 +154,37 @@ echo "--- the Windows zip"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 rm -f build/win32/Zarvel-*.zip
-(cd build/win32 && cpack -G ZIP >/dev/null)
+# The guide's Chinese name needs a UTF-8 locale to go into the zip.
+(cd build/win32 && LC_ALL=C.UTF-8 cpack -G ZIP >/dev/null)
 zip=build/win32/Zarvel-$version-win32.zip
 [ -f "$zip" ] || fail "no $zip"
-listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
-expected=$(for name in LICENSE.txt README.txt Zarvel.exe zarvel-cli.exe; do
+listing=$(LC_ALL=C.UTF-8 unzip -Z1 "$zip" | LC_ALL=C sort)
+expected=$(for name in LICENSE.txt README.txt Zarvel.exe zarvel-cli.exe 使用说明.txt; do
   echo "Zarvel-$version-win32/$name"
 done | LC_ALL=C sort)
 [ "$listing" = "$expected" ] || fail "the zip holds: $listing"
-unzip -p "$zip" "Zarvel-$version-win32/README.txt" | iconv -f UTF-8 -t UTF-8 >/dev/null ||
-  fail "README.txt is not UTF-8"
-unzip -p "$zip" "Zarvel-$version-win32/LICENSE.txt" | cmp - LICENSE || fail "LICENSE.txt is not LICENSE"
+# Explorer shows the guide's Chinese name only when the zip says it is UTF-8.
+python3 -c '
+import sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    if not entry.filename.isascii() and not entry.flag_bits & 0x800: sys.exit(entry.filename)
+' "$zip" || fail "the zip does not mark a Chinese name as UTF-8"
+# The texts as every Notepad reads them: a UTF-8 byte-order mark, CR LF at
+# the end of every line, and else the bytes of their sources.
+windows_text() {  # name in the zip, source
+  local text=$work/windows-text
+  LC_ALL=C.UTF-8 unzip -p "$zip" "Zarvel-$version-win32/$1" >"$text"
+  [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$1 has no byte-order mark"
+  [ "$(tr -cd '\n' <"$text" | wc -c)" = "$(grep -c $'\r$' "$text")" ] ||
+    fail "$1 has a line that does not end in CR LF"
+  iconv -f UTF-8 -t UTF-8 <"$text" >/dev/null || fail "$1 is not UTF-8"
+  tail -c +4 "$text" | tr -d '\r' | cmp - "$2" || fail "$1 is not $2"
+}
+windows_text README.txt res/README-windows.txt
+windows_text LICENSE.txt LICENSE
+windows_text 使用说明.txt docs/zh_CN/使用说明.md
+unzip -p "$zip" "Zarvel-$version-win32/README.txt" | grep -qF '%LOCALAPPDATA%\Zarvel' ||
+  fail "README.txt does not say where Zarvel keeps its record"
 unzip -p "$zip" "Zarvel-$version-win32/Zarvel.exe" >"$work/Zarvel.exe"
 file "$work/Zarvel.exe" | grep -q "PE32 executable (GUI) Intel 80386" || fail "Zarvel.exe: $(file "$work/Zarvel.exe")"
-echo "$(basename "$zip"): Zarvel.exe, zarvel-cli.exe, README.txt, LICENSE.txt"
+echo "$(basename "$zip"): Zarvel.exe, zarvel-cli.exe, README.txt, LICENSE.txt, 使用说明.txt"

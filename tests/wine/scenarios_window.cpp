@@ -65,6 +65,28 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+// The operator guide's name beside the executable.
+const wchar_t kGuideName[] = L"使用说明.txt";
+
+// F1 must come as a key press of the keyboard: the system turns only real
+// key input into a help request.
+void PressF1(CZarvelSession& app) {
+  ::SetForegroundWindow(app.Main());
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, keys, sizeof(INPUT));
+}
+
+// A window of any program that shows the guide.
+HWND GuideWindow() {
+  for (HWND window : TopLevelWindows(0)) {
+    if (TextOf(window).find(kGuideName) != std::wstring::npos) return window;
+  }
+  return nullptr;
+}
+
 HWND FindAboutBox(CZarvelSession& app) {
   return WaitForWindow([&app]() -> HWND {
     for (HWND popup : app.Popups()) {
@@ -151,35 +173,23 @@ void CheckAboutBox(CZarvelSession& app, DriverContext& ctx) {
 }
 
 void CheckHelpKey(CZarvelSession& app, DriverContext& ctx) {
-  ctx.log.Step("F1 asks the help engine for Zarvel.HLP");
-  // F1 must come as a key press of the keyboard: the system turns only
-  // real key input into a help request.
-  ::SetForegroundWindow(app.Main());
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, keys, sizeof(INPUT));
-  // The help engine is a program of its own; it says that the file is missing.
-  std::wstring said;
-  HWND box = WaitForWindow([&said]() -> HWND {
-    for (HWND window : TopLevelWindows(0)) {
-      for (HWND child : Descendants(window)) {
-        said = TextOf(child);
-        if (said.find(L"Zarvel.HLP") != std::wstring::npos) return window;
-      }
-    }
-    return nullptr;
-  });
-  if (!ctx.log.Expect(box != nullptr, "the help engine looks for Zarvel.HLP beside Zarvel.exe")) {
-    return;
+  ctx.log.Step("F1 opens the operator guide beside Zarvel.exe");
+  PressF1(app);
+  // Windows opens it with the program for its kind of file: Notepad.
+  HWND editor = WaitForWindow(GuideWindow);
+  if (!ctx.log.Expect(editor != nullptr, "a window shows " + Utf8(kGuideName))) return;
+  ctx.log.Note(Utf8(TextOf(editor)));
+  std::wstring shown;
+  for (HWND child : Descendants(editor)) {
+    if (ClassOf(child) == L"Edit") shown = TextOf(child);
   }
-  ctx.log.Note(Utf8(said));
-  ctx.log.Expect(
-      said.find(ctx.exePath.substr(0, ctx.exePath.size() - 4) + L".HLP") != std::wstring::npos,
-      "the help file's full path is the executable's, with .HLP");
-  ::PostMessageW(box, WM_COMMAND, IDNO, 0);
-  ctx.log.Expect(WaitUntil([box] { return !::IsWindow(box); }), "the help engine's box closes");
+  // Its lines and its Chinese come through: CR LF, UTF-8 with its mark.
+  ctx.log.Expect(shown.rfind(L"# Zarvel 使用说明", 0) == 0,
+                 "it shows the guide's Chinese title line: " + Utf8(shown.substr(0, 40)));
+  ctx.log.Expect(shown.find(L"\r\n\r\nZarvel 删除数控程序") != std::wstring::npos,
+                 "and its lines, each on its own");
+  ::PostMessageW(editor, WM_CLOSE, 0, 0);
+  ctx.log.Expect(WaitUntil([editor] { return !::IsWindow(editor); }), "the guide's window closes");
   ExpectSettled(app, ctx);
 }
 
@@ -194,6 +204,9 @@ void CheckRenamedCopy(DriverContext& ctx) {
   }
   CZarvelSession app;
   if (!ctx.log.Expect(app.Start(renamed.exePath), "抬刀.exe starts")) return;
+  ctx.log.Step("F1 where no guide is beside the program does nothing");
+  PressF1(app);
+  ctx.log.Expect(app.SettlesWithoutPopup() && !GuideWindow(), "no window comes");
   app.ClickConvert();
   ExpectMessageBox(app, renamed, {W(texts::kChooseFile)});
   DWORD exitCode = 1;

@@ -52,14 +52,16 @@ void CheckModuleNames(CCheckLog& log) {
     const wchar_t* title;
     const wchar_t* help;
   } cases[] = {
-      {L"C:\\tools\\Zarvel.exe", L"Zarvel", L"C:\\tools\\Zarvel.HLP"},
-      {L"D:\\数控\\抬刀.工具.exe", L"抬刀.工具", L"D:\\数控\\抬刀.工具.HLP"},
-      {L"C:\\v2.0\\Zarvel", L"Zarvel", L"C:\\v2.0\\Zarvel.HLP"},
-      {L"Zarvel.exe", L"Zarvel", L"Zarvel.HLP"},
+      {L"C:\\tools\\Zarvel.exe", L"Zarvel", L"C:\\tools\\使用说明.txt"},
+      {L"D:\\数控\\抬刀.工具.exe", L"抬刀.工具", L"D:\\数控\\使用说明.txt"},
+      {L"C:\\v2.0\\Zarvel", L"Zarvel", L"C:\\v2.0\\使用说明.txt"},
+      {L"\\\\?\\D:\\long\\Zarvel.exe", L"Zarvel", L"\\\\?\\D:\\long\\使用说明.txt"},
+      {L"Zarvel.exe", L"Zarvel", L"使用说明.txt"},
   };
   for (const Case& c : cases) {
     log.ExpectEq(ui::AppNameFromModulePath(c.path), c.title, "title of " + Utf8(c.path));
-    log.ExpectEq(ui::HelpPathFromModulePath(c.path), c.help, "help file of " + Utf8(c.path));
+    log.ExpectEq(ui::HelpPathFromModulePath(c.path, L"使用说明.txt"), c.help,
+                 "help file beside " + Utf8(c.path));
   }
 }
 

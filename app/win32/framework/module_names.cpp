@@ -22,8 +22,8 @@ std::wstring AppNameFromModulePath(std::wstring_view path) {
   return std::wstring(path.substr(name, ExtensionStart(path) - name));
 }
 
-std::wstring HelpPathFromModulePath(std::wstring_view path) {
-  return std::wstring(path.substr(0, ExtensionStart(path))) + L".HLP";
+std::wstring HelpPathFromModulePath(std::wstring_view path, std::wstring_view name) {
+  return std::wstring(path.substr(0, FileNameStart(path))) + std::wstring(name);
 }
 
 }  // namespace zarvel::ui

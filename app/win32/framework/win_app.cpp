@@ -1,5 +1,7 @@
 #include "win_app.h"
 
+#include <shellapi.h>
+
 #include <vector>
 
 #include "dialog.h"
@@ -32,8 +34,11 @@ bool CWinApp::OnCmdMsg(UINT nID, const CDialog& active) {
 }
 
 void CWinApp::OnHelp(const CDialog& active) {
-  ::WinHelpW(active.GetSafeHwnd(), m_strHelpFilePath.c_str(), HELP_CONTEXT,
-             HID_BASE_RESOURCE + active.GetTemplateId());
+  if (m_strHelpFilePath.empty()) return;
+  const DWORD attributes = ::GetFileAttributesW(m_strHelpFilePath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  ::ShellExecuteW(active.GetSafeHwnd(), L"open", m_strHelpFilePath.c_str(), nullptr, nullptr,
+                  SW_SHOWNORMAL);
 }
 
 CWinApp* TheApp() {
@@ -59,7 +64,9 @@ int RunTheApp(HINSTANCE hInstance) {
   app->m_hInstance = hInstance;
   const std::wstring modulePath = ModulePath(hInstance);
   app->m_strAppName = AppNameFromModulePath(modulePath);
-  app->m_strHelpFilePath = HelpPathFromModulePath(modulePath);
+  if (!app->m_strHelpFileName.empty()) {
+    app->m_strHelpFilePath = HelpPathFromModulePath(modulePath, app->m_strHelpFileName);
+  }
   app->InitInstance();
   return app->ExitInstance();
 }

@@ -13,8 +13,6 @@ class CDialog;
 
 // The help command (F1) that the dialog sends to the application.
 inline constexpr UINT ID_HELP = 0xE146;
-// Help contexts of dialog templates start here.
-inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
 
 class CWinApp {
  public:
@@ -30,14 +28,17 @@ class CWinApp {
 
   // A command that no dialog handled; true when the application took it.
   virtual bool OnCmdMsg(UINT nID, const CDialog& active);
-  // Asks the platform's help engine for the help file named like the
-  // executable, at the context of the active dialog's template.
+  // Opens the help file with the program Windows opens its kind of file
+  // with; does nothing when there is none.
   void OnHelp(const CDialog& active);
 
   HINSTANCE m_hInstance = nullptr;
   // The executable's file name without its extension.
   std::wstring m_strAppName;
-  // The executable's full path with the extension .HLP.
+  // The name of the help file beside the executable, set by the
+  // application's constructor; none when empty.
+  std::wstring m_strHelpFileName;
+  // Its full path, beside the executable.
   std::wstring m_strHelpFilePath;
 
  private:
