@@ -120,11 +120,11 @@ void CZarvelDlg::ReportFailure(JobStatus status, const FileError& error) {
 bool CZarvelDlg::ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts) {
   const LiftChecks& checks = m_browsed.checks;
   if (CountRisky(checks) == 0) return true;
-  switch (m_view.AskYesNoCancel(RiskyLiftsQuestion(checks))) {
-    case Answer::kYes:
+  switch (m_view.AskAboutRiskyLifts(RiskyLiftsQuestion(checks))) {
+    case Answer::kKeepRisky:
       *keptLifts = RiskyOrdinals(checks);
       return true;
-    case Answer::kNo:
+    case Answer::kRemoveAll:
       return true;
     case Answer::kCancel:
       break;

@@ -6,8 +6,9 @@
 
 namespace zarvel {
 
-// The user's answer to a question with three buttons.
-enum class Answer { kYes, kNo, kCancel };
+// The user's answer to the question before a convert that would remove
+// risky lifts.
+enum class Answer { kKeepRisky, kRemoveAll, kCancel };
 
 // What the main dialog needs of its window. Each front end implements it
 // with its toolkit; tests implement it with a recorder. Texts are UTF-8.
@@ -24,9 +25,9 @@ class IZarvelView {
   // with an OK button and no icon.
   virtual void ShowMessage(const std::string& text) = 0;
   // A question owned by the dialog, captioned with the application title,
-  // with a warning icon and the buttons 是 (the default), 否 and 取消.
-  // Closing the box answers kCancel.
-  virtual Answer AskYesNoCancel(const std::string& text) = 0;
+  // with a warning icon and the buttons 保留有风险的 (kKeepRisky, the
+  // default), 全部删除 (kRemoveAll) and 取消. Closing the box answers kCancel.
+  virtual Answer AskAboutRiskyLifts(const std::string& text) = 0;
   // The size notice: its own caption, no owner, no icon.
   virtual void ShowSizeNotice(const std::string& text, const std::string& caption) = 0;
   // The open-file dialog with one file type: its description and its

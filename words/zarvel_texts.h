@@ -35,15 +35,15 @@ inline constexpr char kRiskyAfter[] = " 处抬刀删除后有风险：";
 inline constexpr char kRiskyMoreBefore[] = "……另有 ";
 inline constexpr char kRiskyMoreAfter[] = " 处";
 inline constexpr char kRiskyAnswers[] =
-    "是：只删除安全的抬刀，保留有风险的抬刀\n"
-    "否：删除所有抬刀\n"
+    "保留有风险的：只删除安全的抬刀\n"
+    "全部删除：连有风险的抬刀也删除\n"
     "取消：不转换";
 // "第 14 行：" before the phrase of the lift's kind.
 inline constexpr char kLineBefore[] = "第 ";
 inline constexpr char kLineAfter[] = " 行：";
-// The three answers' buttons, where a toolkit lets them be named.
-inline constexpr char kYes[] = "是";
-inline constexpr char kNo[] = "否";
+// The question's three buttons: each says what it does.
+inline constexpr char kKeepRisky[] = "保留有风险的";
+inline constexpr char kRemoveAll[] = "全部删除";
 inline constexpr char kCancel[] = "取消";
 
 // The title of the open-file dialog, where the toolkit has none of its own.

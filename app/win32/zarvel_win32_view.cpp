@@ -1,8 +1,10 @@
 #include "zarvel_win32_view.h"
 
 #include "file_error_text.h"
+#include "named_buttons.h"
 #include "open_file_dialog.h"
 #include "win32_text.h"
+#include "zarvel_texts.h"
 
 namespace zarvel::ui {
 
@@ -22,14 +24,16 @@ void CZarvelWin32View::ShowMessage(const std::string& text) {
   ::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(), MB_OK);
 }
 
-// The system's own buttons: 是, 否 and 取消 on a Chinese Windows.
-Answer CZarvelWin32View::AskYesNoCancel(const std::string& text) {
-  switch (::MessageBoxW(m_hDlg, win32::Widen(text).c_str(), m_strTitle.c_str(),
-                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1)) {
+// The system's box, its buttons named for what they do.
+Answer CZarvelWin32View::AskAboutRiskyLifts(const std::string& text) {
+  const CButtonLabels labels{win32::Widen(texts::kKeepRisky), win32::Widen(texts::kRemoveAll),
+                             win32::Widen(texts::kCancel)};
+  switch (MessageBoxWithLabels(m_hDlg, win32::Widen(text), m_strTitle,
+                               MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1, labels)) {
     case IDYES:
-      return Answer::kYes;
+      return Answer::kKeepRisky;
     case IDNO:
-      return Answer::kNo;
+      return Answer::kRemoveAll;
     default:
       return Answer::kCancel;
   }

@@ -40,17 +40,18 @@ void CZarvelWxView::ShowMessage(const std::string& text) {
   ShowMessageBox(&m_dialog, wxString::FromUTF8(text), m_strAppTitle, wxICON_NONE);
 }
 
-Answer CZarvelWxView::AskYesNoCancel(const std::string& text) {
+Answer CZarvelWxView::AskAboutRiskyLifts(const std::string& text) {
   if (m_bStopping) return Answer::kCancel;
   CMessageBox box(&m_dialog, wxString::FromUTF8(text), m_strAppTitle,
                   wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
-  box.SetYesNoCancelLabels(wxString::FromUTF8(texts::kYes), wxString::FromUTF8(texts::kNo),
+  box.SetYesNoCancelLabels(wxString::FromUTF8(texts::kKeepRisky),
+                           wxString::FromUTF8(texts::kRemoveAll),
                            wxString::FromUTF8(texts::kCancel));
   switch (box.ShowModal()) {
     case wxID_YES:
-      return Answer::kYes;
+      return Answer::kKeepRisky;
     case wxID_NO:
-      return Answer::kNo;
+      return Answer::kRemoveAll;
     default:
       return Answer::kCancel;
   }

@@ -22,7 +22,7 @@ class CZarvelWxView final : public IZarvelView {
   bool IsChecked(int id) const override;
   void SetChecked(int id, bool checked) override;
   void ShowMessage(const std::string& text) override;
-  Answer AskYesNoCancel(const std::string& text) override;
+  Answer AskAboutRiskyLifts(const std::string& text) override;
   void ShowSizeNotice(const std::string& text, const std::string& caption) override;
   bool ChooseFile(const std::string& description, const std::string& pattern,
                   std::string* path) override;

@@ -71,7 +71,7 @@ TEST_F(RiskyLiftsDlgTest, TheQuestionNamesEachRiskyLiftBeforeAnythingIsWritten) 
 
 TEST_F(RiskyLiftsDlgTest, YesKeepsTheRiskyLiftsAndSaysHowMany) {
   BrowseProgram(kRisky);
-  m_view.answers.push_back(Answer::kYes);
+  m_view.answers.push_back(Answer::kKeepRisky);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {0}));
   EXPECT_EQ(test::ReadFile(m_path).find("G00Z50.\r\nZ2.\r\nX5."),
@@ -84,7 +84,7 @@ TEST_F(RiskyLiftsDlgTest, YesKeepsTheRiskyLiftsAndSaysHowMany) {
 
 TEST_F(RiskyLiftsDlgTest, NoRemovesEveryLiftAsBefore) {
   BrowseProgram(kRisky);
-  m_view.answers.push_back(Answer::kNo);
+  m_view.answers.push_back(Answer::kRemoveAll);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {}));
   EXPECT_EQ(m_view.shown.back(), (Shown{Shown::kMessage, "文件" + m_path + "已转换", "", true}));
@@ -100,21 +100,21 @@ TEST_F(RiskyLiftsDlgTest, CancelWritesNothingAndTheUserCanConvertAgain) {
   EXPECT_EQ(m_dlg.LiftCount(), "2");
   EXPECT_EQ(test::ReadFile(m_path + ".temp"), kRisky);
 
-  m_view.answers.push_back(Answer::kYes);
+  m_view.answers.push_back(Answer::kKeepRisky);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {0}));
   EXPECT_EQ(Questions().size(), 2u);
 }
 
 TEST_F(RiskyLiftsDlgTest, AKeptWorkingCopyIsMarkedForTheRemovedLiftsAlone) {
-  for (Answer answer : {Answer::kYes, Answer::kNo}) {
-    SCOPED_TRACE(answer == Answer::kYes ? "yes" : "no");
+  for (Answer answer : {Answer::kKeepRisky, Answer::kRemoveAll}) {
+    SCOPED_TRACE(answer == Answer::kKeepRisky ? "yes" : "no");
     BrowseProgram(kRisky);
     m_view.SetChecked(IDC_DELETE_TEMP, false);
     m_view.answers.push_back(answer);
     m_dlg.OnBnClickedConvert();
     const std::vector<std::uint32_t> kept =
-        answer == Answer::kYes ? std::vector<std::uint32_t>{0} : std::vector<std::uint32_t>{};
+        answer == Answer::kKeepRisky ? std::vector<std::uint32_t>{0} : std::vector<std::uint32_t>{};
     const test::model::Conversion expected =
         test::model::Convert(kRisky, test::model::Analyse(kRisky), true, m_path, kept);
     EXPECT_EQ(test::ReadFile(m_path), expected.program);
@@ -134,7 +134,7 @@ TEST_F(RiskyLiftsDlgTest, AProgramWhoseLiftsAreAllPlainConvertsWithoutAQuestion)
 TEST_F(RiskyLiftsDlgTest, EveryLiftKeptAndNothingElseToRemoveLeavesTheProgram) {
   const std::string program = Crlf({"%", "G01X0.F300", "G00Z50.", "Z2.", "X5.", "M30"});
   BrowseProgram(program);
-  m_view.answers.push_back(Answer::kYes);
+  m_view.answers.push_back(Answer::kKeepRisky);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), program);
   EXPECT_EQ(m_view.Messages().back(), texts::kAllLiftsKept);

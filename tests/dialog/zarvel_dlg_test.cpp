@@ -184,7 +184,7 @@ TEST_F(ZarvelDlgTest, KeptWorkingCopyHoldsTheMarks) {
   const std::string path = Program(Crlf({"G00Z5.", "Z1."}));
   Browse(path);
   m_view.checked[IDC_DELETE_TEMP] = false;
-  m_view.answers.push_back(Answer::kNo);  // the lift stops at depth: remove it all the same
+  m_view.answers.push_back(Answer::kRemoveAll);  // the lift stops at depth: remove it all the same
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(path + ".temp"), "'" + std::string(8, '\xFF') + "1.\r\n");
 }

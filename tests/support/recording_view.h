@@ -40,9 +40,9 @@ class RecordingView final : public IZarvelView {
   void ShowMessage(const std::string& text) override {
     shown.push_back({Shown::kMessage, text, "", true});
   }
-  Answer AskYesNoCancel(const std::string& text) override {
+  Answer AskAboutRiskyLifts(const std::string& text) override {
     shown.push_back({Shown::kQuestion, text, "", true});
-    if (answers.empty()) return Answer::kYes;  // Enter: the default button
+    if (answers.empty()) return Answer::kKeepRisky;  // Enter: the default button
     const Answer next = answers.front();
     answers.pop_front();
     return next;

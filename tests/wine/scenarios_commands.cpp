@@ -207,13 +207,24 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
     ctx.log.Expect(box.text.find(L"第 4 行：刀具低于原程序的高度进给横移") != std::wstring::npos,
                    "  names the risky lift: " + Utf8(box.text));
     ctx.log.Expect(box.text.find(L"第 7 行") == std::wstring::npos, "  not the plain one");
-    for (int id : {IDYES, IDNO, IDCANCEL}) {
-      ctx.log.Expect(::GetDlgItem(box.window, id) != nullptr, "  has button " + std::to_string(id));
+    // The buttons say what they do.
+    const struct {
+      int id;
+      const char* label;
+    } buttons[] = {
+        {IDYES, texts::kKeepRisky}, {IDNO, texts::kRemoveAll}, {IDCANCEL, texts::kCancel}};
+    for (const auto& button : buttons) {
+      const HWND control = ::GetDlgItem(box.window, button.id);
+      wchar_t label[64] = {};
+      if (control != nullptr) ::GetWindowTextW(control, label, 64);
+      ctx.log.ExpectEq(std::wstring(label), W(button.label),
+                       "  button " + std::to_string(button.id) + "'s label");
     }
     // The default button has the focus and the default push button's style.
     const HWND yes = ::GetDlgItem(box.window, IDYES);
     const LONG_PTR yesStyle = ::GetWindowLongPtrW(yes, GWL_STYLE);
-    ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON, "  是 is the default button");
+    ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+                   "  保留有风险的 is the default button");
     ctx.log.Expect(app.AnswerMessageBox(box, answer.button), "  answered");
     if (answer.button == IDCANCEL) {
       ExpectSettled(app, ctx);

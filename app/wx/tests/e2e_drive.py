@@ -276,8 +276,8 @@ class Zarvel:
 
     def question(self):
         """The texts and the buttons of the question now shown: captioned
-        Zarvel, the dialog's, a warning icon, the buttons 是, 否 and 取消
-        with 是 the default."""
+        Zarvel, the dialog's, a warning icon, the buttons 保留有风险的, 全部删除
+        and 取消 with 保留有风险的 the default."""
         box = self.box()
         wait_for("the question's text and its three buttons", lambda: (
             find_all(box, pyatspi.ROLE_LABEL)
@@ -288,11 +288,11 @@ class Zarvel:
                                  capture_output=True, text=True, env=XDOTOOL_ENV).stdout.strip()
         check(caption == T["kDialogTitle"], "question caption: %r" % caption)
         buttons = {b.name.replace("_", ""): b for b in find_all(box, pyatspi.ROLE_PUSH_BUTTON)}
-        check(sorted(buttons) == sorted([T["kYes"], T["kNo"], T["kCancel"]]),
+        check(sorted(buttons) == sorted([T["kKeepRisky"], T["kRemoveAll"], T["kCancel"]]),
               "question buttons: %r" % sorted(buttons))
-        check(has_state(buttons[T["kYes"]], pyatspi.STATE_FOCUSED)
-              or has_state(buttons[T["kYes"]], pyatspi.STATE_IS_DEFAULT),
-              "是 is the default button")
+        check(has_state(buttons[T["kKeepRisky"]], pyatspi.STATE_FOCUSED)
+              or has_state(buttons[T["kKeepRisky"]], pyatspi.STATE_IS_DEFAULT),
+              "保留有风险的 is the default button")
         icons = [i for i in find_all(box, pyatspi.ROLE_ICON)
                  if i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0]
         check(icons, "the question shows its warning icon")
@@ -728,8 +728,8 @@ RISKY = b"%\r\nT0 (D6)\r\nG01X0.F300\r\nG00Z50.\r\nZ2.\r\nX5.\r\nG00Z50.\r\nZ2.\
 
 
 def run_risky(exe, log, cli, folder):
-    """A convert that would remove a risky lift asks first: 是 (Enter, the
-    default) keeps it, 否 removes every lift, 取消 writes nothing and leaves
+    """A convert that would remove a risky lift asks first: 保留有风险的 (Enter,
+    the default) keeps it, 全部删除 removes every lift, 取消 writes nothing and leaves
     the dialog as it was. What is written is what zarvel-cli writes with
     --risky=keep and --risky=remove."""
     expected = {}
@@ -755,7 +755,7 @@ def run_risky(exe, log, cli, folder):
         if answer == "yes":
             press("Return")
         else:
-            click(buttons[T["kNo"] if answer == "no" else T["kCancel"]])
+            click(buttons[T["kRemoveAll"] if answer == "no" else T["kCancel"]])
         # A converted message may follow at once: the question's own window
         # must go.
         z.wait_window_gone(window)

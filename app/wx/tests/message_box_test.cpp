@@ -167,15 +167,16 @@ TEST_F(MessageBoxTest, MessagesShowNoIconAndTheOkButtonInTheLocalesLanguage) {
 }
 
 // The question before a convert that would remove risky lifts: captioned
-// Zarvel, the warning icon, 是, 否 and 取消 with 是 the default, and each
-// answer as the user gave it; closing the box is 取消.
-TEST_F(MessageBoxTest, TheQuestionHasAWarningIconThreeChineseButtonsAndYesAsDefault) {
+// Zarvel, the warning icon, 保留有风险的, 全部删除 and 取消 with the safe one
+// (保留有风险的) the default, and each answer as the user gave it; closing
+// the box is 取消.
+TEST_F(MessageBoxTest, TheQuestionHasAWarningIconButtonsThatSayWhatTheyDoAndTheSafeOneAsDefault) {
   // The button pressed, or wxID_NONE for the window's close box.
   const struct {
     int press;
     Answer answer;
-  } cases[] = {{wxID_YES, Answer::kYes},
-               {wxID_NO, Answer::kNo},
+  } cases[] = {{wxID_YES, Answer::kKeepRisky},
+               {wxID_NO, Answer::kRemoveAll},
                {wxID_CANCEL, Answer::kCancel},
                {wxID_NONE, Answer::kCancel}};
   for (const auto& c : cases) {
@@ -201,14 +202,14 @@ TEST_F(MessageBoxTest, TheQuestionHasAWarningIconThreeChineseButtonsAndYesAsDefa
         Press(*box, c.press);
       }
     });
-    const Answer answer = m_view.AskYesNoCancel("此文件有 1 处抬刀删除后有风险：");
+    const Answer answer = m_view.AskAboutRiskyLifts("此文件有 1 处抬刀删除后有风险：");
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(seen.title, "Zarvel");
     EXPECT_TRUE(seen.hasIcon);
     EXPECT_EQ(seen.themeIcon, kWarningIconName);
-    EXPECT_EQ(labels[0], "是");
-    EXPECT_EQ(labels[1], "否");
+    EXPECT_EQ(labels[0], "保留有风险的");
+    EXPECT_EQ(labels[1], "全部删除");
     EXPECT_EQ(labels[2], "取消");
     EXPECT_TRUE(yesIsDefault);
   }
