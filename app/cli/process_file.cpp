@@ -113,7 +113,8 @@ ConversionRequest ConversionFor(const std::string& file, const CliOptions& optio
   request.removeToolParam = !options.keepToolParam;
   request.form = options.form;
   request.sizeGate = !options.noSizeLimit;
-  request.wantChecks = options.check || options.json;
+  // --risky=remove says which risky lifts it took
+  request.wantChecks = options.check || options.json || options.risky == RiskyLifts::kRemove;
   request.risky = options.risky;
   return request;
 }

@@ -33,25 +33,33 @@ std::string CheckCounts(const LiftChecks& checks) {
   return text;
 }
 
+// The first 20 risky lifts that a conversion keeps (`removed` false) or
+// removes (true), a line each, then how many more; the count in *count.
+std::string RiskyLiftLines(const FileReport& report, bool removed, std::size_t* count) {
+  *count = 0;
+  std::string lines;
+  std::size_t ordinal = 0;
+  // Only risky lifts are listed: the walk ends at the last of them.
+  std::size_t riskyLeft = CountRisky(report.checks);
+  for (auto check = report.checks.begin(); riskyLeft != 0 && check != report.checks.end();
+       ++check) {
+    const bool gone = report.removed[ordinal++];
+    if (IsPlain((*check).kind)) continue;
+    --riskyLeft;
+    if (gone == removed && ++*count <= kNamedKept) lines += "    " + LiftLine(*check) + "\n";
+  }
+  if (*count > kNamedKept) {
+    lines += "    " + WordsWith("... and %s more", {std::to_string(*count - kNamedKept)}) + "\n";
+  }
+  return lines;
+}
+
 // The lifts that stay, or would stay: "kept 3 risky lifts:" and a line for
 // each of the first 20, then how many more.
 std::string KeptLifts(const FileReport& report) {
   std::size_t kept = 0;
-  std::string lines;
-  std::size_t ordinal = 0;
-  // Only risky lifts stay: the walk ends at the last of them.
-  std::size_t riskyLeft = CountRisky(report.checks);
-  for (auto check = report.checks.begin(); riskyLeft != 0 && check != report.checks.end();
-       ++check) {
-    const bool removed = report.removed[ordinal++];
-    if (IsPlain((*check).kind)) continue;
-    --riskyLeft;
-    if (!removed && ++kept <= kNamedKept) lines += "    " + LiftLine(*check) + "\n";
-  }
+  const std::string lines = RiskyLiftLines(report, false, &kept);
   if (kept == 0) return {};
-  if (kept > kNamedKept) {
-    lines += "    " + WordsWith("... and %s more", {std::to_string(kept - kNamedKept)}) + "\n";
-  }
   const std::string count = std::to_string(kept);
   const std::string heading =
       report.dryRun
@@ -61,7 +69,7 @@ std::string KeptLifts(const FileReport& report) {
 }
 
 // What the chosen --risky does with this program, when it is not what the
-// kept lifts say.
+// kept lifts say: with --risky=remove, how many risky lifts go and which.
 std::string RiskyPolicyLine(const FileReport& report) {
   const std::size_t risky = CountRisky(report.checks);
   if (risky == 0) return {};
@@ -73,10 +81,17 @@ std::string RiskyPolicyLine(const FileReport& report) {
            "\n";
   }
   if (report.risky == RiskyLifts::kRemove) {
+    std::size_t removed = 0;
+    const std::string lines = RiskyLiftLines(report, true, &removed);
+    if (removed == 0) return {};
+    const std::string many = std::to_string(removed);
     return "  " +
-           (report.dryRun ? WordsWith("would remove every lift, %s risky (--risky=remove)", {count})
-                          : WordsWith("removed every lift, %s risky (--risky=remove)", {count})) +
-           "\n";
+           (report.dryRun
+                ? WordsForCount("would remove %s risky lift (--risky=remove):",
+                                "would remove %s risky lifts (--risky=remove):", removed, {many})
+                : WordsForCount("removed %s risky lift (--risky=remove):",
+                                "removed %s risky lifts (--risky=remove):", removed, {many})) +
+           "\n" + lines;
   }
   return {};
 }
@@ -103,11 +118,15 @@ std::string ReportAsJson(const FileReport& report) {
   json["lift_lines"] = known(report.liftLines);
   json["checks"] = nlohmann::json::array();
   std::size_t ordinal = 0;
+  std::size_t riskyRemoved = 0;
   for (const LiftCheck check : report.checks) {
-    json["checks"].push_back({{"line", check.line},
-                              {"kind", LiftRiskName(check.kind)},
-                              {"removed", static_cast<bool>(report.removed[ordinal++])}});
+    const bool removed = report.removed[ordinal++];
+    if (removed && !IsPlain(check.kind)) ++riskyRemoved;
+    json["checks"].push_back(
+        {{"line", check.line}, {"kind", LiftRiskName(check.kind)}, {"removed", removed}});
   }
+  // --risky=remove: how many risky lifts went (the checks say which)
+  if (riskyRemoved != 0) json["risky_removed"] = riskyRemoved;
   // zarvel-cli's own words in English, so that no value depends on the
   // locale; the dialog's messages are the same in every language.
   const auto english = [](const std::string& inEnglish, const std::string& people) {

@@ -104,10 +104,11 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
                 "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
                 "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
                 "\"converted\":false,\"messages\":[],\"error\":null}\n");
-  // --risky=remove would take both.
+  // --risky=remove would take both, and says how many risky lifts go.
   EXPECT_NE(Run({"--check", "--json", "--risky=remove", path})
                 .out.find("\"checks\":[{\"line\":4,\"kind\":\"feed-across\",\"removed\":true},"
-                          "{\"line\":7,\"kind\":\"target-lost\",\"removed\":true}]"),
+                          "{\"line\":7,\"kind\":\"target-lost\",\"removed\":true}],"
+                          "\"risky_removed\":2,"),
             std::string::npos);
 }
 
@@ -214,6 +215,23 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"checked.nc", "plain.nc"}));
 }
 
+// --risky=remove takes every lift and names the risky ones it took; a
+// program without risky lifts says nothing of them.
+TEST_F(CliCheckTest, RiskyRemoveNamesTheRiskyLiftsItRemoved) {
+  const std::string risky = Program("a.nc", kRisky);
+  const std::string plain = Program("b.nc", kPlain);
+  const test::CliRun run = Run({"--risky=remove", risky});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  removed 2 risky lifts (--risky=remove):\n"
+                         "    line 4: feed-across (the tool feeds across lower than the program "
+                         "had it)\n    line 7: "),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("kept"), std::string::npos) << run.out;
+  const test::CliRun none = Run({"--risky=remove", plain});
+  EXPECT_EQ(none.out.find("risky"), std::string::npos) << none.out;
+}
+
 TEST_F(CliCheckTest, RefuseRiskyGoesOnWithTheNextProgram) {
   const std::string risky = Program("a.nc", kRisky);
   const std::string plain = Program("b.nc", kPlain);
@@ -249,7 +267,11 @@ TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
   EXPECT_NE(refuse.out.find("  would refuse: 2 risky lifts (--risky=refuse)\n"), std::string::npos)
       << refuse.out;
   const test::CliRun remove = Run({"--check", "--risky=remove", path});
-  EXPECT_NE(remove.out.find("  would remove every lift, 2 risky (--risky=remove)\n"),
+  EXPECT_NE(remove.out.find("  would remove 2 risky lifts (--risky=remove):\n"
+                            "    line 4: feed-across (the tool feeds across lower than the "
+                            "program had it)\n"
+                            "    line 7: target-lost (the coordinates on the lift's line go with "
+                            "it: the tool never gets there)\n"),
             std::string::npos)
       << remove.out;
   // Every lift of kRisky is risky: keeping them leaves only the tool line to go.

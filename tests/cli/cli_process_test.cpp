@@ -99,16 +99,16 @@ TEST_F(CliProcessTest, AFileSizeLimitIsAnOrdinaryWriteError) {
   EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"p.nc"});
 }
 
-// Without a check first (--risky=remove, no --json) the program is read only
-// as it is converted: one refused before that (read-only), or whose write
-// stopped part way (a file size limit), shows no analysis. With the check
-// (the default) the whole program was read first and its analysis is shown.
+// Every conversion checks its lifts as it reads (--risky=remove too, to say
+// which risky lifts it took): a program refused before it was written
+// (read-only), or whose write stopped part way (a file size limit), is left
+// as it was, and the report shows the analysis only of a program read whole.
 TEST_F(CliProcessTest, AReportShowsOnlyAnAnalysisOfTheWholeProgram) {
   const std::string path = Program("p.nc");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   const Outcome text = Run({"--risky=remove", path});
   EXPECT_EQ(text.status, 1);
-  EXPECT_EQ(text.out.find("抬刀次数"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("抬刀次数: 1"), std::string::npos) << text.out;
   const Outcome checked = Run({"--json", path});
   EXPECT_NE(checked.out.find("\"lift_count\":1"), std::string::npos) << checked.out;
   EXPECT_EQ(test::ReadFile(path), kProgram);
@@ -122,7 +122,9 @@ TEST_F(CliProcessTest, AReportShowsOnlyAnAnalysisOfTheWholeProgram) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_EQ(limited.status, 1);
-  EXPECT_EQ(limited.out.find("抬刀次数"), std::string::npos) << limited.out;
+  const std::size_t lifts = big.size() / kProgram.size();  // one a copy
+  EXPECT_NE(limited.out.find("抬刀次数: " + std::to_string(lifts)), std::string::npos)
+      << limited.out;
   EXPECT_EQ(test::ReadFile(cut), big);
 }
 
