@@ -43,6 +43,9 @@ struct FileError {
   int system = 0;  // errno; the Win32 error code on Windows
   Kept kept = Kept::kNothing;
   std::string keptAs;
+  // The program was replaced before this failed (its folder could not be
+  // flushed after the rename): a warning on a converted program.
+  bool afterCommit = false;
 
   bool Failed() const { return code != Code::kNone; }
   // Another program changed the file under us.
@@ -199,7 +202,9 @@ class FileSystem {
   // keeps them all (the content is copied back into it); a name given by
   // AddName after it was read is not one of them. The folder is
   // flushed. On failure `target` is as it was; `replacement` is removed
-  // unless the cause names it as the one complete result.
+  // unless the cause names it as the one complete result. What fails after
+  // the program is replaced (the folder's flush) returns true with the
+  // failure in *error, marked afterCommit.
   virtual bool Replace(const std::string& target, const std::string& replacement,
                        const FileIdentity& expected, FileError* error) = 0;
   // Renames `from` to `to`, replacing whatever has that name (a link or a

@@ -331,7 +331,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   }
   if (saved || unchanged) {
     result.status = saved ? JobStatus::kConverted : JobStatus::kNothingToConvert;
-    result.error = FileError{};
+    if (!result.error.afterCommit) result.error = FileError{};
     fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
     return result;
   }

@@ -81,6 +81,9 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     (options.diff ? err : out) << (options.json ? ReportAsJson(report) : ReportAsText(report));
     out.flush();
     if (!out && reportError.empty()) reportError = std::strerror(errno);
+    for (const std::string& warning : report.warnings) {
+      err << "zarvel-cli: " << EscapeInvalidUtf8(warning) << "\n";
+    }
     if (report.error) {
       // Every line on stderr names the program it is about.
       const bool named = report.error->compare(0, file.size(), file) == 0;

@@ -41,6 +41,8 @@ struct FileReport {
   std::vector<std::string> messages;  // the dialog's, the same in every language
   // The file and the cause, for standard error; --json has it in English.
   std::optional<std::string> error;
+  // What failed after the program was converted: said, never a failure.
+  std::vector<std::string> warnings;
   std::string errorInEnglish;
   // Lines after the error, each about the same FILE.
   std::vector<std::string> errorDetails;

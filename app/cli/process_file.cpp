@@ -47,6 +47,15 @@ void RefusedForSize(FileSystem& fs, FileReport& report) {
            }));
 }
 
+// What failed after a converted program was replaced (`error`, marked
+// afterCommit), as a warning of the converted program.
+void WarnAfterCommit(const std::string& file, const FileError& error, FileReport& report) {
+  if (!error.afterCommit) return;
+  report.warnings.push_back(WordsWith("%s is converted, but a power loss soon could undo it: %s",
+                                      {file, DescribeFileError(error)}));
+  report.messages.push_back(report.warnings.back());
+}
+
 // The report of a failed command: its message, as the dialog says it, and
 // the error line: the file and the cause where a file failed, else that
 // message.
@@ -159,6 +168,7 @@ FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& opt
       report.converted = true;
       report.messages.push_back(
           ConvertedMessage(file, static_cast<std::uint32_t>(outcome.keptLifts.size())));
+      WarnAfterCommit(file, outcome.error, report);
       break;
     case JobStatus::kAnalysed:
       report.refused = wouldRefuse;
@@ -216,6 +226,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   report.converted = converted.status == JobStatus::kConverted;
   TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
   if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
+  if (report.converted) WarnAfterCommit(file, converted.error, report);
   if (converted.status == JobStatus::kNothingToConvert && converted.liftsKept != 0) {
     report.messages.push_back(texts::kAllLiftsKept);
   }

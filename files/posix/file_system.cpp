@@ -327,7 +327,9 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
     ::unlink(replacement.c_str());
     return false;
   }
-  return posix::FlushFolderOf(target, error);
+  // The program is replaced: what fails now is a warning on it.
+  if (!posix::FlushFolderOf(target, error) && error) error->afterCommit = true;
+  return true;
 }
 
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {

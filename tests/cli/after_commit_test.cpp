@@ -1,0 +1,76 @@
+// What fails after the converted program is in place is a warning on a
+// converted program, never the failure of an unconverted one: a second run
+// would convert it again.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+
+#include "cli_main.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child as the user nobody; its exit status.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(99);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A folder its user may write in but not read (mode 0333): the program is
+// renamed into place, and the folder cannot be opened to be flushed.
+TEST(AfterCommitTest, AFolderThatCannotBeFlushedWarnsOnAConvertedProgram) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  test::TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const std::string folder = top / "jobs";
+  const std::string state = top / "state";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+  const std::string path = folder + "/p.nc";
+  test::WriteFile(path, test::TwoLiftProgram());
+  for (const std::string& own : {folder, state, path}) {
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0333), 0);
+  const std::string logs = state + "/said";  // where the user nobody may write
+  const int status = AsNobody([&] {
+    LocalFileSystem fs(state + "/zarvel");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int run = cli::RunCli(fs, {"--json", path}, out, err);
+    test::WriteFile(logs, out.str() + "\n--\n" + err.str());
+    return run;
+  });
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  const std::string said = test::ReadFile(logs);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(test::ReadFile(path), test::TwoLiftProgramConverted());
+  EXPECT_NE(said.find("\"converted\":true"), std::string::npos) << said;
+  EXPECT_NE(said.find("zarvel-cli: " + path +
+                      " is converted, but a power loss soon could undo it: " + folder +
+                      ": Permission denied"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(test::ListDir(folder), std::vector<std::string>{"p.nc"});
+}
+
+}  // namespace
+}  // namespace zarvel
