@@ -3,8 +3,10 @@
 // default conversion removes, compacted atomic write) and the streaming path
 // (every lift removed, then the risky ones kept; read in blocks of one
 // byte, then in pieces of sizes drawn from the input), and through the
-// reference model; any difference aborts, and so does any report of the
-// sanitizers built in.
+// reference model, in the apostrophe form and in one other lift form drawn
+// from the input (so that the corpus and what grows from it cover every
+// form); any difference aborts, and so does any report of the sanitizers
+// built in.
 // The diff of the conversion (StreamDiff, read in those pieces through
 // blocks of a size drawn from the input), applied by the tests' own applier,
 // must give the model's conversion, and nothing when there is none. Each
