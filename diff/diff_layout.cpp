@@ -45,6 +45,7 @@ bool ChangeFinder::Next(DiffChange* change) {
 // its line and the next into one line of the result, unless nothing of its
 // line is left: the line is then gone, and the next one may stay as it is.
 void ChangeFinder::TakeRemoved(const EditPiece& piece) {
+  if (piece.size == 0) return;  // what a form puts in alone
   const unsigned char* at = piece.bytes;
   const unsigned char* end = piece.bytes + piece.size;
   for (;;) {
