@@ -47,5 +47,6 @@ void CheckNameLengths(FileCheckContext& ctx);
 void CheckFoldersRefused(FileCheckContext& ctx);
 void CheckMoveInto(FileCheckContext& ctx);
 void CheckBackups(FileCheckContext& ctx);
+void CheckStoppedCopyBack(FileCheckContext& ctx);
 
 }  // namespace zarvel::wine_test

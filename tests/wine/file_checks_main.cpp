@@ -107,10 +107,10 @@ int wmain(int argc, wchar_t** argv) {
   FileCheckContext ctx;
   ctx.root = zarvel::win32::Narrow(argv[1]);
   if (ctx.root.back() != '\\') ctx.root += '\\';
-  for (auto* check :
-       {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
-        CheckHardLinks, CheckChangedBetweenBrowseAndConvert, CheckFreshFilesAndLeftovers,
-        CheckRemoveIfSame, CheckNameLengths, CheckFoldersRefused, CheckMoveInto, CheckBackups}) {
+  for (auto* check : {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
+                      CheckHardLinks, CheckChangedBetweenBrowseAndConvert,
+                      CheckFreshFilesAndLeftovers, CheckRemoveIfSame, CheckNameLengths,
+                      CheckFoldersRefused, CheckMoveInto, CheckBackups, CheckStoppedCopyBack}) {
     check(ctx);
   }
   std::printf("%d check(s) failed\n", ctx.log.Failures());
