@@ -245,18 +245,13 @@ bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file
   return saved;
 }
 
-// After a marking command: the marked copy becomes the working copy when it
-// is kept, else it goes (a convert that deletes the working copy marks only
-// a private one, see ConvertWithoutMarking). A failed command leaves the
-// working copy as browse made it (a private one is removed unless it is to
-// be kept).
+// After a marking command (which a convert that deletes a shown working
+// copy never is, see ConvertWithoutMarking): the marked copy becomes the
+// working copy. A failed command leaves a shown working copy as browse made
+// it, and puts a private one at its place all the same.
 void FinishWorkingCopy(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
                        bool succeeded, FileError* keepError) {
   const BrowsedProgram& program = request.program;
-  if (DeletesWorkingCopy(request)) {
-    fs.Remove(marked);
-    return;
-  }
   if (!succeeded && !request.program.privateCopy) {
     fs.Remove(marked);
     return;
@@ -339,11 +334,43 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   return result;
 }
 
+// Maps the marked copy, marks it and writes the program from it, closing it
+// again before it returns; false when the convert failed, with
+// result->status set.
+bool MarkAndSave(FileSystem& fs, const ConvertRequest& request, const std::string& marked,
+                 const FileIdentity& markedVersion, ConvertOutcome* result) {
+  CMappedFile file(NoteTo(&result->notes), &fs);
+  file.SetFileName(marked);
+  if (!file.Open()) {
+    result->status = JobStatus::kNoWorkingCopy;
+    NoteMappingCause(file, request.program.tempPath, &result->error);
+    return false;
+  }
+  result->status = JobStatus::kChanged;
+  if (!MappedAsMade(fs, marked, markedVersion, request, &result->error)) return false;
+  bool anyMarked = false;
+  {
+    // The marks go through the mapping, which a cut makes fault: see Analyse.
+    const MappedFaultGuard guard(file.MutableData(), file.Length());
+    anyMarked = Mark(file, request, &result->notes);
+    if (guard.Faulted()) {
+      return FailChanged(&result->error, request.program.tempPath, FileError::Code::kCut);
+    }
+  }
+  result->liftsKept = KeptOf(request);
+  result->status = anyMarked ? JobStatus::kConverted : JobStatus::kNothingToConvert;
+  KeepOriginal keep;
+  keep.suffix = request.backupSuffix;
+  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result->error);
+  result->backup = keep.keptAs;
+  if (!saved) result->status = FailureOf(result->error, JobStatus::kFailed);
+  return saved;
+}
+
 }  // namespace
 
 ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
-  if (DeletesWorkingCopy(request) && !request.program.privateCopy)
-    return ConvertWithoutMarking(fs, request);
+  if (DeletesWorkingCopy(request)) return ConvertWithoutMarking(fs, request);
   ConvertOutcome result;
   std::string marked;
   FileIdentity markedVersion;
@@ -355,47 +382,8 @@ ConvertOutcome ConvertNcProgram(FileSystem& fs, const ConvertRequest& request) {
     if (request.program.privateCopy) fs.Remove(request.program.workingCopy);
     return result;
   }
-  CMappedFile file(NoteTo(&result.notes), &fs);
-  file.SetFileName(marked);
-  if (!file.Open()) {
-    result.status = JobStatus::kNoWorkingCopy;
-    NoteMappingCause(file, request.program.tempPath, &result.error);
-    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
-    return result;
-  }
-  if (!MappedAsMade(fs, marked, markedVersion, request, &result.error)) {
-    file.Close();
-    result.status = JobStatus::kChanged;
-    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
-    return result;
-  }
-  bool anyMarked = false;
-  {
-    // The marks go through the mapping, which a cut makes fault: see Analyse.
-    const MappedFaultGuard guard(file.MutableData(), file.Length());
-    anyMarked = Mark(file, request, &result.notes);
-    if (guard.Faulted()) {
-      file.Close();
-      FailChanged(&result.error, request.program.tempPath, FileError::Code::kCut);
-      result.status = JobStatus::kChanged;
-      FinishWorkingCopy(fs, request, marked, false, &result.keepError);
-      return result;
-    }
-  }
-  result.liftsKept = KeptOf(request);
-  result.status = anyMarked ? JobStatus::kConverted : JobStatus::kNothingToConvert;
-  KeepOriginal keep;
-  keep.suffix = request.backupSuffix;
-  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result.error);
-  result.backup = keep.keptAs;
-  if (!saved) {
-    file.Close();
-    result.status = FailureOf(result.error, JobStatus::kFailed);
-    FinishWorkingCopy(fs, request, marked, false, &result.keepError);
-    return result;
-  }
-  file.Close();
-  FinishWorkingCopy(fs, request, marked, true, &result.keepError);
+  const bool succeeded = MarkAndSave(fs, request, marked, markedVersion, &result);
+  FinishWorkingCopy(fs, request, marked, succeeded, &result.keepError);
   return result;
 }
 
