@@ -154,31 +154,7 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
   while (p < end) {
     const std::size_t left = static_cast<std::size_t>(end - p);
     if (m_walked < m_zAt) {
-      const std::size_t skip =
-          static_cast<std::size_t>(std::min<StreamPos>(left, m_zAt - m_walked));
-      if (!m_safeLineRead) {
-        const StreamPos lineEnd = m_zAt - 1;  // the lift's LF
-        const StreamPos upTo = std::min<StreamPos>(m_walked + skip, lineEnd);
-        if (upTo > m_walked) m_safeReader.Read(p, p + (upTo - m_walked));
-        if (m_walked + skip == m_zAt) {
-          m_safeLine = m_safeReader.Finish();
-          SortCodes(m_safeLine, &m_safeCodes);
-          m_safeLineRead = true;
-          m_safeLinePlain = SafeLineAlone(m_safeLine) && !m_safeLine.HasAny(kAcrossAxes);
-        }
-      }
-      // The lift's line ends, its own LF and any a safe height holds: the
-      // same in every lift, which is the same bytes up to its Z.
-      const bool wholeLift = m_walked == m_liftAt && m_walked + skip == m_zAt;
-      if (!wholeLift || !m_liftLineEnds) {
-        const auto ends = static_cast<std::uint32_t>(std::count(p, p + skip, '\n'));
-        if (wholeLift) m_liftLineEnds = ends;
-        m_line += ends;
-      } else {
-        m_line += *m_liftLineEnds;
-      }
-      p += skip;
-      m_walked += skip;
+      p += PassLiftBody(p, left);
       continue;
     }
     const std::size_t span =
@@ -187,52 +163,89 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
       StartLift();
       continue;
     }
-    const std::size_t comment = *p == '\'' || *p == ';' ? PassCommentLine(p, p + span) : 0;
-    if (comment != 0) {
-      p += comment;
-      continue;
-    }
-    const std::size_t near = m_inZLine || m_waiting ? RunPlainLineNearLift(p, p + span) : 0;
-    if (near != 0) {
-      p += near;
-      continue;
-    }
-    if (Quiet()) {
-      const std::size_t run = RunPlainLines(p, p + span, end);
-      p += run;
-      if (run != 0) continue;
-    }
-    // A compact line may be read past the next lift's start, if it ends before.
-    const unsigned char* compactEnd = nullptr;
-    if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
-        static_cast<std::size_t>(compactEnd - p) < span) {
-      m_walked += static_cast<StreamPos>(compactEnd + 1 - p);
-      p = compactEnd + 1;
-      EndText(m_compactLine);
-      ++m_line;
-      continue;
-    }
-    const auto* lineEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', span));
-    const unsigned char* stop = lineEnd != nullptr ? lineEnd : p + span;
-    m_reader.Read(p, stop);
-    m_lineOpen = true;
-    m_walked += static_cast<StreamPos>(stop - p);
-    p = stop;
-    if (lineEnd != nullptr) {
-      EndText(m_reader.Finish());
-      ++m_line;
-      ++p;
-      ++m_walked;
-    } else if (m_walked == m_nextLift) {
-      StartLift();
-    }
+    p += ReadLines(p, span, end);
   }
+}
+
+// Passes the bytes of the lift being passed up to its Z, at most `left` of
+// them from `p`; the bytes passed.
+std::size_t LiftChecker::PassLiftBody(const unsigned char* p, std::size_t left) {
+  const auto skip = static_cast<std::size_t>(std::min<StreamPos>(left, m_zAt - m_walked));
+  if (!m_safeLineRead) ReadSafeLine(p, skip);
+  // The lift's line ends, its own LF and any a safe height holds: the same
+  // in every lift, which is the same bytes up to its Z.
+  const bool wholeLift = m_walked == m_liftAt && m_walked + skip == m_zAt;
+  if (!wholeLift || !m_liftLineEnds) {
+    const auto ends = static_cast<std::uint32_t>(std::count(p, p + skip, '\n'));
+    if (wholeLift) m_liftLineEnds = ends;
+    m_line += ends;
+  } else {
+    m_line += *m_liftLineEnds;
+  }
+  m_walked += skip;
+  return skip;
+}
+
+// The first lift's "G00Z<safe>" line, `skip` bytes of it (and of its LF)
+// from `p`: read, and once whole, what it says.
+void LiftChecker::ReadSafeLine(const unsigned char* p, std::size_t skip) {
+  const StreamPos lineEnd = m_zAt - 1;  // the lift's LF
+  const StreamPos upTo = std::min<StreamPos>(m_walked + skip, lineEnd);
+  if (upTo > m_walked) m_safeReader.Read(p, p + (upTo - m_walked));
+  if (m_walked + skip != m_zAt) return;
+  m_safeLine = m_safeReader.Finish();
+  SortCodes(m_safeLine, &m_safeCodes);
+  m_safeLineRead = true;
+  m_safeLinePlain = SafeLineAlone(m_safeLine) && !m_safeLine.HasAny(kAcrossAxes);
+}
+
+// Reads on from `p`, at most `span` bytes before the next lift starts, with
+// the fastest reader that reads the line as it stands; the bytes passed.
+std::size_t LiftChecker::ReadLines(const unsigned char* p, std::size_t span,
+                                   const unsigned char* end) {
+  const std::size_t comment = *p == '\'' || *p == ';' ? PassCommentLine(p, p + span) : 0;
+  if (comment != 0) return comment;
+  const std::size_t near = m_inZLine || m_waiting ? RunPlainLineNearLift(p, p + span) : 0;
+  if (near != 0) return near;
+  const std::size_t run = PlainLinesMayRun() ? RunPlainLines(p, p + span, end) : 0;
+  if (run != 0) return run;
+  // A compact line may be read past the next lift's start, if it ends before.
+  const unsigned char* compactEnd = nullptr;
+  if (!m_lineOpen && ReadCompactLine(p, end, &m_compactLine, &compactEnd) &&
+      static_cast<std::size_t>(compactEnd - p) < span) {
+    const auto bytes = static_cast<std::size_t>(compactEnd + 1 - p);
+    m_walked += bytes;
+    EndText(m_compactLine);
+    ++m_line;
+    return bytes;
+  }
+  return ReadAnyLine(p, span);
+}
+
+// Reads with GcodeLineReader up to the line's LF or `span` bytes from `p`,
+// whichever comes first; the bytes passed.
+std::size_t LiftChecker::ReadAnyLine(const unsigned char* p, std::size_t span) {
+  const auto* lineEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', span));
+  const unsigned char* stop = lineEnd != nullptr ? lineEnd : p + span;
+  m_reader.Read(p, stop);
+  m_lineOpen = true;
+  auto bytes = static_cast<std::size_t>(stop - p);
+  m_walked += bytes;
+  if (lineEnd != nullptr) {
+    EndText(m_reader.Finish());
+    ++m_line;
+    ++bytes;
+    ++m_walked;
+  } else if (m_walked == m_nextLift) {
+    StartLift();
+  }
+  return bytes;
 }
 
 // Whether the lines ScanPlainLines finds only set the motion and the height
 // here: no lift waits for its verdict, the scan is at a line start, and no
 // cycle, other plane or incremental Z makes their moves do more.
-bool LiftChecker::Quiet() const {
+bool LiftChecker::PlainLinesMayRun() const {
   return !m_waiting && !m_inZLine && !m_lineOpen && m_state.cycle == 0 && m_state.plane == 170 &&
          m_state.incremental == Mode::kOff;
 }

@@ -86,7 +86,11 @@ class LiftChecker final : public ScanSink {
 
   void WalkTo(StreamPos pos);
   void Walk(const unsigned char* bytes, std::size_t count);
-  bool Quiet() const;
+  std::size_t PassLiftBody(const unsigned char* p, std::size_t left);
+  void ReadSafeLine(const unsigned char* p, std::size_t skip);
+  std::size_t ReadLines(const unsigned char* p, std::size_t span, const unsigned char* end);
+  std::size_t ReadAnyLine(const unsigned char* p, std::size_t span);
+  bool PlainLinesMayRun() const;
   std::size_t RunPlainLines(const unsigned char* p, const unsigned char* limit,
                             const unsigned char* end);
   std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
