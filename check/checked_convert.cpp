@@ -16,8 +16,8 @@ namespace {
 class CheckedConverter final : public ScanSink, public LiftDecisions {
  public:
   CheckedConverter(const WriteFn& write, const StreamConvertOptions& options, std::size_t waitLimit,
-                   LiftChecks* checks)
-      : m_scanner(Scan(options), this), m_checker(checks), m_waitLimit(waitLimit) {
+                   LiftChecks* checks, const AxisMotion& z)
+      : m_scanner(Scan(options), this), m_checker(checks, z), m_waitLimit(waitLimit) {
     m_compactor.emplace(write, options.truncate, options.holdLimit, options.blockSize,
                         options.form);
     m_compactor->DecideLiftsBy(this);
@@ -118,9 +118,9 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
 }  // namespace
 
 bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
-                    std::size_t waitLimit, CheckedConversion* result) {
+                    std::size_t waitLimit, CheckedConversion* result, const AxisMotion& z) {
   *result = CheckedConversion();
-  CheckedConverter converter(write, options, waitLimit, &result->checks);
+  CheckedConverter converter(write, options, waitLimit, &result->checks, z);
   const bool readOk = converter.Read(read, options.blockSize);
   const bool ok = converter.Finish(readOk, result);
   if (!readOk) result->stream.failure = StreamFailure::kRead;

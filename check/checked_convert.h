@@ -29,9 +29,11 @@ struct CheckedConversion {
 // Reads the program through `read` to its end, checks its lifts and writes
 // the conversion that keeps the risky ones through `write`
 // (options.keptLifts is not used). At most `waitLimit` bytes wait for a
-// lift's decision. False, with result->stream.failure set, when a read or a
-// write failed.
+// lift's decision. The savings of the checks are for a Z axis that moves as
+// `z` says. False, with result->stream.failure set, when a read or a write
+// failed.
 bool CheckedConvert(const ReadFn& read, const WriteFn& write, const StreamConvertOptions& options,
-                    std::size_t waitLimit, CheckedConversion* result);
+                    std::size_t waitLimit, CheckedConversion* result,
+                    const AxisMotion& z = MachineProfile().Z());
 
 }  // namespace zarvel

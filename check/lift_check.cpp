@@ -303,7 +303,7 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
   if (m_inZLine) {
     if (line.letters != LetterMask("Z")) return 0;
     m_inZLine = false;
-    WaitAfterPlainZLine(z);
+    WaitAfterPlainZLine(z, SavingOf(line.zNumber));
   } else if (line.letters != 0) {  // an empty line does nothing
     JudgePlainLine(line, z);
   }
@@ -315,8 +315,8 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
 // EndZLine for a Z line that holds its Z alone, under plain modes, with no
 // compensation or modal call, after a plain safe-height line and no text
 // before the lift on its line.
-void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight) {
-  Waiting waiting{m_checks->size() - 1, false, false, false, std::nullopt};
+void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight, const LiftSaving& saving) {
+  Waiting waiting{m_checks->size() - 1, false, false, false, std::nullopt, saving};
   waiting.atOrAbove = AtOrAbove(m_state.z, zLineHeight);
   waiting.level = waiting.atOrAbove && m_state.z == zLineHeight;
   m_waiting = waiting;
@@ -415,13 +415,15 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   SortCodes(zLine, &zCodes);
   NoteJumps(zLine, zCodes);
   const std::size_t index = m_checks->size() - 1;
+  const LiftSaving saving = SavingOf(zLine.z);
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
     m_checks->SetKind(index, *kind);  // kept: it runs as written
+    m_checks->AddSaving(*kind, saving);
     RunOn(&m_state, m_safeLine, m_safeCodes);
     RunOn(&m_state, zLine, zCodes);
     return;
   }
-  Waiting waiting{index, false, false, false, std::nullopt};
+  Waiting waiting{index, false, false, false, std::nullopt, saving};
   if (m_state.incremental == Mode::kOn) {  // its two moves cancel out
     waiting.atOrAbove = waiting.level = true;
   } else {
@@ -462,6 +464,24 @@ void LiftChecker::JudgePrefix() {
   } else if (verdict->byHeight) {
     m_waiting->byHeight = true;
   }
+}
+
+// What removing the lift whose Z line says `zLineValue` saves: its move up
+// from where the tool is to the safe height and its move down to the Z
+// line's value. Values are taken as millimetres, with or without a decimal
+// point; where the height before is not known (or is the machine's top),
+// the move up is taken from the Z line's value. Nothing where the values
+// cannot be read.
+LiftSaving LiftChecker::SavingOf(const GcodeNumber& zLineValue) const {
+  const GcodeNumber& safe = m_safeLine.z;
+  if (!safe.ok || !zLineValue.ok) return {};
+  constexpr double kMm = 1e-6;
+  if (m_state.incremental == Mode::kOn) {  // G91: the two moves themselves
+    return SavingOfLift(safe.micro * kMm, zLineValue.micro * kMm, m_zMotion);
+  }
+  const bool before = m_state.z.known && !(m_state.z == Height::Top());
+  const std::int64_t from = before ? m_state.z.micro : zLineValue.micro;
+  return SavingOfLift((safe.micro - from) * kMm, (safe.micro - zLineValue.micro) * kMm, m_zMotion);
 }
 
 // The kinds that look at the lift itself; nullopt when none applies.
@@ -557,13 +577,14 @@ void LiftChecker::Settle(const Verdict& verdict) {
   const Waiting waiting = *m_waiting;
   m_waiting.reset();
   m_checks->SetKind(waiting.index, verdict.kind);
+  m_checks->AddSaving(verdict.kind, waiting.saving);
   if (!IsPlain(verdict.kind)) {
     m_state = m_kept;  // kept: it ran as written
     return;
   }
-  const auto index = static_cast<std::uint32_t>(waiting.index);
-  if (verdict.byHeight || waiting.byHeight) m_plainByHeight.push_back(index);
-  if (waiting.number) m_numbered.emplace_back(index, *waiting.number);
+  const PlainLift lift{static_cast<std::uint32_t>(waiting.index), waiting.saving};
+  if (verdict.byHeight || waiting.byHeight) m_plainByHeight.push_back(lift);
+  if (waiting.number) m_numbered.emplace_back(lift, *waiting.number);
 }
 
 void LiftChecker::NoteJumps(const GcodeLine& line, const LineCodes& codes) {
@@ -598,18 +619,19 @@ void LiftChecker::AddTargetKey(std::optional<std::uint32_t> key) {
 // height before a lift may come from elsewhere, so a lift plain only by its
 // height stays too.
 void LiftChecker::SettleJumps() {
-  const auto keep = [this](std::uint32_t index) {
-    if (!IsPlain(m_checks->KindAt(index))) return;
-    m_checks->SetKind(index, LiftRisk::kSubprogram);
+  const auto keep = [this](const PlainLift& lift) {
+    if (!IsPlain(m_checks->KindAt(lift.index))) return;
+    m_checks->SetKind(lift.index, LiftRisk::kSubprogram);
+    m_checks->MoveSaving(lift.saving, LiftRisk::kPlain, LiftRisk::kSubprogram);
     m_revised = true;
   };
   std::sort(m_targets.begin(), m_targets.end());
   if (m_jumps) {
-    for (std::uint32_t index : m_plainByHeight) keep(index);
+    for (const PlainLift& lift : m_plainByHeight) keep(lift);
   }
-  for (const auto& [index, number] : m_numbered) {
+  for (const auto& [lift, number] : m_numbered) {
     if (m_anyTarget || std::binary_search(m_targets.begin(), m_targets.end(), number)) {
-      keep(index);
+      keep(lift);
     }
   }
 }

@@ -26,6 +26,7 @@
 #include "gcode_line_reader.h"
 #include "held_bytes.h"
 #include "lift_checks.h"
+#include "machine_profile.h"
 #include "machine_state.h"
 #include "nc_scanner.h"
 #include "plain_lines.h"
@@ -41,8 +42,13 @@ namespace zarvel {
 class LiftChecker final : public ScanSink {
  public:
   // The checks go to `checks`, emptied first, in lift order, as the lifts
-  // are reached; their kinds are final after Finish.
-  explicit LiftChecker(LiftChecks* checks) : m_checks(checks) { *m_checks = LiftChecks(); }
+  // are reached; their kinds are final after Finish. What removing each
+  // lift saves is estimated for a Z axis that moves as `z` says
+  // (LiftChecks::SavingOf).
+  explicit LiftChecker(LiftChecks* checks, const AxisMotion& z = MachineProfile().Z())
+      : m_checks(checks), m_zMotion(z) {
+    *m_checks = LiftChecks();
+  }
 
   void OnLift(StreamPos pos) override {
     m_lifts.push_back(pos);
@@ -76,6 +82,13 @@ class LiftChecker final : public ScanSink {
     bool level;      // ... and equal to it: nothing differs but the modes
     bool byHeight;   // a barrier was passed because the heights are equal
     std::optional<std::uint32_t> number;  // the N on its line
+    LiftSaving saving;                    // what removing it saves
+  };
+
+  // A lift judged plain that a jump found later may make risky.
+  struct PlainLift {
+    std::uint32_t index;
+    LiftSaving saving;
   };
 
   // What a line means for the waiting lift; nullopt: look on.
@@ -95,7 +108,8 @@ class LiftChecker final : public ScanSink {
                             const unsigned char* end);
   std::size_t PassCommentLine(const unsigned char* p, const unsigned char* limit);
   std::size_t RunPlainLineNearLift(const unsigned char* p, const unsigned char* limit);
-  void WaitAfterPlainZLine(const Height& zLineHeight);
+  LiftSaving SavingOf(const GcodeNumber& zLineValue) const;
+  void WaitAfterPlainZLine(const Height& zLineHeight, const LiftSaving& saving);
   void JudgePlainLine(const PlainLine& line, const Height& z);
   void EndText(const GcodeLine& line);
   void StartLift();
@@ -114,6 +128,7 @@ class LiftChecker final : public ScanSink {
   void SettleJumps();
 
   LiftChecks* m_checks;           // every lift reached so far, plain until judged
+  AxisMotion m_zMotion;           // how the Z axis moves, for the savings
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;
@@ -145,11 +160,11 @@ class LiftChecker final : public ScanSink {
   MachineState m_kept;   // the same, had the waiting lift been kept
   std::optional<Waiting> m_waiting;
 
-  bool m_jumps = false;                        // GOTO, loops, M99 P, M97, M98 H
-  bool m_anyTarget = false;                    // a jump whose target cannot be told
-  std::vector<std::uint32_t> m_targets;        // the numbers jumped or called to
-  std::vector<std::uint32_t> m_plainByHeight;  // lifts plain only by the heights
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_numbered;  // plain lifts with an N
+  bool m_jumps = false;                    // GOTO, loops, M99 P, M97, M98 H
+  bool m_anyTarget = false;                // a jump whose target cannot be told
+  std::vector<std::uint32_t> m_targets;    // the numbers jumped or called to
+  std::vector<PlainLift> m_plainByHeight;  // lifts plain only by the heights
+  std::vector<std::pair<PlainLift, std::uint32_t>> m_numbered;  // plain lifts with their N
 };
 
 }  // namespace zarvel

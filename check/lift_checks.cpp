@@ -38,6 +38,7 @@ void LiftChecks::Append(const LiftChecks& other, std::uint32_t lineBase) {
   }
   for (std::size_t kind = 0; kind < m_kindCounts.size(); ++kind) {
     m_kindCounts[kind] += other.m_kindCounts[kind];
+    m_savings[kind] += other.m_savings[kind];
   }
   std::size_t at = 0;
   std::uint32_t step = lineBase + other.ReadStep(&at) - m_lastLine;
@@ -75,6 +76,15 @@ LiftChecks::const_iterator& LiftChecks::const_iterator::operator++() {
 
 std::size_t CountRisky(const LiftChecks& checks) {
   return checks.size() - checks.KindCounts()[static_cast<std::size_t>(LiftRisk::kPlain)];
+}
+
+LiftSaving SavingOfRemoved(const LiftChecks& checks, bool risky) {
+  LiftSaving saving = checks.SavingOf(LiftRisk::kPlain);
+  if (!risky) return saving;
+  for (LiftRisk kind : kAllLiftRisks) {
+    if (!IsPlain(kind)) saving += checks.SavingOf(kind);
+  }
+  return saving;
 }
 
 std::vector<std::uint32_t> RiskyOrdinals(const LiftChecks& checks) {

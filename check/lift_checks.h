@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chunked_bytes.h"
+#include "motion_time.h"
 
 namespace zarvel {
 
@@ -64,6 +65,8 @@ struct LiftCheck {
 
 // How many lifts of each kind, by the kind's value.
 using LiftKindCounts = std::array<std::size_t, std::size(kAllLiftRisks)>;
+// What the lifts of each kind save when removed, by the kind's value.
+using LiftKindSavings = std::array<LiftSaving, std::size(kAllLiftRisks)>;
 
 inline bool operator==(const LiftCheck& a, const LiftCheck& b) {
   return a.line == b.line && a.kind == b.kind;
@@ -121,6 +124,7 @@ class LiftChecks {
     m_lineSteps = std::move(other.m_lineSteps);
     m_lastLine = std::exchange(other.m_lastLine, 0);
     m_kindCounts = std::exchange(other.m_kindCounts, LiftKindCounts{});
+    m_savings = std::exchange(other.m_savings, LiftKindSavings{});
     return *this;
   }
   LiftChecks(std::initializer_list<LiftCheck> checks);
@@ -145,6 +149,20 @@ class LiftChecks {
   }
   const LiftKindCounts& KindCounts() const { return m_kindCounts; }
 
+  // What removing the lifts of each kind saves (SavingOfLift), by the
+  // kind's value: the check adds each lift's saving to its kind once it is
+  // judged, and moves it where it judges the lift again.
+  void AddSaving(LiftRisk kind, const LiftSaving& saving) {
+    m_savings[static_cast<std::size_t>(kind)] += saving;
+  }
+  void MoveSaving(const LiftSaving& saving, LiftRisk from, LiftRisk to) {
+    m_savings[static_cast<std::size_t>(from)] -= saving;
+    m_savings[static_cast<std::size_t>(to)] += saving;
+  }
+  const LiftSaving& SavingOf(LiftRisk kind) const {
+    return m_savings[static_cast<std::size_t>(kind)];
+  }
+
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   const_iterator begin() const;
@@ -168,6 +186,7 @@ class LiftChecks {
   ChunkedBytes m_lineSteps;      // each lift's line less the one before's, as above
   std::uint32_t m_lastLine = 0;  // the last lift's line (0 before the first)
   LiftKindCounts m_kindCounts{};
+  LiftKindSavings m_savings{};
 };
 
 // How many lifts of each kind, by the kind's value, kept as the kinds change.
@@ -177,6 +196,9 @@ inline LiftKindCounts CountKinds(const LiftChecks& checks) {
 
 // How many of the lifts are not plain.
 std::size_t CountRisky(const LiftChecks& checks);
+
+// What removing the plain lifts saves, and with `risky` the risky ones too.
+LiftSaving SavingOfRemoved(const LiftChecks& checks, bool risky);
 
 // The 0-based ordinals of the lifts that are not plain, ascending: the lifts
 // a conversion that keeps the risky ones leaves in.

@@ -51,7 +51,7 @@ class AnalysisReading {
       : m_options(options),
         m_result(result),
         m_lines(&result->liftLines),
-        m_checker(&result->checks),
+        m_checker(&result->checks, options.zMotion),
         m_scanner(ScanOptionsFor(options), SinkFor(options)) {}
 
   NcScanner* Scanner() { return &m_scanner; }

@@ -21,6 +21,7 @@ struct StreamAnalyseOptions {
   // (NcAnalysis::hasToolRun, toolRunMisplaced).
   bool findToolRun = false;
   std::size_t blockSize = kStreamBlock;
+  AxisMotion zMotion = MachineProfile().Z();  // the Z axis the checks' savings are for
 };
 
 struct StreamAnalysis {

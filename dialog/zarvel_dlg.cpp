@@ -6,6 +6,7 @@
 #include "outcome_words.h"
 #include "resource.h"
 #include "risky_lifts.h"
+#include "saving_words.h"
 #include "text_decode.h"
 #include "working_copy_name.h"
 #include "zarvel_texts.h"
@@ -70,13 +71,26 @@ void CZarvelDlg::ShowNotes(const std::vector<Note>& notes) {
   }
 }
 
+void CZarvelDlg::SetMachineProfile(const MachineProfile& profile, const ProfileLoad& load) {
+  m_profile = profile;
+  m_profileLoad = load;
+}
+
+void CZarvelDlg::ReadUserMachineProfile() {
+  MachineProfile profile;
+  const ProfileLoad load = LoadUserMachineProfile(m_fs, &profile);
+  SetMachineProfile(profile, load);
+}
+
 void CZarvelDlg::BrowseFile(const std::string& chosen) {
   DiscardUnconvertedWorkingCopy();
   ResetFields();
   m_strPath = chosen;
   m_strTempPath = m_strPath + kWorkingCopySuffix;
 
-  BrowseOutcome outcome = BrowseNcProgram(m_fs, {m_strPath, m_strTempPath});
+  BrowseRequest request{m_strPath, m_strTempPath};
+  request.zMotion = m_profile.Z();
+  BrowseOutcome outcome = BrowseNcProgram(m_fs, request);
   for (const Recovery& recovery : outcome.recoveries) m_view.ShowMessage(RecoveryText(recovery));
   const bool passedGate =
       outcome.status != JobStatus::kSizeUnreadable && outcome.status != JobStatus::kSizeRefused;
@@ -152,7 +166,9 @@ void CZarvelDlg::OnBnClickedConvert() {
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
   if (outcome.status == JobStatus::kConverted) {
-    m_view.ShowMessage(ConvertedMessage(m_strPath, outcome.liftsKept));
+    m_view.ShowMessage(
+        ConvertedMessage(m_strPath, outcome.liftsKept) +
+        SavingText(SavingOfRemoved(m_browsed.checks, request.keptLifts.empty()), m_profileLoad));
   } else if (outcome.status == JobStatus::kNothingToConvert) {
     if (outcome.liftsKept != 0) m_view.ShowMessage(texts::kAllLiftsKept);
   } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "machine_profile_file.h"
 #include "nc_pipeline.h"
 #include "zarvel_view.h"
 
@@ -28,6 +29,11 @@ class CZarvelDlg {
   // another way (named on the command line, dropped on the window).
   void BrowseFile(const std::string& chosen);
   void OnBnClickedConvert();
+  // The machine the converted message estimates the time saved for, and
+  // how its file was read (the front end reads it; the defaults else).
+  void SetMachineProfile(const MachineProfile& profile, const ProfileLoad& load);
+  // SetMachineProfile with the user's machine.conf (LoadUserMachineProfile).
+  void ReadUserMachineProfile();
 
   const std::string& Path() const { return m_strPath; }
   const std::string& TempPath() const { return m_strTempPath; }
@@ -63,6 +69,8 @@ class CZarvelDlg {
   // both paths, but a file at the working copy's name is then an older one,
   // which must never be written over the program.
   BrowsedProgram m_browsed;
+  MachineProfile m_profile;
+  ProfileLoad m_profileLoad;
 };
 
 }  // namespace zarvel

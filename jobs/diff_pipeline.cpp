@@ -69,10 +69,11 @@ class Readings {
 };
 
 // The check of the lifts, in a reading of its own before the diff's.
-bool CheckLifts(const ReadFn& read, StreamOutcome* result) {
+bool CheckLifts(const ReadFn& read, const AxisMotion& z, StreamOutcome* result) {
   if (!read) return false;
   StreamAnalyseOptions options;
   options.wantChecks = true;
+  options.zMotion = z;
   StreamAnalysis analysis;
   if (!StreamAnalyse(read, options, &analysis)) return false;
   result->checks = std::move(analysis.checks);
@@ -95,7 +96,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
   options.oldLabel = options.newLabel = DiffLabel(request.path, version.modified);
   Readings readings(fs, request.path, version, &error);
   if (WantsChecks(request)) {
-    if (!CheckLifts(readings.Open(), &result)) {
+    if (!CheckLifts(readings.Open(), request.zMotion, &result)) {
       // A read that failed names its cause itself.
       if (!error.Failed()) readings.AllOneVersion();
       if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);

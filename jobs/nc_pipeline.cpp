@@ -49,6 +49,7 @@ bool Analyse(FileSystem& fs, const std::string& name, std::uint64_t expectedSize
   options.wantLiftLines = request.wantLiftLines;
   options.wantChecks = request.wantChecks;
   options.findToolRun = true;
+  options.zMotion = request.zMotion;
   StreamAnalysis read;
   AnalyseInPlace(file.Data(), file.Length(), options, &read);
   result->program.analysis = std::move(read.analysis);

@@ -14,6 +14,7 @@
 #include "job_status.h"
 #include "lift_checks.h"
 #include "lift_form.h"
+#include "machine_profile.h"
 #include "nc_analysis.h"
 
 namespace zarvel {
@@ -38,6 +39,7 @@ struct BrowseRequest {
   WorkingCopy workingCopy = WorkingCopy::kShownThenDeleted;
   bool wantLiftLines = false;
   bool wantChecks = true;  // check each lift (LiftChecker), for the convert to ask
+  AxisMotion zMotion = MachineProfile().Z();  // the Z axis the checks' savings are for
 };
 
 // The program a browse read, what it found, and the working copy it made:

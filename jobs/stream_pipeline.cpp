@@ -30,6 +30,7 @@ bool Analyse(FileSystem& fs, const StreamRequest& request, FileIdentity* version
   StreamAnalyseOptions options;
   options.wantLiftLines = request.wantLiftLines;
   options.wantChecks = WantsChecks(request);
+  options.zMotion = request.zMotion;
   StreamAnalysis analysis;
   if (!StreamAnalyse(ReadFrom(*in, &result->error), options, &analysis)) return false;
   result->analysis = analysis.analysis;
@@ -86,7 +87,8 @@ bool CheckedConvertInto(InputFile& in, OutputFile& out, const StreamRequest& req
   const StreamConvertOptions options = ConvertOptions(out, request, error);
   CheckedConversion checked;
   const bool ok =
-      CheckedConvert(ReadFrom(in, error), WriteTo(out, error), options, kCheckWaitLimit, &checked);
+      CheckedConvert(ReadFrom(in, error), WriteTo(out, error), options, kCheckWaitLimit, &checked,
+                     request.zMotion);
   conversion->stream = checked.stream;
   if (!ok) return false;
   if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {

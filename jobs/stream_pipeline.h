@@ -15,6 +15,7 @@
 #include "job_status.h"
 #include "lift_checks.h"
 #include "lift_form.h"
+#include "machine_profile.h"
 #include "nc_analysis.h"
 #include "risky_lifts.h"
 #include "stream_io.h"
@@ -31,6 +32,8 @@ struct ConversionRequest {
   // What becomes of the risky lifts. Unless they are removed, the lifts are
   // checked first, in a reading of their own.
   RiskyLifts risky = RiskyLifts::kKeep;
+  // The Z axis what removing each lift saves is estimated for.
+  AxisMotion zMotion = MachineProfile().Z();
 };
 
 struct StreamRequest : ConversionRequest {

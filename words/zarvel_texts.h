@@ -24,6 +24,21 @@ inline constexpr char kConvertedAfter[] = "已转换";
 // After the converted message when risky lifts stayed: the count between.
 inline constexpr char kKeptBefore[] = "，保留了 ";
 inline constexpr char kKeptAfter[] = " 处有风险的抬刀";
+// After the converted message: the machine time the removed lifts save,
+// estimated ("，节省约 1 分 12 秒"), in hours, minutes and seconds.
+inline constexpr char kSavedAbout[] = "，节省约 ";
+inline constexpr char kSavedUnderSecond[] = "，节省不到 1 秒";
+inline constexpr char kHours[] = " 小时";
+inline constexpr char kMinutes[] = " 分";
+inline constexpr char kSeconds[] = " 秒";
+// After it where the machine profile file could not be used: the file, then
+// the line where it is wrong.
+inline constexpr char kProfileBadBefore[] = "（机床参数文件 ";
+inline constexpr char kProfileBadLine[] = " 第 ";
+inline constexpr char kProfileLineWrong[] = " 行有误";
+inline constexpr char kProfileWrong[] = " 有误";
+inline constexpr char kProfileUnreadable[] = " 无法读取";
+inline constexpr char kProfileDefaults[] = "，按默认参数估算）";
 // Every lift stayed and nothing else was to be removed.
 inline constexpr char kAllLiftsKept[] = "有风险的抬刀均已保留，文件未修改!";
 
@@ -88,6 +103,11 @@ inline constexpr char kToolParamLabel[] = "刀具参数：";
 inline constexpr char kDeleteTemp[] = "删除临时文件";
 inline constexpr char kDeleteTool[] = "删除刀具参数";
 inline constexpr char kConvert[] = "执行转换";
+
+// The system-menu item that opens the toolpath picture, and its window.
+inline constexpr char kPictureMenuItem[] = "查看刀路";
+inline constexpr char kPictureCaption[] = "刀路";
+inline constexpr char kPictureNoProgram[] = "请先浏览选择文件!";
 
 // The About box.
 inline constexpr char kAboutMenuItem[] = "关于 Zarvel(&A)...";

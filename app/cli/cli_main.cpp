@@ -9,6 +9,7 @@
 #include "cli_words.h"
 #include "file_report.h"
 #include "file_system.h"
+#include "saving_report.h"
 #include "text_decode.h"
 
 namespace zarvel::cli {
@@ -54,6 +55,11 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     case CliRequest::kRun:
       break;
   }
+  std::string problem;
+  if (!ResolveMachine(fs, &options, &problem)) {
+    err << "zarvel-cli: " << problem << "\n";
+    return 2;
+  }
   // A diff is bytes: CR LF lines must reach it as they are.
   if (options.diff && outputAsBytes) outputAsBytes();
   int status = 0;
@@ -61,6 +67,7 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
   // What writes nothing may look at a file as often as it is named.
   const bool writes = !options.diff && !options.dryRun && !options.check;
   TakenFiles taken;
+  BatchSaving batch;
   for (const std::string& file : options.files) {
     const std::string takenAs = writes ? taken.TakenAs(fs, file) : std::string();
     FileReport report;
@@ -79,6 +86,7 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
       if (writes) taken.Note(fs, file, known ? &before : nullptr);
     }
     (options.diff ? err : out) << (options.json ? ReportAsJson(report) : ReportAsText(report));
+    batch.Add(report);
     out.flush();
     if (!out && reportError.empty()) reportError = std::strerror(errno);
     for (const std::string& warning : report.warnings) {
@@ -96,6 +104,13 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     }
     // --check and --dry-run fail where a conversion would be refused.
     if (report.refused) status = 1;
+  }
+  // What the programs save together, after the last one's report.
+  if (options.files.size() > 1 && batch.programs != 0 && !options.diff) {
+    out << (options.json ? BatchJson(batch, options)
+                         : BatchText(batch, options.dryRun || options.check));
+    out.flush();
+    if (!out && reportError.empty()) reportError = std::strerror(errno);
   }
   // A report that did not reach its reader is a failure of its own.
   if (!reportError.empty()) {

@@ -33,6 +33,18 @@ constexpr Flag kFlags[] = {
     {"--diff", &CliOptions::diff},
 };
 
+// An option that takes a rate or an acceleration.
+struct ValueOption {
+  const char* name;
+  double CliOptions::*option;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--rapid-z", &CliOptions::rapidZ},
+    {"--rapid-xy", &CliOptions::rapidXY},
+    {"--acceleration", &CliOptions::acceleration},
+};
+
 // One line of --help: an option and what it does (lines after the first
 // of `what` are indented under it), or a group's heading (no option).
 struct HelpLine {
@@ -66,6 +78,13 @@ constexpr HelpLine kHelpLines[] = {
                        "marked, as FILE.temp")},
     {"--no-size-limit", N_("convert programs of any size (the dialog refuses\n"
                            "196,605,000 bytes and more)")},
+    {nullptr, N_("Estimate of the time saved:")},
+    {"--machine=FILE", N_("the machine profile to estimate for (default: machine.conf\n"
+                          "in the user's configuration folder, else a small\n"
+                          "mould/engraving machine)")},
+    {"--rapid-z=RATE", N_("rapid rate of Z, mm/min")},
+    {"--rapid-xy=RATE", N_("rapid rate of X and Y, mm/min")},
+    {"--acceleration=A", N_("acceleration of the axes, mm/s^2")},
     {nullptr, N_("Output and information:")},
     {"--json", N_("one JSON object per FILE on standard output")},
     {"-h, --help", N_("show this help and exit")},
@@ -200,9 +219,10 @@ std::string TakeRisky(std::string_view way, const std::string& given, CliOptions
 // Every long option; a name may be shortened to any start that is one
 // option's alone.
 constexpr const char* kLongOptions[] = {
-    "--check",        "--diff", "--dry-run",         "--backup",    "--risky",
-    "--refuse-risky", "--form", "--keep-tool-param", "--keep-temp", "--no-size-limit",
-    "--json",         "--help", "--version",
+    "--check",        "--diff",         "--dry-run",         "--backup",    "--risky",
+    "--refuse-risky", "--form",         "--keep-tool-param", "--keep-temp", "--no-size-limit",
+    "--json",         "--help",         "--version",         "--machine",   "--rapid-z",
+    "--rapid-xy",     "--acceleration",
 };
 
 // The option `name` stands for, whole or shortened; empty, with the problem
@@ -258,6 +278,17 @@ std::string TakeOption(std::string_view arg, CliOptions* options, std::string* a
   }
   if (name == "--risky") return TakeRisky(value, "--risky=" + value, options);
   if (name == "--form") return TakeForm(value, options);
+  if (name == "--machine") {
+    if (value.empty()) return WordsWith("%s takes a FILE", {name});
+    options->machineFile = value;
+    return {};
+  }
+  for (const ValueOption& known : kValueOptions) {
+    if (name == known.name && !ParseProfileValue(value, &(options->*known.option))) {
+      return WordsWith("%s takes a number above 0 and at most 1000000, not '%s'", {name, value});
+    }
+    if (name == known.name) return {};
+  }
   if (hasValue) return WordsWith("option '%s' takes no value", {name});
   if (name == "--refuse-risky") return TakeRisky("refuse", name, options);
   for (const Flag& known : kFlags) {

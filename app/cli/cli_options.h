@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lift_form.h"
+#include "machine_profile.h"
 #include "risky_lifts.h"
 
 namespace zarvel::cli {
@@ -24,6 +25,15 @@ struct CliOptions {
   bool noSizeLimit = false;
   std::string backupSuffix;  // --backup: keep each original as FILE+suffix
   bool diff = false;         // print what converting would change; write nothing
+  // The machine of the estimate of the time saved: --machine=FILE (else
+  // the user's machine.conf, else the defaults), with --rapid-z, --rapid-xy
+  // and --acceleration over it (0: not given). Read by ResolveMachine.
+  std::string machineFile;
+  double rapidZ = 0;
+  double rapidXY = 0;
+  double acceleration = 0;
+  MachineProfile machine;
+  std::string machineSource;  // the file the profile came from; empty: the defaults
 };
 
 // What the command line asks for.

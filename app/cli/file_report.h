@@ -26,6 +26,14 @@ struct FileReport {
   LiftChecks checks;
   std::vector<bool> removed;
   bool checked = false;
+  // The estimate of what the removed lifts save, where the lifts were
+  // checked (EstimateSaving): how many, their Z travel and time, and the
+  // machine it is for.
+  bool estimated = false;
+  std::uint64_t liftsRemoved = 0;
+  LiftSaving saving;
+  MachineProfile machine;
+  std::string machineSource;  // the profile's file; empty: the defaults
   RiskyLifts risky = RiskyLifts::kKeep;
   bool dryRun = false;      // nothing is written: the report says what would be
   bool countKinds = false;  // --check: the text report counts every kind
@@ -61,6 +69,9 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
 // no file is written.
 FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& options,
                     std::ostream& diff);
+
+// Fills the estimate of `report` from its checks and which lifts went.
+void EstimateSaving(FileReport& report);
 
 // "line 4: feed-across (the tool feeds across lower than the program had it)".
 std::string LiftLine(const LiftCheck& check);

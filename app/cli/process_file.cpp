@@ -125,6 +125,7 @@ ConversionRequest ConversionFor(const std::string& file, const CliOptions& optio
   // --risky=remove says which risky lifts it took
   request.wantChecks = options.check || options.json || options.risky == RiskyLifts::kRemove;
   request.risky = options.risky;
+  request.zMotion = options.machine.Z();
   return request;
 }
 
@@ -145,6 +146,8 @@ FileReport StartReport(const std::string& file, const CliOptions& options) {
   report.risky = options.risky;
   report.dryRun = options.dryRun || options.check || options.diff;
   report.countKinds = options.check;
+  report.machine = options.machine;
+  report.machineSource = options.machineSource;
   return report;
 }
 
@@ -197,6 +200,7 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
   browse.tempPath = file + kWorkingCopySuffix;
   browse.workingCopy = WorkingCopy::kPrivateThenMarked;
   browse.wantLiftLines = options.json;
+  browse.zMotion = options.machine.Z();
   BrowseOutcome browsed = BrowseNcProgram(fs, browse);
   AddRecoveries(browsed.recoveries, report);
   TakeAnalysis(browsed.status == JobStatus::kAnalysed, browsed.program.analysis,
@@ -310,6 +314,7 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
                           ? BrowseAndConvert(fs, file, options)
                           : Stream(fs, file, options);
   TakeHint(fs, report);
+  EstimateSaving(report);
   return report;
 }
 

@@ -4,6 +4,7 @@
 #include "cli_words.h"
 #include "file_report.h"
 #include "lift_risk_words.h"
+#include "saving_report.h"
 #include "text_decode.h"
 #include "zarvel_texts.h"
 
@@ -133,6 +134,7 @@ std::string ReportAsJson(const FileReport& report) {
     return EscapeInvalidUtf8(inEnglish.empty() ? people : inEnglish);
   };
   if (!report.hint.empty()) json["hint"] = english(report.hintInEnglish, report.hint);
+  json["saving"] = SavingJson(report);
   json["converted"] = report.converted;
   if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
   json["messages"] = nlohmann::json::array();
@@ -165,6 +167,7 @@ std::string ReportAsText(const FileReport& report) {
   }
   if (report.checked && !report.refused) out += KeptLifts(report);
   if (report.checked) out += RiskyPolicyLine(report);
+  out += SavingText(report);
   if (!report.hint.empty()) out += "  " + report.hint + "\n";
   if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
   for (const Said& recovery : report.recoveries) {

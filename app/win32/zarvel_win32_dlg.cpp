@@ -35,6 +35,7 @@ bool CZarvelWin32Dlg::OnInitDialog() {
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
   m_dlg.OnInitDialog();
+  m_dlg.ReadUserMachineProfile();
   ::DragAcceptFiles(m_hWnd, TRUE);
   ::PostMessageW(m_hWnd, WM_OPEN_COMMAND_LINE_FILES, 0, 0);
   return true;  // the focus goes to the browse button, first in tab order

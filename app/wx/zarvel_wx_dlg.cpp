@@ -30,6 +30,7 @@ void CZarvelWxDlg::OpenFiles(const std::vector<std::string>& paths) {
 
 void CZarvelWxDlg::OnInitDialog(wxInitDialogEvent& /*event*/) {
   m_dlg.OnInitDialog();
+  m_dlg.ReadUserMachineProfile();
   // The focus goes to the first control in tab order. It is set again once
   // the window is on screen: GTK may move the focus when it shows a window.
   FindWindow(IDC_BROWSE)->SetFocus();
