@@ -42,8 +42,8 @@ bool ParseProfileValue(std::string_view text, double* value) {
   const std::string number(text);
   // Digits, a point, an exponent: no hex, no "inf", no "nan", no sign.
   for (const char c : number) {
-    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' ||
-                         c == '+';
+    const bool allowed =
+        (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
     if (!allowed) return false;
   }
   if (number[0] == '-' || number[0] == '+') return false;

@@ -44,12 +44,12 @@ struct MachineProfile {
 struct ProfileProblem {
   enum class Kind {
     kNone,
-    kNoEquals,      // a line that is not "key = value"
-    kUnknownKey,    // a key the profile does not have
-    kRepeatedKey,   // a key given twice
-    kBadNumber,     // not a number above 0 and at most kMaxProfileValue
-    kNotText,       // a NUL byte or text that is not UTF-8
-    kTooLong,       // more than kMaxProfileBytes
+    kNoEquals,     // a line that is not "key = value"
+    kUnknownKey,   // a key the profile does not have
+    kRepeatedKey,  // a key given twice
+    kBadNumber,    // not a number above 0 and at most kMaxProfileValue
+    kNotText,      // a NUL byte or text that is not UTF-8
+    kTooLong,      // more than kMaxProfileBytes
   };
   Kind kind = Kind::kNone;
   std::uint32_t line = 0;  // 1-based; 0 for the whole file

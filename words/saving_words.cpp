@@ -34,7 +34,8 @@ std::string SavingText(const LiftSaving& saving, const ProfileLoad& profile) {
   if (profile.status == ProfileLoad::Status::kUnreadable) {
     text += texts::kProfileUnreadable;
   } else if (profile.problem.line != 0) {
-    text += texts::kProfileBadLine + std::to_string(profile.problem.line) + texts::kProfileLineWrong;
+    text +=
+        texts::kProfileBadLine + std::to_string(profile.problem.line) + texts::kProfileLineWrong;
   } else {
     text += texts::kProfileWrong;
   }

@@ -45,7 +45,8 @@ class TakenFiles {
 }  // namespace
 
 int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& out,
-           std::ostream& err, const std::function<void()>& outputAsBytes) {
+           std::ostream& err, const std::function<void()>& outputAsBytes,
+           const std::string& userMachineFile) {
   CliOptions options;
   switch (ParseCliOptions(args, &options, out, err)) {
     case CliRequest::kShownHelp:
@@ -56,7 +57,7 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
       break;
   }
   std::string problem;
-  if (!ResolveMachine(fs, &options, &problem)) {
+  if (!ResolveMachine(fs, userMachineFile, &options, &problem)) {
     err << "zarvel-cli: " << problem << "\n";
     return 2;
   }

@@ -79,12 +79,12 @@ constexpr HelpLine kHelpLines[] = {
     {"--no-size-limit", N_("convert programs of any size (the dialog refuses\n"
                            "196,605,000 bytes and more)")},
     {nullptr, N_("Estimate of the time saved:")},
-    {"--machine=FILE", N_("the machine profile to estimate for (default: machine.conf\n"
-                          "in the user's configuration folder, else a small\n"
-                          "mould/engraving machine)")},
-    {"--rapid-z=RATE", N_("rapid rate of Z, mm/min")},
-    {"--rapid-xy=RATE", N_("rapid rate of X and Y, mm/min")},
-    {"--acceleration=A", N_("acceleration of the axes, mm/s^2")},
+    {N_("--machine=FILE"), N_("the machine profile to estimate for (default: machine.conf\n"
+                              "in the user's configuration folder, else a small\n"
+                              "mould/engraving machine)")},
+    {N_("--rapid-z=RATE"), N_("rapid rate of Z, mm/min")},
+    {N_("--rapid-xy=RATE"), N_("rapid rate of X and Y, mm/min")},
+    {N_("--acceleration=A"), N_("acceleration of the axes, mm/s^2")},
     {nullptr, N_("Output and information:")},
     {"--json", N_("one JSON object per FILE on standard output")},
     {"-h, --help", N_("show this help and exit")},

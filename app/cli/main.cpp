@@ -5,6 +5,8 @@
 #include "cleanup_on_signal.h"
 #include "cli_main.h"
 #include "cli_words.h"
+#include "config_folder.h"
+#include "machine_profile_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,7 +29,8 @@ int wmain(int argc, wchar_t** argv) {
     std::cout.flush();
     ::_setmode(::_fileno(stdout), _O_BINARY);
   };
-  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr, outputAsBytes);
+  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr, outputAsBytes,
+                             zarvel::UserConfigFile(zarvel::kMachineProfileName));
 }
 #else
 int main(int argc, char** argv) {
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   zarvel::cli::InstallSignalCleanup();
   zarvel::LocalFileSystem local;
   zarvel::cli::CleanupOnSignal fs(local);
-  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr);
+  return zarvel::cli::RunCli(fs, args, std::cout, std::cerr, {},
+                             zarvel::UserConfigFile(zarvel::kMachineProfileName));
 }
 #endif

@@ -87,11 +87,15 @@ void EstimateSaving(FileReport& report) {
                       : SavingOfRemoved(report.checks, report.liftsRemoved > plain);
 }
 
-bool ResolveMachine(FileSystem& fs, CliOptions* options, std::string* problem) {
+bool ResolveMachine(FileSystem& fs, const std::string& userFile, CliOptions* options,
+                    std::string* problem) {
   MachineProfile machine;
-  const ProfileLoad load = options->machineFile.empty()
-                               ? LoadUserMachineProfile(fs, &machine)
-                               : LoadMachineProfile(fs, options->machineFile, true, &machine);
+  ProfileLoad load;
+  if (!options->machineFile.empty()) {
+    load = LoadMachineProfile(fs, options->machineFile, true, &machine);
+  } else if (!userFile.empty()) {
+    load = LoadMachineProfile(fs, userFile, false, &machine);
+  }
   if (load.status == ProfileLoad::Status::kUnreadable) {
     *problem = WordsWith("machine profile %s: %s",
                          {EscapeInvalidUtf8(load.path), std::strerror(load.error.system)});
@@ -161,10 +165,9 @@ std::string BatchText(const BatchSaving& batch, bool dryRun) {
   const std::string count = std::to_string(batch.liftsRemoved);
   const std::string travel = OneDecimal(batch.saving.TravelMm());
   const std::string time = Duration(batch.saving.Seconds());
-  return (dryRun ? WordsWith(
-                      "all %s programs: time it would save: about %s (lifts removed: %s, Z "
-                      "travel: %s mm)",
-                      {programs, time, count, travel})
+  return (dryRun ? WordsWith("all %s programs: time it would save: about %s (lifts removed: %s, Z "
+                             "travel: %s mm)",
+                             {programs, time, count, travel})
                  : WordsWith("all %s programs: time saved: about %s (lifts removed: %s, Z "
                              "travel: %s mm)",
                              {programs, time, count, travel})) +

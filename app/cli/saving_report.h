@@ -14,10 +14,11 @@
 namespace zarvel::cli {
 
 // Reads the machine of the estimates into options->machine: --machine=FILE,
-// else the user's machine.conf where there is one, else the defaults; then
-// --rapid-z, --rapid-xy and --acceleration over it. False, with the problem
-// worded, where the file cannot be read or is not a profile.
-bool ResolveMachine(FileSystem& fs, CliOptions* options, std::string* problem);
+// else `userFile` where it exists, else the defaults; then --rapid-z,
+// --rapid-xy and --acceleration over it. False, with the problem worded,
+// where the file cannot be read or is not a profile.
+bool ResolveMachine(FileSystem& fs, const std::string& userFile, CliOptions* options,
+                    std::string* problem);
 
 // The lines of the text report: what the removed lifts save (or would),
 // and that it is an estimate, for which machine. Empty without an estimate.

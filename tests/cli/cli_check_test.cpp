@@ -98,12 +98,16 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
   const std::string path = Program("part.nc", kRisky);
   const test::CliRun run = Run({"--check", "--json", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "{\"file\":\"" + path +
-                "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
-                "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
-                "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
-                "\"converted\":false,\"messages\":[],\"error\":null}\n");
+  EXPECT_EQ(
+      run.out,
+      "{\"file\":\"" + path +
+          "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
+          "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
+          "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
+          "\"saving\":{\"estimate\":true,\"lifts_removed\":0,\"z_travel_mm\":0.0,\"seconds\":0.0,"
+          "\"machine\":{\"file\":null,\"name\":\"\",\"rapid_z\":6000.0,\"rapid_xy\":10000.0,"
+          "\"acceleration\":1000.0}},"
+          "\"converted\":false,\"messages\":[],\"error\":null}\n");
   // --risky=remove would take both, and says how many risky lifts go.
   EXPECT_NE(Run({"--check", "--json", "--risky=remove", path})
                 .out.find("\"checks\":[{\"line\":4,\"kind\":\"feed-across\",\"removed\":true},"

@@ -76,9 +76,9 @@ TEST_F(RiskyLiftsDlgTest, YesKeepsTheRiskyLiftsAndSaysHowMany) {
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {0}));
   EXPECT_EQ(test::ReadFile(m_path).find("G00Z50.\r\nZ2.\r\nX5."),
             std::string("%\r\nG01X0.F300\r\n").size());
-  EXPECT_EQ(
-      m_view.shown.back(),
-      (Shown{Shown::kMessage, "文件" + m_path + "已转换，保留了 1 处有风险的抬刀", "", true}));
+  EXPECT_EQ(m_view.shown.back(),
+            (Shown{Shown::kMessage,
+                   "文件" + m_path + "已转换，保留了 1 处有风险的抬刀，节省约 1 秒", "", true}));
   EXPECT_EQ(m_dlg.Path(), "");  // converted: the dialog starts over
 }
 
@@ -87,7 +87,8 @@ TEST_F(RiskyLiftsDlgTest, NoRemovesEveryLiftAsBefore) {
   m_view.answers.push_back(Answer::kRemoveAll);
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(m_path), Expected(kRisky, {}));
-  EXPECT_EQ(m_view.shown.back(), (Shown{Shown::kMessage, "文件" + m_path + "已转换", "", true}));
+  EXPECT_EQ(m_view.shown.back(),
+            (Shown{Shown::kMessage, "文件" + m_path + "已转换，节省约 2 秒", "", true}));
 }
 
 TEST_F(RiskyLiftsDlgTest, CancelWritesNothingAndTheUserCanConvertAgain) {
@@ -128,7 +129,7 @@ TEST_F(RiskyLiftsDlgTest, AProgramWhoseLiftsAreAllPlainConvertsWithoutAQuestion)
   m_dlg.OnBnClickedConvert();
   EXPECT_TRUE(Questions().empty());
   EXPECT_EQ(test::ReadFile(m_path), Expected(kPlain, {}));
-  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + m_path + "已转换"});
+  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + m_path + "已转换，节省约 1 秒"});
 }
 
 TEST_F(RiskyLiftsDlgTest, EveryLiftKeptAndNothingElseToRemoveLeavesTheProgram) {
@@ -149,8 +150,8 @@ TEST_F(RiskyLiftsDlgTest, AToolParameterInsideALineStaysAndTheDialogSaysSo) {
   const std::string written = test::ReadFile(m_path);
   EXPECT_NE(written.find("M6 T0 (torch tool)\r\nG43 (apply tool offsets)\r\n"), std::string::npos);
   EXPECT_EQ(written, Expected(program, {}));
-  EXPECT_EQ(m_view.Messages(),
-            (std::vector<std::string>{texts::kToolParamNotOwnLine, "文件" + m_path + "已转换"}));
+  EXPECT_EQ(m_view.Messages(), (std::vector<std::string>{texts::kToolParamNotOwnLine,
+                                                         "文件" + m_path + "已转换，节省约 1 秒"}));
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ struct ConvertCase {
   std::string program;
   bool deleteTemp;
   bool deleteTool;
-  std::vector<std::string> messages;  // "{}" stands for the conversion message
-  std::string output;                 // "" for: not written
+  // "{}" stands for the conversion message, and what follows it for the
+  // time saved
+  std::vector<std::string> messages;
+  std::string output;  // "" for: not written
 };
 
 TEST_F(ZarvelDlgTest, ConvertReportsInOrderAndWritesWhenSomethingWasMarked) {
@@ -142,13 +144,13 @@ TEST_F(ZarvelDlgTest, ConvertReportsInOrderAndWritesWhenSomethingWasMarked) {
        kProgram,
        true,
        true,
-       {"{}"},
+       {"{}，节省约 2 秒"},
        Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"})},
       {"lifts, tool box cleared",
        kProgram,
        true,
        false,
-       {"{}"},
+       {"{}，节省约 2 秒"},
        Crlf({"T0 (D6)", "G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"})},
       {"no lifts, a tool line",
        noLifts,
@@ -170,7 +172,7 @@ TEST_F(ZarvelDlgTest, ConvertReportsInOrderAndWritesWhenSomethingWasMarked) {
 
     std::vector<std::string> expected;
     for (const std::string& m : c.messages)
-      expected.push_back(m == "{}" ? "文件" + path + "已转换" : m);
+      expected.push_back(m.rfind("{}", 0) == 0 ? "文件" + path + "已转换" + m.substr(2) : m);
     EXPECT_EQ(m_view.Messages(), expected);
     for (const Shown& s : m_view.shown) EXPECT_EQ(s.kind, Shown::kMessage);
     EXPECT_EQ(test::ReadFile(path), c.output.empty() ? c.program : c.output);
@@ -209,7 +211,7 @@ TEST_F(ZarvelDlgTest, TypedFieldTextHasNoEffect) {
   m_view.fields[IDC_PATH] = m_dir / "other.nc";
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(path), Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"}));
-  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + path + "已转换"});
+  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + path + "已转换，节省约 2 秒"});
 }
 
 TEST_F(ZarvelDlgTest, BrowseWhereAFolderHasTheWorkingCopysName) {

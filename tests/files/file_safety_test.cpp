@@ -142,7 +142,7 @@ TEST_F(FileSafetyTest, DialogReplacesWhateverHasTheWorkingCopysName) {
     view.checked[IDC_DELETE_TEMP] = false;
     dlg.OnBnClickedConvert();
     ::alarm(0);
-    EXPECT_EQ(view.Messages(), std::vector<std::string>{"文件" + path + "已转换"});
+    EXPECT_EQ(view.Messages(), std::vector<std::string>{"文件" + path + "已转换，节省约 1 秒"});
     EXPECT_EQ(test::ReadFile(path), kConverted);
   }
 }
@@ -211,7 +211,7 @@ TEST_F(FileSafetyTest, ALockTakenBetweenBrowseAndConvertStopsTheConvert) {
   // The fields stay; once the other program lets go, converting works.
   view.shown.clear();
   dlg.OnBnClickedConvert();
-  EXPECT_EQ(view.Messages(), std::vector<std::string>{"文件" + path + "已转换"});
+  EXPECT_EQ(view.Messages(), std::vector<std::string>{"文件" + path + "已转换，节省约 1 秒"});
   EXPECT_EQ(test::ReadFile(path), kConverted);
 }
 

@@ -389,7 +389,7 @@ TEST_P(ConvertFaultTest, WriteFailureLeavesEverythingAsItWas) {
   m_fs.faults = {};
   m_view.shown.clear();
   m_dlg.OnBnClickedConvert();
-  EXPECT_EQ(m_view.Messages(), planned.messages);
+  EXPECT_EQ(test::WithoutSavings(m_view.Messages()), planned.messages);
   EXPECT_EQ(test::ReadFile(m_path), planned.program);
   EXPECT_EQ(State(), EmptyState());
   const std::vector<std::string> left = c.fault.whileMarking

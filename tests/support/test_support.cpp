@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "zarvel_texts.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -75,6 +77,15 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 std::string TwoLiftProgram() {
   return Crlf({"%", "T0 (D6)", "G00Z50.", "X1.", "Z2.", "G00Z50.", "Z2.", "G01X5.", "M30"});
+}
+
+std::vector<std::string> WithoutSavings(std::vector<std::string> messages) {
+  for (std::string& message : messages) {
+    const std::size_t saving = message.find(texts::kSavedAbout);
+    const std::size_t under = message.find(texts::kSavedUnderSecond);
+    message = message.substr(0, std::min(saving, under));
+  }
+  return messages;
 }
 
 std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize) {

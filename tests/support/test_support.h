@@ -56,6 +56,10 @@ std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSi
 // lifts a default conversion keeps.
 std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program);
 
+// The dialog's messages without what follows a converted message about the
+// time saved ("，节省约 2 秒"), which the reference model does not estimate.
+std::vector<std::string> WithoutSavings(std::vector<std::string> messages);
+
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
