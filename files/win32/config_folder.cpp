@@ -10,7 +10,7 @@ std::string UserConfigFolder() {
   wchar_t buffer[MAX_PATH];
   const DWORD n = ::GetEnvironmentVariableW(L"APPDATA", buffer, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::string();
-  return Narrow(std::wstring(buffer, n)) + "\\Zarvel";
+  return win32::Narrow(std::wstring(buffer, n)) + "\\Zarvel";
 }
 
 std::string UserConfigFile(const std::string& name) {
