@@ -475,13 +475,12 @@ void LiftChecker::JudgePrefix() {
 LiftSaving LiftChecker::SavingOf(const GcodeNumber& zLineValue) const {
   const GcodeNumber& safe = m_safeLine.z;
   if (!safe.ok || !zLineValue.ok) return {};
-  constexpr double kMm = 1e-6;
   if (m_state.incremental == Mode::kOn) {  // G91: the two moves themselves
-    return SavingOfLift(safe.micro * kMm, zLineValue.micro * kMm, m_zMotion);
+    return SavingOfLift(safe.micro, zLineValue.micro, m_zTimer);
   }
   const bool before = m_state.z.known && !(m_state.z == Height::Top());
   const std::int64_t from = before ? m_state.z.micro : zLineValue.micro;
-  return SavingOfLift((safe.micro - from) * kMm, (safe.micro - zLineValue.micro) * kMm, m_zMotion);
+  return SavingOfLift(safe.micro - from, safe.micro - zLineValue.micro, m_zTimer);
 }
 
 // The kinds that look at the lift itself; nullopt when none applies.

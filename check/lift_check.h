@@ -46,7 +46,7 @@ class LiftChecker final : public ScanSink {
   // lift saves is estimated for a Z axis that moves as `z` says
   // (LiftChecks::SavingOf).
   explicit LiftChecker(LiftChecks* checks, const AxisMotion& z = MachineProfile().Z())
-      : m_checks(checks), m_zMotion(z) {
+      : m_checks(checks), m_zTimer(z) {
     *m_checks = LiftChecks();
   }
 
@@ -128,7 +128,7 @@ class LiftChecker final : public ScanSink {
   void SettleJumps();
 
   LiftChecks* m_checks;           // every lift reached so far, plain until judged
-  AxisMotion m_zMotion;           // how the Z axis moves, for the savings
+  MoveTimer m_zTimer;             // how the Z axis moves, for the savings
   std::deque<StreamPos> m_lifts;  // reported, not yet reached
   StreamPos m_nextLift = kNoPos;  // the first of them
   HeldBytes m_bytes;

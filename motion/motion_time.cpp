@@ -4,24 +4,25 @@
 
 namespace zarvel {
 
-double MoveSeconds(double distanceMm, const AxisMotion& axis) {
-  const double distance = std::fabs(distanceMm);
+MoveTimer::MoveTimer(const AxisMotion& axis) {
   const double rate = axis.rateMmPerMin / 60.0;  // mm/s
   const double acceleration = axis.accelerationMmPerS2;
-  if (!(distance > 0) || !(rate > 0) || !(acceleration > 0)) return 0;
+  m_moves = rate > 0 && acceleration > 0 && std::isfinite(rate) && std::isfinite(acceleration);
+  if (!m_moves) return;
   // Speeding up to the rate takes rate / acceleration seconds and
   // rate^2 / (2 acceleration) millimetres; slowing down the same again.
-  const double rampDistance = rate * rate / acceleration;
-  if (distance >= rampDistance) return distance / rate + rate / acceleration;
-  // Too short to reach the rate: half the way speeding up, half slowing down.
-  return 2.0 * std::sqrt(distance / acceleration);
+  m_perMm = 1.0 / rate;
+  m_rampMm = rate * rate / acceleration;
+  m_rampSeconds = rate / acceleration;
+  m_perMmAtRamp = 1.0 / acceleration;
 }
 
-LiftSaving SavingOfLift(double upMm, double downMm, const AxisMotion& z) {
-  const double seconds = MoveSeconds(upMm, z) + MoveSeconds(downMm, z);
-  const double travel = std::fabs(upMm) + std::fabs(downMm);
-  return {static_cast<std::uint64_t>(std::llround(travel * 1000.0)),
-          static_cast<std::uint64_t>(std::llround(seconds * 1e6))};
+double MoveTimer::ShortMove(double distanceMm) const {
+  return 2.0 * std::sqrt(distanceMm * m_perMmAtRamp);
+}
+
+double MoveSeconds(double distanceMm, const AxisMotion& axis) {
+  return MoveTimer(axis).Seconds(distanceMm);
 }
 
 }  // namespace zarvel
