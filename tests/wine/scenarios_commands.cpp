@@ -32,6 +32,14 @@ std::wstring Converted(const std::wstring& path) {
   return W(texts::kConvertedBefore) + path + W(texts::kConvertedAfter);
 }
 
+// What follows it: the time saved, in whole seconds (the default machine).
+std::wstring Saved(const wchar_t* seconds) {
+  return W(texts::kSavedAbout) + seconds + W(texts::kSeconds);
+}
+
+// lifts.nc: three lifts of 48 mm up and down, 3.57 s.
+const wchar_t kLiftsSaved[] = L"4";
+
 // Browses to one of the lifts programs and checks what the dialog shows.
 bool BrowseLifts(CZarvelSession& app, DriverContext& ctx, const std::wstring& path) {
   if (!BrowseTo(app, ctx, path)) return false;
@@ -148,7 +156,7 @@ void CheckConvertIgnoresTypedFields(CZarvelSession& app, DriverContext& ctx) {
   app.TypeInto(IDC_SAFE_HEIGHT, L"999.");
   app.TypeInto(IDC_LIFT_COUNT, L"0");
   app.ClickConvert();
-  ExpectMessageBox(app, ctx, {Converted(path)});
+  ExpectMessageBox(app, ctx, {Converted(path) + Saved(kLiftsSaved)});
   ExpectSettled(app, ctx);
   ExpectFieldsEmpty(app, ctx);
   ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
@@ -161,7 +169,7 @@ void CheckConvertKeepingBoth(CZarvelSession& app, DriverContext& ctx) {
   app.SetChecked(IDC_DELETE_TEMP, false);
   app.SetChecked(IDC_DELETE_TOOL, false);
   app.ClickConvert();
-  ExpectMessageBox(app, ctx, {Converted(path)});
+  ExpectMessageBox(app, ctx, {Converted(path) + Saved(kLiftsSaved)});
   ExpectSettled(app, ctx);
   ExpectFieldsEmpty(app, ctx);
   ctx.log.Expect(FileExists(Temp(path)), "the working copy stays");
@@ -234,6 +242,8 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
     }
     std::wstring converted = Converted(path);
     if (answer.button == IDYES) converted += W(texts::kKeptBefore) + L"1" + W(texts::kKeptAfter);
+    // 是 removes the plain lift (1.16 s), 否 both (2.32 s).
+    converted += Saved(answer.button == IDYES ? L"1" : L"2");
     ExpectMessageBox(app, ctx, {converted});
     ExpectSettled(app, ctx);
     ExpectFieldsEmpty(app, ctx);

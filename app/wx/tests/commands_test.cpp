@@ -73,7 +73,8 @@ TEST_F(CommandsTest, ConvertRewritesTheProgramAndSaysSoInAMessageOwnedByTheDialo
   Click(IDC_CONVERT);
 
   ASSERT_EQ(m_modal.shown.size(), 2u);
-  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换");
+  // part.nc's two lifts save 2.4 s on the default machine.
+  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换，节省约 2 秒");
   for (int id : {IDC_PATH, IDC_TEMP_PATH, IDC_TOOL_PARAM, IDC_SAFE_HEIGHT, IDC_LIFT_COUNT}) {
     EXPECT_EQ(FieldText(id), "") << id;
   }
@@ -111,7 +112,8 @@ TEST_F(CommandsTest, TypedFieldTextsAreNeverRead) {
   Click(IDC_CONVERT);
 
   ASSERT_EQ(m_modal.shown.size(), 2u);
-  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换");
+  // part.nc's two lifts save 2.4 s on the default machine.
+  ExpectDialogMessage(m_modal.shown[1], m_pDlg, "文件" + path + "已转换，节省约 2 秒");
   EXPECT_EQ(ReadFile(path).find("G00Z50.\r\nZ2."), std::string::npos);
   EXPECT_FALSE(Exists(m_dir / "other.nc"));
 }

@@ -545,6 +545,8 @@ def run_first(exe, log, program, expected, screenshot):
     click(z.buttons[T["kConvert"]])
     texts, _ = z.message()
     converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
+    # part.nc's two lifts save 2.4 s on the default machine.
+    converted += T["kSavedAbout"] + "2" + T["kSeconds"]
     check(texts == [converted], "convert message: %r" % texts)
     check(not z.icons, "no icon in a message")
     press("Return")
@@ -770,6 +772,8 @@ def run_risky(exe, log, cli, folder):
             converted = T["kConvertedBefore"] + program + T["kConvertedAfter"]
             if answer == "yes":
                 converted += T["kKeptBefore"] + "1" + T["kKeptAfter"]
+            # 是 removes the plain lift (1.16 s), 否 both (2.32 s).
+            converted += T["kSavedAbout"] + ("1" if answer == "yes" else "2") + T["kSeconds"]
             check(texts == [converted], "converted message: %r" % texts)
             press("Return")
             z.wait_box_closed()
