@@ -9,6 +9,7 @@
 #include "cli_words.h"
 #include "file_report.h"
 #include "file_system.h"
+#include "picture_output.h"
 #include "saving_report.h"
 #include "text_decode.h"
 
@@ -83,7 +84,11 @@ int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::ostream& o
     } else {
       FileIdentity before;
       const bool known = writes && fs.Identify(file, &before, nullptr);
+      // The picture is of the program as it was, with what became of its lifts.
+      PictureReading picture;
+      if (!options.picture.empty()) picture = ReadForPicture(fs, file, options);
       report = ProcessFile(fs, file, options);
+      if (!options.picture.empty()) WritePicture(fs, options, picture, report);
       if (writes) taken.Note(fs, file, known ? &before : nullptr);
     }
     (options.diff ? err : out) << (options.json ? ReportAsJson(report) : ReportAsText(report));

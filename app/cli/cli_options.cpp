@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <string_view>
 
@@ -85,6 +87,8 @@ constexpr HelpLine kHelpLines[] = {
     {N_("--rapid-z=RATE"), N_("rapid rate of Z, mm/min")},
     {N_("--rapid-xy=RATE"), N_("rapid rate of X and Y, mm/min")},
     {N_("--acceleration=A"), N_("acceleration of the axes, mm/s^2")},
+    {N_("--picture=FILE"), N_("draw the toolpath, removed and kept lifts as FILE (.png\n"
+                              "or .svg), also with --check")},
     {nullptr, N_("Output and information:")},
     {"--json", N_("one JSON object per FILE on standard output")},
     {"-h, --help", N_("show this help and exit")},
@@ -179,6 +183,23 @@ std::string SuffixProblem(const std::string& suffix) {
   return {};
 }
 
+// A picture is a PNG or an SVG file, named by its extension.
+std::string PictureProblem(const std::string& picture) {
+  if (picture.empty()) return WordsWith("%s takes a FILE", {"--picture"});
+  if (PictureIsSvg(picture)) return {};
+  const std::size_t dot = picture.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : picture.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".png") {
+    return WordsWith("--picture makes a .png or a .svg file, not '%s'", {picture});
+  }
+#ifndef ZARVEL_CAIRO
+  return Words("--picture makes .svg files in this build; name one ending in .svg");
+#else
+  return {};
+#endif
+}
+
 // The options that may not be given together: the first with any other.
 std::string Conflict(const CliOptions& options) {
   const auto clash = [](const char* first, const char* second) {
@@ -191,6 +212,13 @@ std::string Conflict(const CliOptions& options) {
   }
   // The working copy keeps the size limit.
   if (options.noSizeLimit && options.keepTemp) return clash("--no-size-limit", "--keep-temp");
+  if (!options.picture.empty()) {
+    if (options.diff) return clash("--picture", "--diff");
+    if (options.files.size() > 1) return Words("--picture draws one FILE; name only one");
+    for (const std::string& file : options.files) {
+      if (file == options.picture) return Words("--picture would write over the FILE itself");
+    }
+  }
   return {};
 }
 
@@ -222,7 +250,7 @@ constexpr const char* kLongOptions[] = {
     "--check",        "--diff",         "--dry-run",         "--backup",    "--risky",
     "--refuse-risky", "--form",         "--keep-tool-param", "--keep-temp", "--no-size-limit",
     "--json",         "--help",         "--version",         "--machine",   "--rapid-z",
-    "--rapid-xy",     "--acceleration",
+    "--rapid-xy",     "--acceleration", "--picture",
 };
 
 // The option `name` stands for, whole or shortened; empty, with the problem
@@ -278,6 +306,10 @@ std::string TakeOption(std::string_view arg, CliOptions* options, std::string* a
   }
   if (name == "--risky") return TakeRisky(value, "--risky=" + value, options);
   if (name == "--form") return TakeForm(value, options);
+  if (name == "--picture") {
+    options->picture = value;
+    return PictureProblem(value);
+  }
   if (name == "--machine") {
     if (value.empty()) return WordsWith("%s takes a FILE", {name});
     options->machineFile = value;
@@ -320,6 +352,13 @@ CliRequest UsageError(const std::string& problem, std::ostream& err) {
 }
 
 }  // namespace
+
+bool PictureIsSvg(const std::string& picture) {
+  if (picture.size() < 4) return false;
+  std::string extension = picture.substr(picture.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".svg";
+}
 
 CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
                            std::ostream& out, std::ostream& err) {

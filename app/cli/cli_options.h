@@ -32,6 +32,7 @@ struct CliOptions {
   double rapidZ = 0;
   double rapidXY = 0;
   double acceleration = 0;
+  std::string picture;  // --picture=FILE: the toolpath's picture, .png or .svg
   MachineProfile machine;
   std::string machineSource;  // the file the profile came from; empty: the defaults
 };
@@ -42,6 +43,9 @@ enum class CliRequest {
   kShownHelp,   // --help or --version was answered on `out`
   kUsageError,  // the error and a hint went to `err`
 };
+
+// Whether the picture named is an SVG file (else a PNG).
+bool PictureIsSvg(const std::string& picture);
 
 CliRequest ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
                            std::ostream& out, std::ostream& err);

@@ -43,7 +43,9 @@ struct FileReport {
   std::string hint;
   std::string hintInEnglish;
   bool converted = false;
-  std::string backup;  // where the original was kept (--backup)
+  std::string backup;
+  std::string picture;  // where the toolpath's picture was written (--picture)  // where the
+                        // original was kept (--backup)
   // What this run put right after an earlier one was stopped midway.
   std::vector<Said> recoveries;
   std::vector<std::string> messages;  // the dialog's, the same in every language

@@ -137,6 +137,7 @@ std::string ReportAsJson(const FileReport& report) {
   json["saving"] = SavingJson(report);
   json["converted"] = report.converted;
   if (!report.backup.empty()) json["backup"] = EscapeInvalidUtf8(report.backup);  // --backup
+  if (!report.picture.empty()) json["picture"] = EscapeInvalidUtf8(report.picture);
   json["messages"] = nlohmann::json::array();
   for (const Said& recovery : report.recoveries) {
     json["messages"].push_back(english(recovery.english, recovery.people));
@@ -170,6 +171,7 @@ std::string ReportAsText(const FileReport& report) {
   out += SavingText(report);
   if (!report.hint.empty()) out += "  " + report.hint + "\n";
   if (!report.backup.empty()) line(Words("backup:"), EscapeInvalidUtf8(report.backup));
+  if (!report.picture.empty()) line(Words("picture:"), EscapeInvalidUtf8(report.picture));
   for (const Said& recovery : report.recoveries) {
     out += "  " + EscapeInvalidUtf8(recovery.people) + "\n";
   }

@@ -1,0 +1,59 @@
+#include "picture_output.h"
+
+#include "cli_words.h"
+#include "file_error_text.h"
+#include "picture_job.h"
+#include "picture_layout.h"
+#include "svg_picture.h"
+#include "text_decode.h"
+#ifdef ZARVEL_CAIRO
+#include "cairo_picture.h"
+#endif
+
+namespace zarvel::cli {
+
+PictureReading ReadForPicture(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  PictureReading reading;
+  reading.read = ReadToolpath(fs, file, options.risky, &reading.toolpath, &reading.error);
+  return reading;
+}
+
+void WritePicture(FileSystem& fs, const CliOptions& options, const PictureReading& reading,
+                  FileReport& report) {
+  const auto fail = [&report](const std::string& cause) {
+    if (!report.error) report.error = WordsWith("the picture could not be made: %s", {cause});
+  };
+  if (!reading.read) {
+    fail(DescribeFileError(reading.error));
+    return;
+  }
+  PictureWords words;
+  words.fromAbove = Words("toolpath from above (X/Y)");
+  words.heights = Words("tool height (Z) along the program");
+  words.removed = Words("removed lifts");
+  words.kept = Words("kept risky lifts");
+  words.line = Words("line");
+  const Drawing drawing = LayoutPicture(reading.toolpath, EscapeInvalidUtf8(report.file), words);
+  std::string bytes;
+  if (PictureIsSvg(options.picture)) {
+    bytes = DrawingAsSvg(drawing);
+  } else {
+#ifdef ZARVEL_CAIRO
+    if (!DrawingAsPng(drawing, &bytes)) {
+      fail(Words("cairo could not draw it"));
+      return;
+    }
+#else
+    fail(Words("this build makes .svg pictures only"));
+    return;
+#endif
+  }
+  FileError error;
+  if (!WritePictureFile(fs, options.picture, bytes, &error)) {
+    fail(DescribeFileError(error));
+    return;
+  }
+  report.picture = options.picture;
+}
+
+}  // namespace zarvel::cli
