@@ -152,7 +152,7 @@ Drawing LayoutPicture(const Toolpath& t, const std::string& title, const Picture
     for (std::size_t i = 0; i < t.kept.size() && i < kNamedKeptLifts; ++i) {
       const LiftMark& lift = t.kept[i];
       const DrawPoint at = chart.At(lift.line, lift.zSafe);
-      d.texts.push_back({{at.x + 3, at.y - 3 - static_cast<float>(i % 3) * 12},
+      d.texts.push_back({{at.x + 3, at.y + 12 + static_cast<float>(i % 3) * 12},
                          11,
                          kKept,
                          std::to_string(lift.line)});
