@@ -3,6 +3,7 @@
 #include "plain_lines.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -64,6 +65,63 @@ LiftRisk MoveKind(std::uint32_t motions, std::uint32_t programMotions, bool acro
   *byHeight = atOrAbove;
   if (atOrAbove) return LiftRisk::kPlain;
   return (motions & 1) != 0 ? LiftRisk::kRapidAtDepth : LiftRisk::kFeedAcross;
+}
+
+// Why a lift decided at `line` stays, with the tool at `now` after the
+// removal and at `program` in the program as written.
+LiftDecision Why(std::uint32_t line, const Height& now, const Height& program) {
+  LiftDecision why;
+  why.line = line;
+  why.heights = true;
+  why.nowKnown = now.known;
+  why.now = now.micro;
+  why.programKnown = program.known;
+  why.program = program.micro;
+  return why;
+}
+
+// Appends a code ("G01", "G54.1", "M05") or a letter, a blank between, as
+// far as `out` holds.
+void AddWord(char (&out)[sizeof LiftDecision::words], char letter, int code, bool tenths) {
+  char word[16];
+  if (code < 0) {
+    std::snprintf(word, sizeof word, "%c", letter);
+  } else if (tenths && code % 10 != 0) {
+    std::snprintf(word, sizeof word, "%c%d.%d", letter, code / 10, code % 10);
+  } else {
+    std::snprintf(word, sizeof word, "%c%02d", letter, tenths ? code / 10 : code);
+  }
+  const std::size_t used = std::strlen(out);
+  const std::size_t need = std::strlen(word) + (used != 0 ? 1 : 0);
+  if (used + need >= sizeof out) return;
+  if (used != 0) out[used] = ' ';
+  std::memcpy(out + used + (used != 0 ? 1 : 0), word, std::strlen(word) + 1);
+}
+
+// What a line that decided does: its M codes, its G codes (of the motions
+// only the last), the letters of its axes.
+void DescribeWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::words]) {
+  for (int i = 0; i < line.mCount; ++i) AddWord(out, 'M', line.m[i], false);
+  int motion = -1;
+  for (int i = 0; i < line.gCount; ++i) {
+    if (line.g[i] <= 30 && line.g[i] % 10 == 0) {
+      motion = line.g[i];
+    } else {
+      AddWord(out, 'G', line.g[i], true);
+    }
+  }
+  if (motion >= 0) AddWord(out, 'G', motion, true);
+  for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+    if (line.Has(letter)) AddWord(out, letter, -1, false);
+  }
+}
+
+// The same for a plain line.
+void DescribeWords(const PlainLine& line, char (&out)[sizeof LiftDecision::words]) {
+  if (line.motion >= 0) AddWord(out, 'G', line.motion * 10, true);
+  for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+    if ((line.letters >> (letter - 'A')) & 1u) AddWord(out, letter, -1, false);
+  }
 }
 
 // A line as it runs; a block-skip line may or may not run.
@@ -134,7 +192,8 @@ void LiftChecker::EndData() {
   EndText(m_reader.Finish());
   if (m_waiting) {  // the end of the data follows
     Settle(m_waiting->atOrAbove ? Verdict{LiftRisk::kPlain, true}
-                                : Verdict{LiftRisk::kStopAtDepth, false});
+                                : Verdict{LiftRisk::kStopAtDepth, false},
+           Why(m_line, m_state.z, m_kept.z));
   }
 }
 
@@ -342,7 +401,9 @@ void LiftChecker::JudgePlainLine(const PlainLine& line, const Height& z) {
     verdict = Verdict{kind, byHeight};
   }
   if (verdict) {
-    Settle(*verdict);
+    LiftDecision why = Why(m_line, m_state.z, m_kept.z);
+    if (!IsPlain(verdict->kind)) DescribeWords(line, why.words);
+    Settle(*verdict, why);
   } else {
     RunPlainLine(&m_kept, line, z);
   }
@@ -379,9 +440,11 @@ void LiftChecker::StartLift() {
   }
   if (m_waiting) {  // its G00 Z is a move along Z alone
     const bool shifts = m_state.incremental != Mode::kOff && !m_waiting->level;
-    Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false});
+    Settle({shifts ? LiftRisk::kIncremental : LiftRisk::kPlain, false},
+           Why(m_line, m_state.z, m_kept.z));
   }
   m_checks->Add(m_line, LiftRisk::kPlain);  // plain until judged
+  m_liftLine = m_line;
   m_liftAt = m_walked;
   m_zAt = m_walked + m_liftLength - 1;
   m_inZLine = true;
@@ -397,7 +460,9 @@ void LiftChecker::RunProgramLine(const GcodeLine& line, MachineState* before) {
     std::optional<Verdict> verdict = Judge(line, codes, &*m_waiting);
     if (verdict && line.blockSkip && IsPlain(verdict->kind)) verdict.reset();  // it may not run
     if (verdict) {
-      Settle(*verdict);
+      LiftDecision why = Why(m_line, m_state.z, m_kept.z);
+      if (!IsPlain(verdict->kind)) DescribeWords(line, why.words);
+      Settle(*verdict, why);
     } else {
       RunOn(&m_kept, line, codes);
     }
@@ -419,6 +484,10 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
     m_checks->SetKind(index, *kind);  // kept: it runs as written
     m_checks->AddSaving(*kind, saving);
+    LiftDecision why;                 // its own lines decide
+    why.ordinal = static_cast<std::uint32_t>(index);
+    why.line = m_liftLine;
+    m_checks->AddDecision(why);
     RunOn(&m_state, m_safeLine, m_safeCodes);
     RunOn(&m_state, zLine, zCodes);
     return;
@@ -460,7 +529,9 @@ void LiftChecker::JudgePrefix() {
       JudgeLine(m_prefix, codes, onTheWayUp, after, programAfter);
   if (!verdict) return;
   if (!IsPlain(verdict->kind)) {
-    Settle(*verdict);
+    LiftDecision why = Why(m_liftLine, m_beforePrefix.z, safe);
+    DescribeWords(m_prefix, why.words);
+    Settle(*verdict, why);
   } else if (verdict->byHeight) {
     m_waiting->byHeight = true;
   }
@@ -572,12 +643,14 @@ std::optional<LiftChecker::Verdict> LiftChecker::JudgeLine(const GcodeLine& line
   return Verdict{kind, byHeight};
 }
 
-void LiftChecker::Settle(const Verdict& verdict) {
+void LiftChecker::Settle(const Verdict& verdict, LiftDecision why) {
   const Waiting waiting = *m_waiting;
   m_waiting.reset();
   m_checks->SetKind(waiting.index, verdict.kind);
   m_checks->AddSaving(verdict.kind, waiting.saving);
   if (!IsPlain(verdict.kind)) {
+    why.ordinal = static_cast<std::uint32_t>(waiting.index);
+    m_checks->AddDecision(why);
     m_state = m_kept;  // kept: it ran as written
     return;
   }

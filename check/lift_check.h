@@ -121,7 +121,7 @@ class LiftChecker final : public ScanSink {
   std::optional<Verdict> JudgeLine(const GcodeLine& line, const LineCodes& codes,
                                    const Waiting& waiting, const MachineState& after,
                                    const MachineState& keptAfter);
-  void Settle(const Verdict& verdict);
+  void Settle(const Verdict& verdict, LiftDecision why);
   void NoteJumps(const GcodeLine& line, const LineCodes& codes);
   void AddTarget(const GcodeNumber& number);
   void AddTargetKey(std::optional<std::uint32_t> key);
@@ -136,6 +136,7 @@ class LiftChecker final : public ScanSink {
   std::uint32_t m_line = 1;
   std::size_t m_liftLength = 0;
   StreamPos m_liftAt = 0;                       // where the lift passed last starts
+  std::uint32_t m_liftLine = 1;                 // and its line
   std::optional<std::uint32_t> m_liftLineEnds;  // the LFs of a lift before its Z, once counted
   bool m_dataEnded = false;
   bool m_revised = false;

@@ -1,5 +1,7 @@
 #include "lift_checks.h"
 
+#include <algorithm>
+
 namespace zarvel {
 
 LiftChecks::LiftChecks(std::initializer_list<LiftCheck> checks) {
@@ -27,6 +29,11 @@ void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
 // Only the first line is stepped anew: the steps after it are the same.
 void LiftChecks::Append(const LiftChecks& other, std::uint32_t lineBase) {
   if (other.empty()) return;
+  for (LiftDecision decision : other.m_decisions) {
+    decision.ordinal += static_cast<std::uint32_t>(m_size);
+    decision.line += lineBase;
+    AddDecision(decision);
+  }
   for (std::size_t i = 0; i < other.size(); ++i) {
     const auto value = static_cast<std::uint8_t>(other.KindAt(i));
     if (m_size % 2 == 0) {
@@ -101,6 +108,13 @@ std::vector<std::uint32_t> LiftLinesOf(const LiftChecks& checks) {
   lines.reserve(checks.size());
   for (const LiftCheck check : checks) lines.push_back(check.line);
   return lines;
+}
+
+const LiftDecision* LiftChecks::DecisionOf(std::size_t ordinal) const {
+  const auto at = std::lower_bound(
+      m_decisions.begin(), m_decisions.end(), ordinal,
+      [](const LiftDecision& decision, std::size_t wanted) { return decision.ordinal < wanted; });
+  return at != m_decisions.end() && at->ordinal == ordinal ? &*at : nullptr;
 }
 
 }  // namespace zarvel

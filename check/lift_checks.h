@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,27 @@ struct LiftCheck {
   std::uint32_t line;  // 1-based, lines counted by LF: the line where the lift starts
   LiftRisk kind;
 };
+
+// Why a risky lift stays: the line that decided, what on it did, and where
+// the tool was then after the removal and in the program. Kept for the first
+// risky lifts only (LiftChecks::kMaxDecisions): the reports name a few.
+struct LiftDecision {
+  std::uint32_t ordinal = 0;  // the lift's
+  std::uint32_t line = 0;     // 1-based: the line that decided
+  char words[24] = {};    // its codes and axes, "M05", "G01 X Y"; empty for the lift's own lines
+  bool heights = false;   // the two heights below say something
+  bool nowKnown = false;  // the tool's Z after the removal, in millionths
+  std::int64_t now = 0;
+  bool programKnown = false;  // and in the program as written
+  std::int64_t program = 0;
+};
+
+inline bool operator==(const LiftDecision& a, const LiftDecision& b) {
+  return a.ordinal == b.ordinal && a.line == b.line &&
+         std::string_view(a.words) == std::string_view(b.words) && a.heights == b.heights &&
+         a.nowKnown == b.nowKnown && a.now == b.now && a.programKnown == b.programKnown &&
+         a.program == b.program;
+}
 
 // How many lifts of each kind, by the kind's value.
 using LiftKindCounts = std::array<std::size_t, std::size(kAllLiftRisks)>;
@@ -125,6 +147,8 @@ class LiftChecks {
     m_lastLine = std::exchange(other.m_lastLine, 0);
     m_kindCounts = std::exchange(other.m_kindCounts, LiftKindCounts{});
     m_savings = std::exchange(other.m_savings, LiftKindSavings{});
+    m_decisions = std::move(other.m_decisions);
+    other.m_decisions.clear();
     return *this;
   }
   LiftChecks(std::initializer_list<LiftCheck> checks);
@@ -163,11 +187,21 @@ class LiftChecks {
     return m_savings[static_cast<std::size_t>(kind)];
   }
 
+  // Why a lift decided risky stays, for the first kMaxDecisions of them, in
+  // lift order; DecisionOf: the one of this lift, or nullptr.
+  static constexpr std::size_t kMaxDecisions = 1024;
+  void AddDecision(const LiftDecision& decision) {
+    if (m_decisions.size() < kMaxDecisions) m_decisions.push_back(decision);
+  }
+  const LiftDecision* DecisionOf(std::size_t ordinal) const;
+  const std::vector<LiftDecision>& Decisions() const { return m_decisions; }
+
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   const_iterator begin() const;
   const_iterator end() const;
 
+  // The kinds and lines (the decisions are compared apart: Decisions()).
   friend bool operator==(const LiftChecks& a, const LiftChecks& b) {
     return a.m_size == b.m_size && a.m_kinds == b.m_kinds && a.m_lineSteps == b.m_lineSteps;
   }
@@ -187,6 +221,7 @@ class LiftChecks {
   std::uint32_t m_lastLine = 0;  // the last lift's line (0 before the first)
   LiftKindCounts m_kindCounts{};
   LiftKindSavings m_savings{};
+  std::vector<LiftDecision> m_decisions;  // ascending by ordinal
 };
 
 // How many lifts of each kind, by the kind's value, kept as the kinds change.

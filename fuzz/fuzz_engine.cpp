@@ -55,7 +55,9 @@ std::string CompareChecksReadWholeAndByByte(std::string_view program, std::size_
   const std::optional<zarvel::LiftChecks> byByte = zarvel::test::ChecksIn(program, 1);
   const std::optional<zarvel::LiftChecks> inBlocks = zarvel::test::ChecksIn(program, block);
   if (!whole || !byByte || !inBlocks) std::abort();
-  if (*whole == *byByte && *whole == *inBlocks) return {};
+  const bool sameDecisions =
+      whole->Decisions() == byByte->Decisions() && whole->Decisions() == inBlocks->Decisions();
+  if (*whole == *byByte && *whole == *inBlocks && sameDecisions) return {};
   std::ostringstream text;
   text << "read whole: ";
   zarvel::PrintTo(*whole, &text);

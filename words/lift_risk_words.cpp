@@ -1,5 +1,7 @@
 #include "lift_risk_words.h"
 
+#include <cstdint>
+
 #include "cli_words.h"
 #include "zarvel_texts.h"
 
@@ -120,19 +122,41 @@ const char* LiftKindWord(LiftRisk risk) {
   return N_("subprogram");
 }
 
-std::string LiftRiskLine(const LiftCheck& check) {
-  return texts::kLineBefore + std::to_string(check.line) + texts::kLineAfter +
-         LiftRiskPhrase(check.kind);
+std::string HeightText(bool known, std::int64_t micro, const char* unknown) {
+  if (!known) return unknown;
+  const std::uint64_t size = micro < 0 ? 0 - static_cast<std::uint64_t>(micro) : micro;
+  std::string fraction = std::to_string(size % 1000000 + 1000000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return std::string("Z") + (micro < 0 ? "-" : "") + std::to_string(size / 1000000) + "." +
+         fraction;
+}
+
+std::string LiftDecisionText(const LiftDecision& why) {
+  if (!why.heights) return {};
+  std::string text = texts::kLineBefore + std::to_string(why.line) + " 行";
+  if (why.words[0] != 0) text += std::string(" ") + why.words;
+  const auto at = [](bool known, std::int64_t micro) {
+    return known ? " " + HeightText(true, micro, "") : std::string("未知高度");
+  };
+  return text + "：刀具在" + at(why.nowKnown, why.now) + "（原程序在" +
+         at(why.programKnown, why.program) + "）";
+}
+
+std::string LiftRiskLine(const LiftCheck& check, const LiftDecision* why) {
+  std::string line = texts::kLineBefore + std::to_string(check.line) + texts::kLineAfter +
+                     LiftRiskPhrase(check.kind);
+  const std::string because = why != nullptr ? LiftDecisionText(*why) : std::string();
+  return because.empty() ? line : line + "；" + because;
 }
 
 std::string RiskyLiftsQuestion(const LiftChecks& checks, std::size_t shown) {
   const std::size_t risky = CountRisky(checks);
   std::string text = texts::kRiskyBefore + std::to_string(risky) + texts::kRiskyAfter + "\n";
   std::size_t listed = 0;
-  for (const LiftCheck check : checks) {
-    if (IsPlain(check.kind)) continue;
-    if (listed == shown) break;
-    text += LiftRiskLine(check) + "\n";
+  std::size_t ordinal = 0;
+  for (auto check = checks.begin(); check != checks.end() && listed != shown; ++check, ++ordinal) {
+    if (IsPlain((*check).kind)) continue;
+    text += LiftRiskLine(*check, checks.DecisionOf(ordinal)) + "\n";
     ++listed;
   }
   if (risky > listed) {

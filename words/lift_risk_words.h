@@ -5,6 +5,7 @@
 // use them.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,16 @@ const char* LiftRiskEnglish(LiftRisk risk);
 // pass it through cli::Words.
 const char* LiftKindWord(LiftRisk risk);
 
-// "第 14 行：刀具低于原程序的高度快速横移".
-std::string LiftRiskLine(const LiftCheck& check);
+// A height as the program writes it: "Z-3.", "Z2.5".
+std::string HeightText(bool known, std::int64_t micro, const char* unknown);
+
+// Why a risky lift stays, in the program's words: "第 24 行 M05：刀具在
+// Z-3.（原程序在 Z150.）"; empty where the lift's own lines decided.
+std::string LiftDecisionText(const LiftDecision& why);
+
+// "第 14 行：刀具低于原程序的高度快速横移", then "；" and why it stays, where
+// that is known.
+std::string LiftRiskLine(const LiftCheck& check, const LiftDecision* why = nullptr);
 
 // The question before a convert that would remove risky lifts: how many
 // there are, the first `shown` of them a line each, how many more, and the

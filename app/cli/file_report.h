@@ -76,7 +76,7 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
 void EstimateSaving(FileReport& report);
 
 // "line 4: feed-across (the tool feeds across lower than the program had it)".
-std::string LiftLine(const LiftCheck& check);
+std::string LiftLine(const LiftCheck& check, const LiftDecision* why = nullptr);
 
 std::string ReportAsJson(const FileReport& report);
 std::string ReportAsText(const FileReport& report);

@@ -98,8 +98,12 @@ void Refuse(const std::string& file, FileReport& report) {
                  "%s: %s lifts of %s are risky to remove; not converted (--risky=refuse)", risky,
                  {file, std::to_string(risky), lifts});
            }));
+  std::size_t ordinal = 0;
   for (const LiftCheck check : report.checks) {
-    if (!IsPlain(check.kind)) report.errorDetails.push_back(LiftLine(check));
+    if (!IsPlain(check.kind)) {
+      report.errorDetails.push_back(LiftLine(check, report.checks.DecisionOf(ordinal)));
+    }
+    ++ordinal;
   }
 }
 

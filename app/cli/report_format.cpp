@@ -44,10 +44,13 @@ std::string RiskyLiftLines(const FileReport& report, bool removed, std::size_t* 
   std::size_t riskyLeft = CountRisky(report.checks);
   for (auto check = report.checks.begin(); riskyLeft != 0 && check != report.checks.end();
        ++check) {
-    const bool gone = report.removed[ordinal++];
+    const std::size_t at = ordinal++;
+    const bool gone = report.removed[at];
     if (IsPlain((*check).kind)) continue;
     --riskyLeft;
-    if (gone == removed && ++*count <= kNamedKept) lines += "    " + LiftLine(*check) + "\n";
+    if (gone == removed && ++*count <= kNamedKept) {
+      lines += "    " + LiftLine(*check, report.checks.DecisionOf(at)) + "\n";
+    }
   }
   if (*count > kNamedKept) {
     lines += "    " + WordsWith("... and %s more", {std::to_string(*count - kNamedKept)}) + "\n";
@@ -99,9 +102,21 @@ std::string RiskyPolicyLine(const FileReport& report) {
 
 }  // namespace
 
-std::string LiftLine(const LiftCheck& check) {
-  return WordsWith("line %s: %s (%s)", {std::to_string(check.line), Words(LiftKindWord(check.kind)),
-                                        Words(LiftRiskEnglish(check.kind))});
+std::string LiftLine(const LiftCheck& check, const LiftDecision* why) {
+  std::string line =
+      WordsWith("line %s: %s (%s)", {std::to_string(check.line), Words(LiftKindWord(check.kind)),
+                                     Words(LiftRiskEnglish(check.kind))});
+  if (why == nullptr || !why->heights) return line;
+  const std::string unknown = Words("an unknown height");
+  const std::string now = HeightText(why->nowKnown, why->now, unknown.c_str());
+  const std::string program = HeightText(why->programKnown, why->program, unknown.c_str());
+  // TRANSLATORS: why a risky lift stays: the line that decides, what on it
+  // does (M05, G01 X Y), where the tool is and where the program had it
+  return line + (why->words[0] != 0
+                     ? WordsWith("; line %s %s: the tool at %s (the program had it at %s)",
+                                 {std::to_string(why->line), why->words, now, program})
+                     : WordsWith("; line %s: the tool at %s (the program had it at %s)",
+                                 {std::to_string(why->line), now, program}));
 }
 
 std::string ReportAsJson(const FileReport& report) {

@@ -261,7 +261,11 @@ TEST(LiftCheck, TheSameForEveryBlockSize) {
     risky += CountRisky(whole.checks);
     plain += whole.checks.size() - CountRisky(whole.checks);
     for (std::size_t block : {1, 7, 61, 4096, 1 << 16}) {
-      ASSERT_EQ(Analyse(program, block).checks, whole.checks)
+      const StreamAnalysis inBlocks = Analyse(program, block);
+      ASSERT_EQ(inBlocks.checks, whole.checks)
+          << test::Printable(program) << "\nblocks of " << block;
+      // and why each risky lift stays, word for word
+      ASSERT_TRUE(inBlocks.checks.Decisions() == whole.checks.Decisions())
           << test::Printable(program) << "\nblocks of " << block;
     }
   }

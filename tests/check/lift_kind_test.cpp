@@ -9,6 +9,7 @@
 
 #include "engine_model_check.h"
 #include "lift_check.h"
+#include "lift_risk_words.h"
 #include "stream_analyse.h"
 #include "stream_io.h"
 #include "test_support.h"
@@ -443,6 +444,43 @@ TEST(LiftKind, JudgesEachLiftFromTheHeightTheOneBeforeLeft) {
   EXPECT_EQ(Names(KindsIn(lines)), Names({kPlain, kPlain}));
   const std::string kept = Crlf({kAt5, kLift, "Z2.M08", "X5.", kLift, "Z4.", "X6."});
   EXPECT_EQ(Names(KindsIn(kept)), Names({kWords, kRapid}));
+}
+
+// Why each risky lift stays, as the dialog's question names it: the lift's
+// line and kind, then the line that decided, what on it did and the two
+// heights; nothing more where the lift's own lines decided.
+struct WhyCase {
+  const char* name;
+  std::string program;
+  std::string line;  // of its one lift
+};
+
+TEST(LiftKind, NamesTheLineThatDecidesAndBothHeights) {
+  const WhyCase cases[] = {
+      {"a stop", Crlf({"G00Z50.", "G01Z-3.F300", kLift, "Z2.", "M05", "X5."}),
+       "第 3 行：主轴停止、程序暂停或结束时，刀具低于原程序的高度；第 5 行 M05：刀具在 "
+       "Z-3.（原程序在 Z2.）"},
+      {"before G00Z, against the safe height",
+       Crlf({"G00Z150.", "G01Z-3.F300", "M05G00Z150.", "Z2.", "G01Z-1."}),
+       "第 3 行：主轴停止、程序暂停或结束时，刀具低于原程序的高度；第 3 行 M05：刀具在 "
+       "Z-3.（原程序在 Z150.）"},
+      {"a feed across, decimals", Crlf({"G00Z50.", "G01Z-0.25F300", kLift, "Z2.5", "G01X5.Y1."}),
+       "第 3 行：刀具低于原程序的高度进给横移；第 5 行 G01 X Y：刀具在 Z-0.25（原程序在 Z2.5）"},
+      {"a height not known", Crlf({"G01X0.", kLift, "Z2.", "T2M06"}),
+       "第 2 行：刀具低于原程序的高度时换刀；第 4 行 M06：刀具在未知高度（原程序在 Z2.）"},
+      {"the lift's own lines", Crlf({"G01X0.", kLift, "Z2.X5.", "Z-1."}),
+       "第 2 行：抬刀行上的坐标会一同被删除，刀具到不了那个位置"},
+  };
+  for (const WhyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamAnalyseOptions options;
+    options.wantChecks = true;
+    StreamAnalysis result;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.program.data());
+    ASSERT_TRUE(StreamAnalyse(ReadFromMemory(bytes, c.program.size()), options, &result));
+    ASSERT_EQ(result.checks.size(), 1u);
+    EXPECT_EQ(LiftRiskLine(*result.checks.begin(), result.checks.DecisionOf(0)), c.line);
+  }
 }
 
 }  // namespace

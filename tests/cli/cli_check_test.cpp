@@ -85,7 +85,8 @@ TEST_F(CliCheckTest, TextReportCountsTheKindsSomeLiftHas) {
   // What the default conversion would do: each risky lift stays, named.
   EXPECT_NE(run.out.find("  would keep 2 risky lifts:\n"
                          "    line 4: feed-across (the tool feeds across lower than the program "
-                         "had it)\n"
+                         "had it); line 6 X: the tool at an unknown height (the program had "
+                         "it at Z2.)\n"
                          "    line 7: target-lost (the coordinates on the lift's line go with it: "
                          "the tool never gets there)\n"),
             std::string::npos)
@@ -194,7 +195,8 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
                 ": 2 lifts of 2 are risky to remove; not converted (--risky=refuse)\n"
                 "zarvel-cli: " +
                 path +
-                ": line 4: feed-across (the tool feeds across lower than the program had it)\n"
+                ": line 4: feed-across (the tool feeds across lower than the program had it); "
+                "line 6 X: the tool at an unknown height (the program had it at Z2.)\n"
                 "zarvel-cli: " +
                 path +
                 ": line 7: target-lost (the coordinates on the lift's line go with it: "
@@ -228,7 +230,8 @@ TEST_F(CliCheckTest, RiskyRemoveNamesTheRiskyLiftsItRemoved) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  removed 2 risky lifts (--risky=remove):\n"
                          "    line 4: feed-across (the tool feeds across lower than the program "
-                         "had it)\n    line 7: "),
+                         "had it); line 6 X: the tool at an unknown height (the program had "
+                         "it at Z2.)\n    line 7: "),
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("kept"), std::string::npos) << run.out;
@@ -273,7 +276,8 @@ TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
   const test::CliRun remove = Run({"--check", "--risky=remove", path});
   EXPECT_NE(remove.out.find("  would remove 2 risky lifts (--risky=remove):\n"
                             "    line 4: feed-across (the tool feeds across lower than the "
-                            "program had it)\n"
+                            "program had it); line 6 X: the tool at an unknown height (the "
+                            "program had it at Z2.)\n"
                             "    line 7: target-lost (the coordinates on the lift's line go with "
                             "it: the tool never gets there)\n"),
             std::string::npos)
