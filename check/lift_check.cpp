@@ -484,7 +484,7 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
     m_checks->SetKind(index, *kind);  // kept: it runs as written
     m_checks->AddSaving(*kind, saving);
-    LiftDecision why;                 // its own lines decide
+    LiftDecision why;  // its own lines decide
     why.ordinal = static_cast<std::uint32_t>(index);
     why.line = m_liftLine;
     m_checks->AddDecision(why);
