@@ -80,6 +80,7 @@ Descriptor MakeUnnamed(Ledger& ledger, const std::string& base, std::string* nam
     ledger.NoteFresh(fd.Get(), candidate);
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      ledger.Place(fd.Get(), candidate);
       *name = candidate;
       return fd;
     }
@@ -117,6 +118,7 @@ Descriptor MakeFresh(Ledger& ledger, const std::string& base, std::string* name,
     }
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     ledger.NoteFresh(fd.Get(), candidate);
+    ledger.Place(fd.Get(), candidate);
     *name = candidate;
     return fd;
   }
@@ -320,13 +322,19 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
       fresh.Valid() && posix::CopyMetadata(held.Get(), st, target, fresh.Get(), replacement, error);
   // Only the names it had when it was read count: a backup's name is not one.
   if (done && st.st_nlink > 1 && expected.links > 1) {
-    return CopyBack(*m_ledger, target, std::move(held), replacement, fresh.Get(), expected, error);
+    const bool copied =
+        CopyBack(*m_ledger, target, std::move(held), replacement, fresh.Get(), expected, error);
+    m_ledger->Forget(replacement);  // gone, or kept as the user's
+    return copied;
   }
   done = done && RenameOver(target, st, replacement, error);
   if (!done) {
-    ::unlink(replacement.c_str());
+    // Where it is now: its folder may have been renamed meanwhile.
+    bool removed = false;
+    if (!m_ledger->RemovePlaced(replacement, &removed)) ::unlink(replacement.c_str());
     return false;
   }
+  m_ledger->Forget(replacement);
   // The program is replaced: what fails now is a warning on it.
   if (!posix::FlushFolderOf(target, error) && error) error->afterCommit = true;
   return true;
@@ -334,6 +342,7 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
 
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, to, errno);
+  m_ledger->Forget(from);
   return true;
 }
 
@@ -358,6 +367,7 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
   if (!posix::RenameNoReplace(from, to)) {
     return FailNaming(error, to, errno);
   }
+  m_ledger->Forget(from);
   return posix::FlushFolderOf(to, error);
 }
 
@@ -392,6 +402,9 @@ bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& t
 }
 
 bool LocalFileSystem::Remove(const std::string& path) {
+  // A fresh file of this run goes where it is, wherever its folder went.
+  bool removed = false;
+  if (m_ledger->RemovePlaced(path, &removed)) return removed;
   return ::unlink(path.c_str()) == 0;
 }
 

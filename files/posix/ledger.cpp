@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -91,13 +92,13 @@ bool IsLedgerName(const std::string& name) {
          name.compare(name.size() - extension, extension, kLedgerExtension) == 0;
 }
 
-// The device, index and birth time of the file `path` names (not through
-// a link), or of the file open on `fd` when `path` is empty.
-bool Look(int fd, const std::string& path, LedgerEntry* file) {
+// The device, index and birth time of the file `path` names in the folder
+// open on `folder` (not through a link), or of the file open on `folder`
+// when `path` is empty.
+bool LookAt(int folder, const std::string& path, LedgerEntry* file) {
   struct statx st {};
   const int flags = path.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
-  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags,
-              STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 ||
+  if (::statx(folder, path.c_str(), flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 ||
       !S_ISREG(st.stx_mode)) {
     return false;
   }
@@ -108,6 +109,12 @@ bool Look(int fd, const std::string& path, LedgerEntry* file) {
           ? static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec
           : 0;
   return true;
+}
+
+// The same, for the file `path` names (from the working folder), or the
+// file open on `fd` when `path` is empty.
+bool Look(int fd, const std::string& path, LedgerEntry* file) {
+  return LookAt(path.empty() ? fd : AT_FDCWD, path, file);
 }
 
 // Whether `file` is the very file `entry` noted.
@@ -383,6 +390,39 @@ void Ledger::NoteSecondName(const std::string& name, const FileIdentity& expecte
                             const std::string& program) {
   Append(SecondNameEntry(expected.device, expected.index, Absolute(name), Absolute(program)), false,
          nullptr);
+}
+
+void Ledger::Place(int fd, const std::string& name) {
+  // What no longer stands at its name is let go of first.
+  m_placed.erase(std::remove_if(m_placed.begin(), m_placed.end(),
+                                [](const Placed& placed) {
+                                  LedgerEntry named;
+                                  return !LookAt(placed.folder.Get(), placed.base, &named) ||
+                                         !IsNoted(named, placed.file);
+                                }),
+                 m_placed.end());
+  LedgerEntry file;
+  Descriptor folder(RetryInterrupted(
+      [&] { return ::open(posix::FolderOf(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+  if (!folder.Valid() || !Look(fd, "", &file)) return;
+  m_placed.push_back(Placed{name, std::move(folder), posix::NameOf(name), file});
+}
+
+bool Ledger::RemovePlaced(const std::string& name, bool* removed) {
+  const auto placed = std::find_if(m_placed.begin(), m_placed.end(),
+                                   [&](const Placed& p) { return p.name == name; });
+  if (placed == m_placed.end()) return false;
+  LedgerEntry named;
+  *removed = LookAt(placed->folder.Get(), placed->base, &named) && IsNoted(named, placed->file) &&
+             ::unlinkat(placed->folder.Get(), placed->base.c_str(), 0) == 0;
+  m_placed.erase(placed);
+  return true;
+}
+
+void Ledger::Forget(const std::string& name) {
+  m_placed.erase(std::remove_if(m_placed.begin(), m_placed.end(),
+                                [&](const Placed& p) { return p.name == name; }),
+                 m_placed.end());
 }
 
 std::vector<Recovery> Ledger::SweepEnded() {

@@ -47,6 +47,16 @@ struct Ledger {
   // Removes what the ledgers of ended runs name, then those ledgers.
   std::vector<Recovery> SweepEnded();
 
+  // Keeps hold of the folder of the fresh file open on `fd`, named `name`,
+  // so that it is removed where it is, should its folder be renamed.
+  void Place(int fd, const std::string& name);
+  // Removes the fresh file `name` in its folder, wherever that is now,
+  // while it is still the file made (*removed says whether it went); false
+  // when it is not one this run placed. Forget lets go of a placed file that
+  // took another name.
+  bool RemovePlaced(const std::string& name, bool* removed);
+  void Forget(const std::string& name);
+
  private:
   bool Ready(FileError* error);
   bool Append(const LedgerEntry& entry, bool flush, FileError* error);
@@ -58,6 +68,13 @@ struct Ledger {
   std::string m_name;
   posix::Descriptor m_fd;
   std::vector<LedgerEntry> m_noted;
+  struct Placed {
+    std::string name;
+    posix::Descriptor folder;
+    std::string base;
+    LedgerEntry file;  // its device, index and birth time
+  };
+  std::vector<Placed> m_placed;
 };
 
 namespace posix {
