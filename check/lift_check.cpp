@@ -124,6 +124,16 @@ void DescribeWords(const PlainLine& line, char (&out)[sizeof LiftDecision::words
   }
 }
 
+// The M of a Z line whose M codes only restate the coolant in force
+// (M08 while M08 is): nothing is lost with them. 0 otherwise.
+std::uint32_t RestatedCoolant(const GcodeLine& zLine, const MachineState& state) {
+  if (zLine.mCount == 0 || state.coolant < 0) return 0;
+  for (int i = 0; i < zLine.mCount; ++i) {
+    if (zLine.m[i] != state.coolant) return 0;
+  }
+  return LetterMask("M");
+}
+
 // A line as it runs; a block-skip line may or may not run.
 void RunOn(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
   if (!line.blockSkip) {
@@ -558,7 +568,8 @@ LiftSaving LiftChecker::SavingOf(const GcodeNumber& zLineValue) const {
 std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool liftOnIt) const {
   if (zLine.HasAny(kAcrossAxes) || m_safeLine.HasAny(kAcrossAxes)) return LiftRisk::kTargetLost;
   const bool safeLineAlone = SafeLineAlone(m_safeLine);
-  if (liftOnIt || m_liftOnZLine || (zLine.letters & ~kZLineWords) != 0 || Unusual(zLine) ||
+  if (liftOnIt || m_liftOnZLine ||
+      (zLine.letters & ~kZLineWords & ~RestatedCoolant(zLine, m_state)) != 0 || Unusual(zLine) ||
       !safeLineAlone) {
     return LiftRisk::kWordsLost;
   }

@@ -312,6 +312,11 @@ void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes)
     RunModes(state, line);
   }
   if (codes.compensationOn) state->compensation = Mode::kOn;
+  for (int i = 0; i < line.mCount; ++i) {
+    const int m = line.m[i];
+    if (m == 7 || m == 8 || m == 9) state->coolant = static_cast<std::int8_t>(m);
+  }
+  if (codes.unknownCode || codes.unknownModes) state->coolant = -1;
   if (codes.unknownCode) state->motions = MachineState::kAllMotions;
   if (codes.call || codes.unknownCode || codes.toolChange ||
       (codes.newFrame && !codes.lengthWithZ)) {
@@ -339,6 +344,7 @@ MachineState Either(const MachineState& a, const MachineState& b) {
   state.cycleR = Lower(a.cycleR, b.cycleR);
   state.started = a.started || b.started;
   state.ended = a.ended || b.ended;
+  if (a.coolant != b.coolant) state.coolant = -1;
   return state;
 }
 

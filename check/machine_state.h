@@ -58,6 +58,9 @@ struct MachineState {
   Height cycleR;                     // its R plane
   bool started = false;              // a line with words has run
   bool ended = false;  // a program end has run: what follows is entered from elsewhere
+  // The coolant code in force: 7 (M07), 8 (M08), 9 (M09, off), or -1 when
+  // it cannot be told (at the start, after a code the check does not know).
+  std::int8_t coolant = -1;
 
   bool MayArc() const { return (motions & 0xC) != 0; }
   bool MayLackMotion() const { return (motions & kNoMotion) != 0; }
@@ -69,7 +72,7 @@ inline bool operator==(const MachineState& a, const MachineState& b) {
          a.incremental == b.incremental && a.compensation == b.compensation &&
          a.macroCall == b.macroCall && a.retractToR == b.retractToR && a.z == b.z &&
          a.cycleStart == b.cycleStart && a.cycleR == b.cycleR && a.started == b.started &&
-         a.ended == b.ended;
+         a.ended == b.ended && a.coolant == b.coolant;
 }
 
 // What a line does, sorted from its codes.
