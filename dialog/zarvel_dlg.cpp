@@ -4,6 +4,8 @@
 #include "lift_risk_words.h"
 #include "nc_pipeline.h"
 #include "outcome_words.h"
+#include "picture_job.h"
+#include "picture_layout.h"
 #include "resource.h"
 #include "risky_lifts.h"
 #include "saving_words.h"
@@ -74,6 +76,27 @@ void CZarvelDlg::ShowNotes(const std::vector<Note>& notes) {
 void CZarvelDlg::SetMachineProfile(const MachineProfile& profile, const ProfileLoad& load) {
   m_profile = profile;
   m_profileLoad = load;
+}
+
+void CZarvelDlg::OnViewToolpath() {
+  if (m_strPath.empty() || !WorkingCopyMade()) {
+    m_view.ShowMessage(texts::kPictureNoProgram);
+    return;
+  }
+  Toolpath toolpath;
+  FileError error;
+  if (!ReadToolpath(m_fs, m_strPath, RiskyLifts::kKeep, &toolpath, &error)) {
+    m_view.ReportFileException(error);
+    return;
+  }
+  PictureWords words;
+  words.fromAbove = texts::kPictureFromAbove;
+  words.heights = texts::kPictureHeights;
+  words.removed = texts::kPictureRemoved;
+  words.kept = texts::kPictureKept;
+  words.line = texts::kPictureLine;
+  m_view.ShowToolpath(LayoutPicture(toolpath, m_strPath, words),
+                      std::string(texts::kPictureCaption) + " - " + m_strPath);
 }
 
 void CZarvelDlg::ReadUserMachineProfile() {

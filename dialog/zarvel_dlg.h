@@ -29,6 +29,9 @@ class CZarvelDlg {
   // another way (named on the command line, dropped on the window).
   void BrowseFile(const std::string& chosen);
   void OnBnClickedConvert();
+  // The system menu's 查看刀路: the picture of the browsed program's
+  // toolpath, the lifts as a convert that keeps the risky ones leaves them.
+  void OnViewToolpath();
   // The machine the converted message estimates the time saved for, and
   // how its file was read (the front end reads it; the defaults else).
   void SetMachineProfile(const MachineProfile& profile, const ProfileLoad& load);

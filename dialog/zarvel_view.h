@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "drawing.h"
 #include "file_system.h"
 
 namespace zarvel {
@@ -37,6 +38,9 @@ class IZarvelView {
   // A file could not be read, created or written: a stop-icon box owned by
   // the dialog naming the cause and the file's full path.
   virtual void ReportFileException(const FileError& error) = 0;
+  // The picture of the program's toolpath in a window of its own, captioned
+  // `caption`, beside the dialog; showing it again replaces it.
+  virtual void ShowToolpath(const Drawing& picture, const std::string& caption) = 0;
 };
 
 }  // namespace zarvel

@@ -108,6 +108,12 @@ inline constexpr char kConvert[] = "执行转换";
 inline constexpr char kPictureMenuItem[] = "查看刀路";
 inline constexpr char kPictureCaption[] = "刀路";
 inline constexpr char kPictureNoProgram[] = "请先浏览选择文件!";
+// The picture's own texts.
+inline constexpr char kPictureFromAbove[] = "刀路俯视图（X/Y）";
+inline constexpr char kPictureHeights[] = "沿程序的刀具高度（Z）";
+inline constexpr char kPictureRemoved[] = "删除的抬刀";
+inline constexpr char kPictureKept[] = "保留的有风险抬刀";
+inline constexpr char kPictureLine[] = "行";
 
 // The About box.
 inline constexpr char kAboutMenuItem[] = "关于 Zarvel(&A)...";

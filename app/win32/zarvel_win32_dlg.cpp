@@ -9,6 +9,8 @@
 #include "resource.h"
 #include "resource_string.h"
 #include "system_menu.h"
+#include "win32_text.h"
+#include "zarvel_texts.h"
 
 namespace zarvel::ui {
 namespace {
@@ -29,8 +31,9 @@ bool CZarvelWin32Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_view.Attach(m_hWnd);
 
-  AppendAboutItem(::GetSystemMenu(m_hWnd, FALSE),
-                  LoadResourceString(TheApp()->m_hInstance, IDS_ABOUTBOX));
+  HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+  AppendAboutItem(systemMenu, LoadResourceString(TheApp()->m_hInstance, IDS_ABOUTBOX));
+  ::AppendMenuW(systemMenu, MF_STRING, IDM_TOOLPATH, win32::Widen(texts::kPictureMenuItem).c_str());
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
@@ -93,6 +96,10 @@ bool CZarvelWin32Dlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
 }
 
 bool CZarvelWin32Dlg::OnSysCommand(UINT nID, LPARAM /*lParam*/) {
+  if ((nID & 0xFFF0) == IDM_TOOLPATH) {
+    m_dlg.OnViewToolpath();
+    return true;
+  }
   if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // the default processing
   CAboutDlg dlgAbout(m_hWnd);
   dlgAbout.DoModal();

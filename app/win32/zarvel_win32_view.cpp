@@ -1,5 +1,7 @@
 #include "zarvel_win32_view.h"
 
+#include "toolpath_window.h"
+
 #include "file_error_text.h"
 #include "named_buttons.h"
 #include "open_file_dialog.h"
@@ -51,6 +53,10 @@ bool CZarvelWin32View::ChooseFile(const std::string& description, const std::str
 void CZarvelWin32View::ReportFileException(const FileError& error) {
   ::MessageBoxW(m_hDlg, win32::Widen(FileErrorText(error)).c_str(), m_strTitle.c_str(),
                 MB_OK | MB_ICONHAND);
+}
+
+void CZarvelWin32View::ShowToolpath(const Drawing& picture, const std::string& caption) {
+  ui::ShowToolpathWindow(m_hDlg, win32::Widen(caption), picture);
 }
 
 }  // namespace zarvel::ui

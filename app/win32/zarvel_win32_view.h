@@ -26,6 +26,7 @@ class CZarvelWin32View final : public IZarvelView {
   bool ChooseFile(const std::string& description, const std::string& pattern,
                   std::string* path) override;
   void ReportFileException(const FileError& error) override;
+  void ShowToolpath(const Drawing& picture, const std::string& caption) override;
 
  private:
   HWND m_hDlg = nullptr;

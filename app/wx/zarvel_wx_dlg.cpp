@@ -85,8 +85,13 @@ void CZarvelWxDlg::OnCharHook(wxKeyEvent& event) {
 void CZarvelWxDlg::OnContextMenu(wxContextMenuEvent& event) {
   std::unique_ptr<wxMenu> menu = CreateAboutMenu(texts::kAboutMenuItem);
   if (!menu) return;
+  menu->Append(IDM_TOOLPATH, wxString::FromUTF8(texts::kPictureMenuItem));
   wxPoint pos = event.GetPosition();
   PopupMenu(menu.get(), pos == wxDefaultPosition ? pos : ScreenToClient(pos));
+}
+
+void CZarvelWxDlg::OnViewToolpath(wxCommandEvent& /*event*/) {
+  m_dlg.OnViewToolpath();
 }
 
 void CZarvelWxDlg::OnAboutBox(wxCommandEvent& /*event*/) {
@@ -110,6 +115,7 @@ wxBEGIN_EVENT_TABLE(CZarvelWxDlg, wxDialog)
   EVT_CHAR_HOOK(CZarvelWxDlg::OnCharHook)
   EVT_CONTEXT_MENU(CZarvelWxDlg::OnContextMenu)
   EVT_MENU(IDM_ABOUTBOX, CZarvelWxDlg::OnAboutBox)
+  EVT_MENU(IDM_TOOLPATH, CZarvelWxDlg::OnViewToolpath)
 wxEND_EVENT_TABLE()
 
 }  // namespace zarvel

@@ -43,6 +43,7 @@ class CZarvelWxDlg : public wxDialog {
   void OnCharHook(wxKeyEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnAboutBox(wxCommandEvent& event);
+  void OnViewToolpath(wxCommandEvent& event);
 
   LocalFileSystem m_fs;
   CZarvelWxView m_view;

@@ -1,5 +1,7 @@
 #include "zarvel_wx_view.h"
 
+#include "toolpath_window.h"
+
 #include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -79,6 +81,23 @@ bool CZarvelWxView::ChooseFile(const std::string& description, const std::string
 void CZarvelWxView::ReportFileException(const FileError& error) {
   if (m_bStopping) return;
   ShowMessageBox(&m_dialog, wxString::FromUTF8(FileErrorText(error)), m_strAppTitle, wxICON_ERROR);
+}
+
+void CZarvelWxView::ShowToolpath(const Drawing& picture, const std::string& caption) {
+  if (m_bStopping) return;
+  const wxString title = wxString::FromUTF8(caption);
+  if (auto* open = dynamic_cast<CToolpathWindow*>(m_pToolpath)) {
+    open->SetPicture(title, picture);
+    open->Raise();
+    return;
+  }
+  auto* window = new CToolpathWindow(&m_dialog, title, picture);  // the dialog owns it
+  m_pToolpath = window;
+  window->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == window) m_pToolpath = nullptr;
+    event.Skip();
+  });
+  window->Show();
 }
 
 namespace {

@@ -27,6 +27,7 @@ class CZarvelWxView final : public IZarvelView {
   bool ChooseFile(const std::string& description, const std::string& pattern,
                   std::string* path) override;
   void ReportFileException(const FileError& error) override;
+  void ShowToolpath(const Drawing& picture, const std::string& caption) override;
 
   // The program is stopping: no box opens any more (each is taken as closed
   // at once); the application closes those open now (COpenBoxes).
@@ -39,6 +40,7 @@ class CZarvelWxView final : public IZarvelView {
   // there.
   wxString m_strLastFolder;
   bool m_bStopping = false;
+  wxWindow* m_pToolpath = nullptr;  // the picture's window while it is open
 };
 
 // A filter in the "description|pattern|" notation as a wxWidgets wildcard

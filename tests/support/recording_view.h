@@ -63,6 +63,10 @@ class RecordingView final : public IZarvelView {
   void ReportFileException(const FileError& error) override {
     shown.push_back({Shown::kFileException, error.path, DialogFileErrorCause(error), true});
   }
+  void ShowToolpath(const Drawing& picture, const std::string& caption) override {
+    pictures.push_back(picture);
+    pictureCaptions.push_back(caption);
+  }
 
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -80,6 +84,8 @@ class RecordingView final : public IZarvelView {
   std::map<int, std::string> fields;
   std::vector<std::pair<int, std::string>> fieldWrites;
   std::vector<Shown> shown;
+  std::vector<Drawing> pictures;  // ShowToolpath, in order
+  std::vector<std::string> pictureCaptions;
   std::vector<std::string> filters;
 };
 
