@@ -177,8 +177,8 @@ std::string ReportAsText(const FileReport& report) {
     line(texts::kSafeHeightLabel, NcTextToUtf8(report.safeHeight));
     line(texts::kLiftCountLabel, std::to_string(report.liftCount));
   }
-  // Counts only of a program read whole.
-  if (report.checked && report.countKinds && report.analysed) {
+  // Counts only of a program read whole that has lifts to count.
+  if (report.checked && report.countKinds && report.analysed && report.liftCount != 0) {
     line(Words("checks:"), CheckCounts(report.checks));
   }
   if (report.checked && !report.refused) out += KeptLifts(report);

@@ -91,8 +91,10 @@ TEST_F(CliCheckTest, TextReportCountsTheKindsSomeLiftHas) {
                          "the tool never gets there)\n"),
             std::string::npos)
       << run.out;
-  // Without --check there is no count line.
+  // Without --check there is no count line, nor for a program without lifts.
   EXPECT_EQ(Run({"--dry-run", path}).out.find("checks:"), std::string::npos);
+  const std::string noLift = Program("nolift.nc", "G00Z50.\r\nG01Z-1.\r\nM30\r\n");
+  EXPECT_EQ(Run({"--check", noLift}).out.find("checks:"), std::string::npos);
 }
 
 TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
