@@ -127,40 +127,46 @@ class LiftChecker final : public ScanSink {
   void AddTargetKey(std::optional<std::uint32_t> key);
   void SettleJumps();
 
-  LiftChecks* m_checks;           // every lift reached so far, plain until judged
-  MoveTimer m_zTimer;             // how the Z axis moves, for the savings
-  std::deque<StreamPos> m_lifts;  // reported, not yet reached
-  StreamPos m_nextLift = kNoPos;  // the first of them
-  HeldBytes m_bytes;
-  StreamPos m_walked = 0;
-  std::uint32_t m_line = 1;
-  std::size_t m_liftLength = 0;
+  // --- The lifts and where the reading stands.
+  LiftChecks* m_checks;                         // every lift reached so far, plain until judged
+  MoveTimer m_zTimer;                           // how the Z axis moves, for the savings
+  std::deque<StreamPos> m_lifts;                // reported, not yet reached
+  StreamPos m_nextLift = kNoPos;                // the first of them
+  HeldBytes m_bytes;                            // the bytes decided and not yet read, across blocks
+  StreamPos m_walked = 0;                       // the position read up to
+  std::uint32_t m_line = 1;                     // the number of the line that holds m_walked
+  std::size_t m_liftLength = 0;                 // the bytes of a lift, "G00Z<safe>" CR LF "Z"
   StreamPos m_liftAt = 0;                       // where the lift passed last starts
   std::uint32_t m_liftLine = 1;                 // and its line
   std::optional<std::uint32_t> m_liftLineEnds;  // the LFs of a lift before its Z, once counted
-  bool m_dataEnded = false;
-  bool m_revised = false;
+  bool m_dataEnded = false;                     // EndData ran
+  bool m_revised = false;                       // SettleJumps changed a plain lift
 
-  StreamPos m_zAt = 0;           // the Z of the lift being passed: its bytes before it are left out
-  bool m_inZLine = false;        // the text read is a lift's Z line
-  bool m_liftOnZLine = false;    // the current lift starts on the Z line of the one before
-  GcodeLineReader m_reader;      // lines of any form, in spans
-  bool m_lineOpen = false;       // m_reader holds the start of the line being read
-  GcodeLine m_compactLine;       // the last line ReadCompactLine read
-  GcodeLineReader m_safeReader;  // the first lift's "G00Z<safe>"
-  GcodeLine m_safeLine;          // what it says (every lift says the same)
-  LineCodes m_safeCodes;
-  bool m_safeLineRead = false;
-  // It is "G00Z..." alone, and readable: a Z line that is a plain line
-  // makes its lift wait for its verdict (RunPlainLineNearLift).
-  bool m_safeLinePlain = false;
+  // --- The line being read.
+  StreamPos m_zAt = 0;          // the Z of the lift being passed: its bytes before it are left out
+  bool m_inZLine = false;       // the text read is a lift's Z line
+  bool m_liftOnZLine = false;   // the current lift starts on the Z line of the one before
+  GcodeLineReader m_reader;     // lines of any form, in spans
+  bool m_lineOpen = false;      // m_reader holds the start of the line being read
+  GcodeLine m_compactLine;      // the last line ReadCompactLine read
   GcodeLine m_prefix;           // the text before the current lift on its line
   MachineState m_beforePrefix;  // the state before it ran
 
-  MachineState m_state;  // as the converted program runs
-  MachineState m_kept;   // the same, had the waiting lift been kept
-  std::optional<Waiting> m_waiting;
+  // --- The lift's first line, the same in every lift.
+  GcodeLineReader m_safeReader;  // reads the first lift's "G00Z<safe>"
+  GcodeLine m_safeLine;          // what it says
+  LineCodes m_safeCodes;         // its codes, sorted
+  bool m_safeLineRead = false;   // the line is read whole
+  // It is "G00Z..." alone, and readable: a Z line that is a plain line
+  // makes its lift wait for its verdict (RunPlainLineNearLift).
+  bool m_safeLinePlain = false;
 
+  // --- The machine.
+  MachineState m_state;              // as the converted program runs
+  MachineState m_kept;               // the same, had the waiting lift been kept
+  std::optional<Waiting> m_waiting;  // the lift waiting for its verdict (at most one)
+
+  // --- What the jumps settle at the end (SettleJumps).
   bool m_jumps = false;                    // GOTO, loops, M99 P, M97, M98 H
   bool m_anyTarget = false;                // a jump whose target cannot be told
   std::vector<std::uint32_t> m_targets;    // the numbers jumped or called to
