@@ -116,6 +116,18 @@ void DescribeWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::words
   }
 }
 
+// The words a lift's Z line loses with it: its codes, then every other
+// letter but its Z and N.
+void DescribeLostWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::words]) {
+  for (int i = 0; i < line.mCount; ++i) AddWord(out, 'M', line.m[i], false);
+  for (int i = 0; i < line.gCount; ++i) AddWord(out, 'G', line.g[i], true);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (letter != 'Z' && letter != 'N' && letter != 'M' && letter != 'G' && line.Has(letter)) {
+      AddWord(out, letter, -1, false);
+    }
+  }
+}
+
 // The same for a plain line.
 void DescribeWords(const PlainLine& line, char (&out)[sizeof LiftDecision::words]) {
   if (line.motion >= 0) AddWord(out, 'G', line.motion * 10, true);
@@ -494,9 +506,13 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
   if (const std::optional<LiftRisk> kind = KindOfLift(zLine, liftOnIt)) {
     m_checks->SetKind(index, *kind);  // kept: it runs as written
     m_checks->AddSaving(*kind, saving);
-    LiftDecision why;  // its own lines decide
+    LiftDecision why;  // its own lines decide: what goes with its Z line
     why.ordinal = static_cast<std::uint32_t>(index);
     why.line = m_liftLine;
+    if (*kind == LiftRisk::kTargetLost || *kind == LiftRisk::kWordsLost) {
+      why.line = m_line;
+      DescribeLostWords(zLine, why.words);
+    }
     m_checks->AddDecision(why);
     RunOn(&m_state, m_safeLine, m_safeCodes);
     RunOn(&m_state, zLine, zCodes);

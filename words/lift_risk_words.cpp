@@ -132,7 +132,10 @@ std::string HeightText(bool known, std::int64_t micro, const char* unknown) {
 }
 
 std::string LiftDecisionText(const LiftDecision& why) {
-  if (!why.heights) return {};
+  if (!why.heights) {  // its own lines decided: what goes with them, where known
+    if (why.words[0] == 0) return {};
+    return texts::kLineBefore + std::to_string(why.line) + texts::kLineAfter + why.words;
+  }
   std::string text = texts::kLineBefore + std::to_string(why.line) + " 行";
   if (why.words[0] != 0) text += std::string(" ") + why.words;
   const auto at = [](bool known, std::int64_t micro) {

@@ -29,7 +29,8 @@ const char* LiftKindWord(LiftRisk risk);
 std::string HeightText(bool known, std::int64_t micro, const char* unknown);
 
 // Why a risky lift stays, in the program's words: "第 24 行 M05：刀具在
-// Z-3.（原程序在 Z150.）"; empty where the lift's own lines decided.
+// Z-3.（原程序在 Z150.）"; where the lift's own lines decided, the words its
+// Z line loses ("第 5 行：M08"), or nothing.
 std::string LiftDecisionText(const LiftDecision& why);
 
 // "第 14 行：刀具低于原程序的高度快速横移", then "；" and why it stays, where

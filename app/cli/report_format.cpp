@@ -106,7 +106,12 @@ std::string LiftLine(const LiftCheck& check, const LiftDecision* why) {
   std::string line =
       WordsWith("line %s: %s (%s)", {std::to_string(check.line), Words(LiftKindWord(check.kind)),
                                      Words(LiftRiskEnglish(check.kind))});
-  if (why == nullptr || !why->heights) return line;
+  if (why == nullptr) return line;
+  if (!why->heights) {  // its own lines decided: what goes with them, where known
+    if (why->words[0] == 0) return line;
+    // TRANSLATORS: the words a lift's Z line loses with it (M08, F, X)
+    return line + WordsWith("; line %s: %s", {std::to_string(why->line), why->words});
+  }
   const std::string unknown = Words("an unknown height");
   const std::string now = HeightText(why->nowKnown, why->now, unknown.c_str());
   const std::string program = HeightText(why->programKnown, why->program, unknown.c_str());

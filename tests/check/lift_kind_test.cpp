@@ -479,7 +479,11 @@ TEST(LiftKind, NamesTheLineThatDecidesAndBothHeights) {
       {"a height not known", Crlf({"G01X0.", kLift, "Z2.", "T2M06"}),
        "第 2 行：刀具低于原程序的高度时换刀；第 4 行 M06：刀具在未知高度（原程序在 Z2.）"},
       {"the lift's own lines", Crlf({"G01X0.", kLift, "Z2.X5.", "Z-1."}),
-       "第 2 行：抬刀行上的坐标会一同被删除，刀具到不了那个位置"},
+       "第 2 行：抬刀行上的坐标会一同被删除，刀具到不了那个位置；第 3 行：X"},
+      {"the words its Z line loses", Crlf({"G00Z50.", "G00Z5.", kLift, "Z2.M08F500", "X5."}),
+       "第 3 行：抬刀行上的其他指令会一同被删除，不再执行；第 4 行：M08 F"},
+      {"the modes at the lift", Crlf({"G00Z50.", "G91", kLift, "Z2.", "X5."}),
+       "第 3 行：增量方式下少了抬刀的高度差，后面的移动整体偏移"},
   };
   for (const WhyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,7 +88,7 @@ TEST_F(CliCheckTest, TextReportCountsTheKindsSomeLiftHas) {
                          "had it); line 6 X: the tool at an unknown height (the program had "
                          "it at Z2.)\n"
                          "    line 7: target-lost (the coordinates on the lift's line go with it: "
-                         "the tool never gets there)\n"),
+                         "the tool never gets there); line 8: Y\n"),
             std::string::npos)
       << run.out;
   // Without --check there is no count line, nor for a program without lifts.
@@ -202,7 +202,7 @@ TEST_F(CliCheckTest, RefuseRiskyLeavesARiskyProgramUntouchedAndNamesEachLift) {
                 "zarvel-cli: " +
                 path +
                 ": line 7: target-lost (the coordinates on the lift's line go with it: "
-                "the tool never gets there)\n");
+                "the tool never gets there); line 8: Y\n");
   EXPECT_NE(run.out.find("\"converted\":false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}"),
             std::string::npos)
@@ -281,7 +281,7 @@ TEST_F(CliCheckTest, CheckAndDiffShowWhatTheChosenWayWouldDo) {
                             "program had it); line 6 X: the tool at an unknown height (the "
                             "program had it at Z2.)\n"
                             "    line 7: target-lost (the coordinates on the lift's line go with "
-                            "it: the tool never gets there)\n"),
+                            "it: the tool never gets there); line 8: Y\n"),
             std::string::npos)
       << remove.out;
   // Every lift of kRisky is risky: keeping them leaves only the tool line to go.
