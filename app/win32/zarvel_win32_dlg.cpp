@@ -33,7 +33,11 @@ bool CZarvelWin32Dlg::OnInitDialog() {
 
   HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
   AppendAboutItem(systemMenu, LoadResourceString(TheApp()->m_hInstance, IDS_ABOUTBOX));
-  ::AppendMenuW(systemMenu, MF_STRING, IDM_TOOLPATH, win32::Widen(texts::kPictureMenuItem).c_str());
+  // 查看刀路 just before the About item, which stays the last.
+  if (::GetMenuState(systemMenu, IDM_ABOUTBOX, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+    ::InsertMenuW(systemMenu, IDM_ABOUTBOX, MF_BYCOMMAND | MF_STRING, IDM_TOOLPATH,
+                  win32::Widen(texts::kPictureMenuItem).c_str());
+  }
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 

@@ -85,7 +85,7 @@ void CZarvelWxDlg::OnCharHook(wxKeyEvent& event) {
 void CZarvelWxDlg::OnContextMenu(wxContextMenuEvent& event) {
   std::unique_ptr<wxMenu> menu = CreateAboutMenu(texts::kAboutMenuItem);
   if (!menu) return;
-  menu->Append(IDM_TOOLPATH, wxString::FromUTF8(texts::kPictureMenuItem));
+  menu->Append(IDM_TOOLPATH, wxString::FromUTF8(texts::kPictureMenuItem));  // after About
   wxPoint pos = event.GetPosition();
   PopupMenu(menu.get(), pos == wxDefaultPosition ? pos : ScreenToClient(pos));
 }

@@ -30,6 +30,7 @@ void CheckConvertWithoutFile(CZarvelSession& app, DriverContext& ctx);
 void CheckBrowseAnalyses(CZarvelSession& app, DriverContext& ctx);
 void CheckCancelledBrowse(CZarvelSession& app, DriverContext& ctx);
 void CheckAboutBox(CZarvelSession& app, DriverContext& ctx);
+void CheckToolpathWindow(CZarvelSession& app, DriverContext& ctx);
 void CheckFieldsReadOnly(CZarvelSession& app, DriverContext& ctx);
 void CheckConvertIgnoresTypedFields(CZarvelSession& app, DriverContext& ctx);
 void CheckConvertKeepingBoth(CZarvelSession& app, DriverContext& ctx);

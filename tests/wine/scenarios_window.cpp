@@ -172,6 +172,33 @@ void CheckAboutBox(CZarvelSession& app, DriverContext& ctx) {
   ExpectSettled(app, ctx);
 }
 
+void CheckToolpathWindow(CZarvelSession& app, DriverContext& ctx) {
+  ctx.log.Step("查看刀路 from the system menu, after a browse");
+  const FieldTexts before = {app.Field(IDC_PATH), app.Field(IDC_TEMP_PATH),
+                             app.Field(IDC_TOOL_PARAM), app.Field(IDC_SAFE_HEIGHT),
+                             app.Field(IDC_LIFT_COUNT)};
+  ::PostMessageW(app.Main(), WM_SYSCOMMAND, IDM_TOOLPATH, 0);
+  HWND window = WaitForWindow([&app]() -> HWND {
+    for (HWND top : TopLevelWindows(app.Pid())) {
+      if (ClassOf(top) == L"ZarvelToolpath") return top;
+    }
+    return nullptr;
+  });
+  if (!ctx.log.Expect(window != nullptr, "the picture opens in a window of its own")) return;
+  ctx.log.Expect(OwnerOf(window) == app.Main(), "owned by the main dialog");
+  ctx.log.Expect(::IsWindowVisible(window), "shown");
+  ctx.log.Expect(::IsWindowEnabled(app.Main()), "the dialog stays usable beside it");
+  wchar_t title[512] = {};
+  ::GetWindowTextW(window, title, 512);
+  ctx.log.Expect(std::wstring(title).rfind(W(texts::kPictureCaption), 0) == 0,
+                 "captioned 刀路 and the program");
+  PauseForScreenshot(ctx, "toolpath");
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  ctx.log.Expect(WaitUntil([window] { return !::IsWindow(window); }), "its close box closes it");
+  ExpectSettled(app, ctx);
+  ExpectFields(app, ctx, before);
+}
+
 void CheckHelpKey(CZarvelSession& app, DriverContext& ctx) {
   ctx.log.Step("F1 opens the operator guide beside Zarvel.exe");
   PressF1(app);
