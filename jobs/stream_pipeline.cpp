@@ -1,5 +1,7 @@
 #include "stream_pipeline.h"
 
+#include <optional>
+
 #include "checked_convert.h"
 #include "file_operations.h"
 #include "job_steps.h"
@@ -86,9 +88,8 @@ bool CheckedConvertInto(InputFile& in, OutputFile& out, const StreamRequest& req
                         const FileIdentity& version, Conversion* conversion, FileError* error) {
   const StreamConvertOptions options = ConvertOptions(out, request, error);
   CheckedConversion checked;
-  const bool ok =
-      CheckedConvert(ReadFrom(in, error), WriteTo(out, error), options, kCheckWaitLimit, &checked,
-                     request.zMotion);
+  const bool ok = CheckedConvert(ReadFrom(in, error), WriteTo(out, error), options, kCheckWaitLimit,
+                                 &checked, request.zMotion);
   conversion->stream = checked.stream;
   if (!ok) return false;
   if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
@@ -114,13 +115,17 @@ void RecoverFirst(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
   }
 }
 
-// `analysed`: the version an analysis pass read first, if one did. With
-// `again`, the default conversion in one reading (CheckedConvertInto): the
-// checks and the kept lifts go to `result`; *again is set, and *checkedVersion
-// is the version read, when it must be converted again with them.
+// How a conversion reads the program: with the lifts to keep known before
+// (result->keptLifts), or checking the lifts as it reads (CheckedConvertInto).
+enum class Reading { kKeptLiftsKnown, kCheckedAsRead };
+
+// Converts the program and puts it in its place. `analysed`: the version an
+// analysis pass read first, if one did. Checked as it reads, the checks and
+// the kept lifts go to `result`; where it must be converted again with them,
+// nothing is written and *again is the version read.
 JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdentity* analysed,
-                  StreamOutcome* result, bool* again = nullptr,
-                  FileIdentity* checkedVersion = nullptr) {
+                  Reading reading, StreamOutcome* result,
+                  std::optional<FileIdentity>* again = nullptr) {
   FileError& error = result->error;
   std::string realPath;
   if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return JobStatus::kFailed;
@@ -146,7 +151,7 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     const bool converted =
-        again != nullptr
+        reading == Reading::kCheckedAsRead
             ? CheckedConvertInto(*in, out, request, version, &conversion, e)
             : ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
     in.reset();  // read in full; the replace holds the program itself
@@ -166,15 +171,14 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
   const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
                          conversion.stream.bytesRead == version.size;
   result->analysed = result->analysed || readWhole;
-  if (again != nullptr && readWhole) {
+  if (reading == Reading::kCheckedAsRead && readWhole) {
     result->checks = std::move(conversion.checks);
     result->keptLifts = RiskyOrdinals(result->checks);
     if (request.wantLiftLines) result->liftLines = LiftLinesOf(result->checks);
   }
   if (conversion.again) {  // nothing was written: convert again, with the checks
     error = FileError{};
-    *again = true;
-    *checkedVersion = version;
+    *again = version;
     return JobStatus::kAnalysed;
   }
   if (readWhole) {
@@ -243,11 +247,10 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
   if (!request.dryRun) RecoverFirst(fs, request, &result);
   if (!PassesSize(fs, request.path, request.sizeGate, &result.status, &result.error)) return result;
   if (request.risky == RiskyLifts::kKeep && !request.dryRun) {  // checked as it is read
-    bool again = false;
-    FileIdentity version;
-    result.status = Convert(fs, request, nullptr, &result, &again, &version);
+    std::optional<FileIdentity> again;
+    result.status = Convert(fs, request, nullptr, Reading::kCheckedAsRead, &result, &again);
     if (again) {
-      result.status = Convert(fs, request, &version, &result);
+      result.status = Convert(fs, request, &*again, Reading::kKeptLiftsKnown, &result);
     } else if (!result.analysed &&
                (result.status == JobStatus::kFailed || result.status == JobStatus::kChanged)) {
       ReportUnread(fs, request, &result);
@@ -255,7 +258,7 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
     return result;
   }
   if (!WantsAnalysisPass(request)) {
-    result.status = Convert(fs, request, nullptr, &result);
+    result.status = Convert(fs, request, nullptr, Reading::kKeptLiftsKnown, &result);
     return result;
   }
   FileIdentity version;
@@ -272,7 +275,7 @@ StreamOutcome StreamNcProgram(FileSystem& fs, const StreamRequest& request) {
     result.status = JobStatus::kRefused;
     return result;
   }
-  result.status = Convert(fs, request, &version, &result);
+  result.status = Convert(fs, request, &version, Reading::kKeptLiftsKnown, &result);
   return result;
 }
 

@@ -156,7 +156,7 @@ FileReport StartReport(const std::string& file, const CliOptions& options) {
 }
 
 // Read once and written beside the program as it is read: no working copy.
-FileReport Stream(FileSystem& fs, const std::string& file, const CliOptions& options) {
+FileReport ReadInOnePass(FileSystem& fs, const std::string& file, const CliOptions& options) {
   FileReport report = StartReport(file, options);
   const StreamRequest request = RequestFor(file, options);
   StreamOutcome outcome = StreamNcProgram(fs, request);
@@ -316,7 +316,7 @@ FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions
   // What writes nothing goes the one-pass way, --keep-temp or not.
   FileReport report = options.keepTemp && !options.dryRun && !options.check
                           ? BrowseAndConvert(fs, file, options)
-                          : Stream(fs, file, options);
+                          : ReadInOnePass(fs, file, options);
   TakeHint(fs, report);
   EstimateSaving(report);
   return report;
