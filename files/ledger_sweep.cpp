@@ -69,8 +69,8 @@ bool SweepEntries(const std::vector<LedgerEntry>& entries, const SweepCalls& cal
 bool AnyStillStands(const std::vector<LedgerEntry>& noted,
                     const std::function<bool(const LedgerEntry&)>& stands) {
   return std::any_of(noted.begin(), noted.end(), [&](const LedgerEntry& entry) {
-    return entry.kind != Kind::kKept && !(entry.kind == Kind::kFresh && WasKept(noted, entry)) &&
-           stands(entry);
+    const bool mayBeKept = entry.kind == Kind::kFresh || entry.kind == Kind::kCopyBack;
+    return entry.kind != Kind::kKept && !(mayBeKept && WasKept(noted, entry)) && stands(entry);
   });
 }
 

@@ -442,6 +442,9 @@ TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
                               [](const LedgerEntry&) { return true; }));
   EXPECT_TRUE(AnyStillStands({entry(Kind::kKept, 1, "a"), entry(Kind::kFresh, 1, "a")},
                              [](const LedgerEntry&) { return true; }));
+  // A conversion kept after its copy-back stopped is the user's too.
+  EXPECT_FALSE(AnyStillStands({entry(Kind::kCopyBack, 1, "c"), entry(Kind::kKept, 1, "c")},
+                              [](const LedgerEntry&) { return true; }));
 }
 
 TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
