@@ -80,6 +80,24 @@ bool CheckLifts(const ReadFn& read, const AxisMotion& z, StreamOutcome* result) 
   return true;
 }
 
+// The lifts checked in a reading of their own, before the diff; false when
+// the job ends there (a failed read, or risky lifts refused), with
+// result->status set.
+bool CheckFirst(const DiffRequest& request, Readings& readings, StreamOutcome* result) {
+  FileError& error = result->error;
+  if (!CheckLifts(readings.Open(), request.zMotion, result)) {
+    // A read that failed names its cause itself.
+    if (!error.Failed()) readings.AllOneVersion();
+    if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
+    result->status = FailureOf(error, JobStatus::kFailed);
+    return false;
+  }
+  if (ApplyRiskyLifts(request, result) != JobStatus::kRefused) return true;
+  result->status =
+      readings.AllOneVersion() ? JobStatus::kRefused : FailureOf(error, JobStatus::kFailed);
+  return false;
+}
+
 }  // namespace
 
 StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const WriteFn& write) {
@@ -96,18 +114,7 @@ StreamOutcome DiffNcProgram(FileSystem& fs, const DiffRequest& request, const Wr
   options.oldLabel = options.newLabel = DiffLabel(request.path, version.modified);
   Readings readings(fs, request.path, version, &error);
   if (WantsChecks(request)) {
-    if (!CheckLifts(readings.Open(), request.zMotion, &result)) {
-      // A read that failed names its cause itself.
-      if (!error.Failed()) readings.AllOneVersion();
-      if (!error.Failed()) FailWith(&error, request.path, FileError::Code::kReadingsDiffer);
-      result.status = FailureOf(error, JobStatus::kFailed);
-      return result;
-    }
-    if (ApplyRiskyLifts(request, &result) == JobStatus::kRefused) {
-      result.status =
-          readings.AllOneVersion() ? JobStatus::kRefused : FailureOf(error, JobStatus::kFailed);
-      return result;
-    }
+    if (!CheckFirst(request, readings, &result)) return result;
     options.keptLifts = result.keptLifts;
   }
   ProgramDiff diff;
