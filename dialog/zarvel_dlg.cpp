@@ -128,9 +128,10 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
       m_strPath.clear();
       m_strTempPath.clear();
       EmptyFieldTexts();
-    } else if (outcome.status != JobStatus::kFailed) {
-      ResetFields();
-    }  // a copy that failed: both paths stay set and shown, the analysis empty
+    } else if (outcome.status != JobStatus::kFailed ||
+               outcome.error.code == FileError::Code::kInUse) {
+      ResetFields();  // a program another program holds gives nothing to convert
+    }                 // another copy that failed: both paths stay set and shown, the analysis empty
     return;
   }
   m_browsed = std::move(outcome.program);

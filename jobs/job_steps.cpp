@@ -32,9 +32,17 @@ WriteFn WriteTo(OutputFile& out, FileError* error) {
 
 bool PrepareNames(FileSystem& fs, const std::string& path, const std::string& tempPath,
                   std::string* realPath, FileError* error) {
-  return fs.ResolveLinks(path, realPath, error) &&
-         fs.CheckNameFits(FreshNameOf(*realPath), error) &&
-         (tempPath.empty() || fs.CheckNameFits(FreshNameOf(tempPath), error));
+  if (!fs.ResolveLinks(path, realPath, error)) return false;
+  // A fresh file's name too long is said of the name it is made from, the
+  // program's or the working copy's: the only ones the user knows.
+  const std::pair<const std::string*, const std::string*> bases[] = {{realPath, &path},
+                                                                     {&tempPath, &tempPath}};
+  for (const auto& [base, shown] : bases) {
+    if (base->empty() || fs.CheckNameFits(FreshNameOf(*base), error)) continue;
+    if (error) error->path = *shown;
+    return false;
+  }
+  return true;
 }
 
 std::vector<Note> MissingNotes(bool liftsFound, bool removeToolParam, bool toolRunFound,

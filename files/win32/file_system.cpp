@@ -10,6 +10,7 @@
 namespace zarvel {
 
 using win32::Fail;
+using win32::FileApiPath;
 using win32::FileHandle;
 using win32::Widen;
 
@@ -21,6 +22,8 @@ constexpr win32::OpenHow kLook{FILE_READ_ATTRIBUTES, win32::kShareAll, true};
 
 // The longest name one folder entry may have, in UTF-16 units.
 constexpr std::size_t kMaxNameLength = 255;
+// The longest path in the extended form (\\?\...), and its ending zero.
+constexpr std::size_t kMaxExtendedPath = 32767;
 
 // A new name for a file that could not be made: kExists for a name that is
 // taken, kNoLinks where the file system gives no second names.
@@ -94,7 +97,7 @@ bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, 
 }
 
 bool LocalFileSystem::ResolveLinks(const std::string& path, std::string* real, FileError* error) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = FileApiPath(path);
   if (!IsSymbolicLink(wide)) {
     *real = path;
     return true;
@@ -108,10 +111,11 @@ bool LocalFileSystem::ResolveLinks(const std::string& path, std::string* real, F
 }
 
 bool LocalFileSystem::CheckNameFits(const std::string& path, FileError* error) {
-  const std::wstring wide = Widen(path);
-  if (!IsExtendedLength(wide) && wide.size() >= MAX_PATH) {
-    return Fail(error, path, ERROR_FILENAME_EXCED_RANGE);
-  }
+  // In the extended form a long path is as long as the system takes; each
+  // name in it still has its limit.
+  const std::wstring wide = FileApiPath(path);
+  const std::size_t limit = IsExtendedLength(wide) ? kMaxExtendedPath : MAX_PATH;
+  if (wide.size() >= limit) return Fail(error, path, ERROR_FILENAME_EXCED_RANGE);
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = wide.find_first_of(L"\\/", start);
@@ -157,7 +161,7 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
       win32::OpenRegular(replacement, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &made, error)
           .Valid();
   if (!ready) {
-    ::DeleteFileW(Widen(replacement).c_str());
+    ::DeleteFileW(FileApiPath(replacement).c_str());
     return false;
   }
   // Only the names it had when it was read count: a backup's name is not one.
@@ -169,8 +173,9 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
 
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
   // A link at `to` is replaced itself, never followed.
-  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return Fail(error, to, ::GetLastError());
+  if (!::MoveFileExW(FileApiPath(from).c_str(), FileApiPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+    return Fail(error, to, win32::InUseOr(::GetLastError(), to));
   }
   return true;
 }
@@ -178,7 +183,7 @@ bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, F
 bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expected,
                               const std::string& name, FileError* error) {
   m_ledger->NoteSecondName(name, expected, path);
-  if (!::CreateHardLinkW(Widen(name).c_str(), Widen(path).c_str(), nullptr)) {
+  if (!::CreateHardLinkW(FileApiPath(name).c_str(), FileApiPath(path).c_str(), nullptr)) {
     return FailNaming(error, name, ::GetLastError());
   }
   // The name was linked by path: it must have reached the version read.
@@ -187,13 +192,13 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
   const bool same = look.Valid() && win32::IdentityOf(look.Get(), info).SameBytes(expected);
   look.Reset();
   if (same) return true;
-  ::DeleteFileW(Widen(name).c_str());
+  ::DeleteFileW(FileApiPath(name).c_str());
   return FailChanged(error, path);
 }
 
 bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                      FileError* error) {
-  if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(FileApiPath(from).c_str(), FileApiPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     return FailNaming(error, to, ::GetLastError());
   }
   return true;
@@ -203,7 +208,7 @@ bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string&
 // is here; made as on POSIX for the contract's sake.
 std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {
   m_ledger->Prepare();
-  FileHandle file(::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  FileHandle file(::CreateFileW(FileApiPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {
     FailNaming(error, name, ::GetLastError());
@@ -214,9 +219,9 @@ std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, F
   Ledger& ledger = *m_ledger;
   return KeptOnCommit(win32::MakeOutputFile(std::move(file), name, Durability::kDurable),
                       [&ledger, name](FileError* e) {
-                        FileHandle look(::CreateFileW(Widen(name).c_str(), FILE_READ_ATTRIBUTES,
-                                                      win32::kShareAll, nullptr, OPEN_EXISTING,
-                                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                        FileHandle look(::CreateFileW(
+                            FileApiPath(name).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
                         if (!look.Valid()) return Fail(e, name, ::GetLastError());
                         return ledger.NoteKept(look.Get(), name, e);
                       });
@@ -228,7 +233,7 @@ bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& t
 }
 
 bool LocalFileSystem::Remove(const std::string& path) {
-  return ::DeleteFileW(Widen(path).c_str()) != 0;
+  return ::DeleteFileW(FileApiPath(path).c_str()) != 0;
 }
 
 bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
@@ -236,7 +241,7 @@ bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& 
   FileHandle file = win32::OpenRegular(
       path, {DELETE | FILE_READ_ATTRIBUTES, win32::kShareAll, false}, &info, nullptr);
   return file.Valid() && win32::IdentityOf(file.Get(), info) == expected &&
-         win32::DeleteOpenFile(file.Get(), Widen(path));
+         win32::DeleteOpenFile(file.Get(), FileApiPath(path));
 }
 
 void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity& expected) {
@@ -249,7 +254,7 @@ void LocalFileSystem::ClaimUntilEnd(const std::string& path, const FileIdentity&
 }
 
 void LocalFileSystem::Release(const std::string& path) {
-  FileHandle look(::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+  FileHandle look(::CreateFileW(FileApiPath(path).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (look.Valid()) m_ledger->NoteKept(look.Get(), path, nullptr);
 }

@@ -40,7 +40,44 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// Plain paths from this length on are made extended: the shortest limit of
+// the plain form, that of a folder's name (MAX_PATH less 8.3 characters).
+constexpr std::size_t kLongestPlainPath = MAX_PATH - 13;
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
 }  // namespace
+
+std::wstring FileApiPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.size() <= kLongestPlainPath || StartsWith(wide, L"\\\\?\\") ||
+      StartsWith(wide, L"\\\\.\\")) {
+    return wide;
+  }
+  // The extended form takes no "." or "..", no "/" and no relative path.
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return wide;
+  full.resize(got);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return wide;
+}
+
+bool HeldOpen(const std::string& path) {
+  FileHandle file(::CreateFileW(FileApiPath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+  return !file.Valid() && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+DWORD InUseOr(DWORD code, const std::string& path) {
+  return code == ERROR_ACCESS_DENIED && HeldOpen(path) ? ERROR_SHARING_VIOLATION : code;
+}
 
 bool Fail(FileError* error, const std::string& path, DWORD code) {
   if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
@@ -70,8 +107,8 @@ FileHandle OpenRegular(const std::string& path, const OpenHow& how,
   // Folders open too, so that they are refused as folders.
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (how.followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  FileHandle file(::CreateFileW(Widen(path).c_str(), how.access, how.share, nullptr, OPEN_EXISTING,
-                                flags, nullptr));
+  FileHandle file(::CreateFileW(FileApiPath(path).c_str(), how.access, how.share, nullptr,
+                                OPEN_EXISTING, flags, nullptr));
   DWORD code = file.Valid() ? RegularFileProblem(file.Get(), info) : ::GetLastError();
   if (code == ERROR_SUCCESS) return file;
   Fail(error, path, code);

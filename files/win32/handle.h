@@ -42,6 +42,22 @@ class FileHandle {
   HANDLE m_handle;
 };
 
+// The name the system's file functions take for `path`: its UTF-16 form,
+// made extended (\\?\D:\..., \\?\UNC\server\share\...) where it is too
+// long for the plain form, so that a name beside a program, a working copy
+// or a fresh file, works wherever the program's own path does.
+std::wstring FileApiPath(const std::string& path);
+
+// Whether another program has the file `path` open: it cannot be opened
+// for deleting with nothing shared.
+bool HeldOpen(const std::string& path);
+
+// `code` for a file that could not be replaced, or ERROR_SHARING_VIOLATION
+// where it was ERROR_ACCESS_DENIED for a file another program has open:
+// Windows refuses to replace a file held open, even by a program that
+// shares deleting, as it refuses a read-only one.
+DWORD InUseOr(DWORD code, const std::string& path);
+
 // Every other opener may read, write and delete: for looks at a file's
 // attributes, which share nothing with readers and writers.
 inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

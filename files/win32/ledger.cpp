@@ -9,6 +9,7 @@
 
 namespace zarvel {
 
+using win32::FileApiPath;
 using win32::FileHandle;
 using win32::Narrow;
 using win32::Widen;
@@ -50,12 +51,12 @@ FileHandle OpenNoted(const std::string& path, const LedgerEntry& entry, const wi
 // nobody has it open.
 void RemoveFresh(const LedgerEntry& entry) {
   FileHandle file = OpenNoted(entry.path, entry, {DELETE | FILE_READ_ATTRIBUTES, 0, false});
-  if (file.Valid()) win32::DeleteOpenFile(file.Get(), Widen(entry.path));
+  if (file.Valid()) win32::DeleteOpenFile(file.Get(), FileApiPath(entry.path));
 }
 
 // The volume and index of the folder `folder`, as LedgerFileOf gives them.
 bool FolderFile(const std::string& folder, LedgerEntry* file) {
-  FileHandle handle(::CreateFileW(Widen(folder).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
+  FileHandle handle(::CreateFileW(FileApiPath(folder).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info)) return false;
@@ -130,7 +131,7 @@ bool PutOriginalBack(const LedgerEntry& entry, const LedgerEntry* copyBack, Reco
   if (same && copyBack && LeftByTheCopyBack(program.Get(), original.Get(), *copyBack)) {
     code = win32::CopyContent(original.Get(), program.Get());
     if (code == ERROR_SUCCESS) {
-      win32::DeleteOpenFile(original.Get(), Widen(entry.path));
+      win32::DeleteOpenFile(original.Get(), FileApiPath(entry.path));
       return true;
     }
   } else if (program.Valid()) {
@@ -159,7 +160,7 @@ bool SecondNameStands(const LedgerEntry& entry) {
 }
 
 void RemoveSecondName(const LedgerEntry& entry) {
-  if (SecondNameStands(entry)) ::DeleteFileW(Widen(entry.path).c_str());
+  if (SecondNameStands(entry)) ::DeleteFileW(FileApiPath(entry.path).c_str());
 }
 
 std::string ReadAll(HANDLE file) {
@@ -176,7 +177,7 @@ void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
   if (!ledger.Valid()) return;  // its run lives, or another sweep has it
   const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
   if (SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) {
-    win32::DeleteOpenFile(ledger.Get(), Widen(path));
+    win32::DeleteOpenFile(ledger.Get(), FileApiPath(path));
   }
 }
 
@@ -230,7 +231,7 @@ FileHandle CreateFreshFile(Ledger& ledger, const std::string& base, DWORD access
   for (unsigned attempt = 0;
        attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
     candidate = base + kFreshSuffix + UniqueSuffix(attempt);
-    FileHandle file(::CreateFileW(Widen(candidate).c_str(), access, 0, nullptr, CREATE_NEW,
+    FileHandle file(::CreateFileW(FileApiPath(candidate).c_str(), access, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) {
       ledger.NoteFresh(file.Get(), candidate);
@@ -250,7 +251,7 @@ Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
 Ledger::~Ledger() {
   if (!m_file.Valid() || Pending()) return;
   m_file.Reset();
-  ::DeleteFileW(Widen(m_name).c_str());
+  ::DeleteFileW(FileApiPath(m_name).c_str());
 }
 
 bool Ledger::Pending() const {
@@ -263,7 +264,7 @@ bool Ledger::Pending() const {
 bool Ledger::Ready(FileError* error) {
   if (m_file.Valid()) return true;
   if (m_folder.empty()) return win32::Fail(error, "%LOCALAPPDATA%", ERROR_ENVVAR_NOT_FOUND);
-  if (!::CreateDirectoryW(Widen(m_folder).c_str(), nullptr) &&
+  if (!::CreateDirectoryW(FileApiPath(m_folder).c_str(), nullptr) &&
       ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return win32::Fail(error, m_folder, ::GetLastError());
   }
@@ -272,7 +273,7 @@ bool Ledger::Ready(FileError* error) {
                              std::to_string(::GetCurrentProcessId()) + "-" +
                              win32::UniqueSuffix(attempt) + kLedgerExtension;
     // Readers may look; nobody may delete it while this process lives.
-    FileHandle file(::CreateFileW(Widen(name).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    FileHandle file(::CreateFileW(FileApiPath(name).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                   FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
     if (file.Valid()) {
@@ -368,7 +369,7 @@ std::vector<Recovery> Ledger::SweepEnded() {
   std::vector<Recovery> recoveries;
   if (m_folder.empty()) return recoveries;
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW((Widen(m_folder) + L"\\*").c_str(), &found);
+  HANDLE search = ::FindFirstFileW((FileApiPath(m_folder) + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return recoveries;
   do {
     const std::string name = Narrow(found.cFileName);

@@ -64,7 +64,7 @@ FileHandle KeepOriginalBeside(Ledger& ledger, const std::string& target, HANDLE 
     return copy;
   }
   if (code != ERROR_SUCCESS) Fail(error, *name, code);
-  DeleteOpenFile(copy.Get(), Widen(*name));
+  DeleteOpenFile(copy.Get(), FileApiPath(*name));
   return FileHandle();
 }
 
@@ -95,31 +95,31 @@ FileHandle OpenReplaceable(const std::string& path, const FileIdentity& expected
 }
 
 bool TakeSecurityAndAttributes(const std::string& from, const std::string& to, FileError* error) {
-  const DWORD code = CopySecurity(Widen(from), Widen(to));
+  const DWORD code = CopySecurity(FileApiPath(from), FileApiPath(to));
   if (code != ERROR_SUCCESS) return Fail(error, to, code);
-  const DWORD attributes = ::GetFileAttributesW(Widen(from).c_str());
+  const DWORD attributes = ::GetFileAttributesW(FileApiPath(from).c_str());
   const DWORD kept = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKeptAttributes;
-  ::SetFileAttributesW(Widen(to).c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(FileApiPath(to).c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   return true;
 }
 
 bool PutInPlace(const std::string& target, const std::string& replacement, DWORD attributes,
                 FileError* error) {
-  const std::wstring wideReplacement = Widen(replacement);
-  const DWORD code = CopySecurity(Widen(target), wideReplacement);
+  const std::wstring wideReplacement = FileApiPath(replacement);
+  const DWORD code = CopySecurity(FileApiPath(target), wideReplacement);
   if (code != ERROR_SUCCESS) return RemoveAndFail(wideReplacement, error, target, code);
   const DWORD kept = attributes & kKeptAttributes;
   ::SetFileAttributesW(wideReplacement.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
-  if (!::MoveFileExW(wideReplacement.c_str(), Widen(target).c_str(),
+  if (!::MoveFileExW(wideReplacement.c_str(), FileApiPath(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return RemoveAndFail(wideReplacement, error, target, ::GetLastError());
+    return RemoveAndFail(wideReplacement, error, target, InUseOr(::GetLastError(), target));
   }
   return true;
 }
 
 bool CopyBack(Ledger& ledger, const std::string& target, const std::string& replacement,
               const FileIdentity& expected, FileError* error) {
-  const std::wstring wideReplacement = Widen(replacement);
+  const std::wstring wideReplacement = FileApiPath(replacement);
   BY_HANDLE_FILE_INFORMATION info{};
   // Nobody else may have the program open while it is rewritten.
   FileHandle into = OpenRegular(target, {GENERIC_READ | GENERIC_WRITE, 0, true}, &info, error);
@@ -144,7 +144,7 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
   // run can tell what a stopped copy-back left in the program.
   const DWORD code = CopyContent(from.Get(), into.Get());
   if (code == ERROR_SUCCESS) {
-    DeleteOpenFile(original.Get(), Widen(originalName));
+    DeleteOpenFile(original.Get(), FileApiPath(originalName));
     from.Reset();
     ::DeleteFileW(wideReplacement.c_str());
     return true;
@@ -153,7 +153,7 @@ bool CopyBack(Ledger& ledger, const std::string& target, const std::string& repl
   from.Reset();
   ::DeleteFileW(wideReplacement.c_str());
   if (restored == ERROR_SUCCESS) {
-    DeleteOpenFile(original.Get(), Widen(originalName));
+    DeleteOpenFile(original.Get(), FileApiPath(originalName));
     return Fail(error, target, code);
   }
   Fail(error, target, code);

@@ -186,9 +186,14 @@ work=$tmp/work
 mkdir -p "$work"
 # The programs sit on drive D:, as on a user's machine.
 ln -sfn "$work" "$WINEPREFIX/dosdevices/d:"
-for name in 零件 keep notice locked blocked dropped first second opened; do
+for name in 零件 keep notice locked blocked dropped first second opened held; do
   cp "$fixtures/lifts.nc" "$work/$name.nc"
 done
+# D:\LLL...L\long.nc has 250 characters: its working copy 255, and the
+# files made beside them more than MAX_PATH (the driver has the same name).
+long_folder=$(printf 'l%.0s' $(seq 239))
+mkdir "$work/$long_folder"
+cp "$fixtures/lifts.nc" "$work/$long_folder/long.nc"
 cp "$fixtures/plain.nc" "$fixtures/empty.nc" "$work/"
 for answer in yes no cancel; do
   cp "$fixtures/risky.nc" "$work/risky-$answer.nc"
@@ -244,6 +249,10 @@ check same "keep.nc rewritten like zarvel-cli --keep-tool-param" \
   "$work/keep.nc" "$tmp/cli/linux/keep/lifts.nc"
 check same "keep.nc.temp marked like zarvel-cli --keep-temp" \
   "$work/keep.nc.temp" "$tmp/cli/linux/keep/lifts.nc.temp"
+check same "held.nc rewritten once it was let go" "$work/held.nc" "$fixtures/lifts.expected.nc"
+check same "the program of a 250-character path rewritten" "$work/$long_folder/long.nc" \
+  "$fixtures/lifts.expected.nc"
+check same "nothing else is left beside it" <(ls "$work/$long_folder") <(echo long.nc)
 check same "plain.nc untouched" "$work/plain.nc" "$fixtures/plain.nc"
 check same "notice.nc untouched" "$work/notice.nc" "$fixtures/lifts.nc"
 check same "blocked.nc untouched" "$work/blocked.nc" "$fixtures/lifts.nc"
@@ -253,8 +262,9 @@ check same "risky-cancel.nc (取消) untouched" "$work/risky-cancel.nc" "$fixtur
 # The working copies of browses that no convert used went with the next
 # browse or when the dialog closed (删除临时文件 checked).
 check same "no other file is left" <(cd "$work" && LC_ALL=C ls) <(printf '%s\n' \
-  blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc keep.nc keep.nc.temp locked.nc \
-  notice.nc notice.nc.temp opened.nc plain.nc risky-cancel.nc risky-no.nc risky-yes.nc \
+  blocked.nc blocked.nc.temp dropped.nc empty.nc first.nc held.nc keep.nc keep.nc.temp \
+  "$long_folder" locked.nc notice.nc notice.nc.temp opened.nc plain.nc risky-cancel.nc \
+  risky-no.nc risky-yes.nc \
   second.nc 抬刀.exe 零件.nc | LC_ALL=C sort)
 
 echo "--- every text whole under other fonts and DPIs"

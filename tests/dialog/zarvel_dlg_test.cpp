@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "test_support.h"
 #include "zarvel_dlg.h"
+#include "zarvel_texts.h"
 
 namespace zarvel {
 namespace {
@@ -212,6 +213,21 @@ TEST_F(ZarvelDlgTest, TypedFieldTextHasNoEffect) {
   m_dlg.OnBnClickedConvert();
   EXPECT_EQ(test::ReadFile(path), Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"}));
   EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"文件" + path + "已转换，节省约 2 秒"});
+}
+
+TEST_F(ZarvelDlgTest, AProgramAnotherProgramHoldsIsSaidToBeInUseAndTheDialogEmpties) {
+  const std::string path = Program(kProgram);
+  m_fs.faults.failOpenForReading = path;
+  m_fs.faults.openFailsInUse = true;
+  Browse(path);
+  ASSERT_EQ(m_view.shown.size(), 1u);
+  EXPECT_EQ(m_view.shown[0], (Shown{Shown::kFileException, path, texts::kCauseInUse, true}));
+  ExpectEmptyState();
+  EXPECT_FALSE(test::Exists(path + ".temp"));
+  // Nothing is left to convert.
+  m_dlg.OnBnClickedConvert();
+  ASSERT_EQ(m_view.shown.size(), 2u);
+  EXPECT_EQ(m_view.shown[1], Message(texts::kChooseFile));
 }
 
 TEST_F(ZarvelDlgTest, BrowseWhereAFolderHasTheWorkingCopysName) {

@@ -129,7 +129,11 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(const std::string& p
   const bool failOnce = faults.opensBeforeFailure == 0;
   if (faults.opensBeforeFailure >= 0) --faults.opensBeforeFailure;
   if (failOnce || (!faults.failOpenForReading.empty() && faults.failOpenForReading == path)) {
-    Injected(error, path, injected::kOpen);
+    if (faults.openFailsInUse) {
+      FailWith(error, path, FileError::Code::kInUse);
+    } else {
+      Injected(error, path, injected::kOpen);
+    }
     return nullptr;
   }
   auto in = m_real.OpenForReading(path, error);

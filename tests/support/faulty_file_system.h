@@ -42,6 +42,7 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
   struct Faults {
     std::string failGetSize;                 // the size of this path cannot be read
     std::string failOpenForReading;          // OpenForReading of this path fails
+    bool openFailsInUse = false;             // as held by another program
     int opensBeforeFailure = -1;             // the OpenForReading after this many fails, once
     std::string failCreateFresh;             // no fresh file named after this base can be made
     std::int64_t failReadAfter = -1;         // reads fail once this many bytes were read

@@ -39,6 +39,8 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx);
 void CheckEmptyFile(CZarvelSession& app, DriverContext& ctx);
 void CheckMissingFile(CZarvelSession& app, DriverContext& ctx);
 void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx);
+void CheckLongPath(CZarvelSession& app, DriverContext& ctx);
+void CheckHeldProgram(CZarvelSession& app, DriverContext& ctx);
 void CheckWorkingCopyEmptied(CZarvelSession& app, DriverContext& ctx);
 void CheckWriteFailure(CZarvelSession& app, DriverContext& ctx);
 void CheckHelpKey(CZarvelSession& app, DriverContext& ctx);

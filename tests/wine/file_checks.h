@@ -48,5 +48,8 @@ void CheckFoldersRefused(FileCheckContext& ctx);
 void CheckMoveInto(FileCheckContext& ctx);
 void CheckBackups(FileCheckContext& ctx);
 void CheckStoppedCopyBack(FileCheckContext& ctx);
+void CheckLongPaths(FileCheckContext& ctx);
+void CheckExtendedForm(FileCheckContext& ctx);
+void CheckHeldOpen(FileCheckContext& ctx);
 
 }  // namespace zarvel::wine_test

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "file_checks.h"
+#include "handle.h"
 #include "win32_text.h"
 
 using namespace zarvel::wine_test;
@@ -19,12 +20,12 @@ namespace zarvel::wine_test {
 
 std::string FileCheckContext::Folder(const std::string& name) {
   const std::string folder = root + name + "\\";
-  ::CreateDirectoryW(win32::Widen(folder).c_str(), nullptr);
+  ::CreateDirectoryW(win32::FileApiPath(folder).c_str(), nullptr);
   return folder;
 }
 
 std::string ReadAll(const std::string& path) {
-  HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
+  HANDLE file = ::CreateFileW(win32::FileApiPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(unreadable)";
@@ -37,8 +38,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 bool WriteAll(const std::string& path, const std::string& bytes) {
-  HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(win32::FileApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD put = 0;
   const bool ok =
@@ -50,7 +51,7 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW(win32::Widen(folder + "*").c_str(), &found);
+  HANDLE search = ::FindFirstFileW(win32::FileApiPath(folder + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = found.cFileName;
@@ -73,7 +74,7 @@ std::string MakeFresh(LocalFileSystem& fs, const std::string& base, const std::s
 }
 
 HANDLE OpenAs(const std::string& path, DWORD access, DWORD share) {
-  return ::CreateFileW(win32::Widen(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+  return ::CreateFileW(win32::FileApiPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -107,10 +108,11 @@ int wmain(int argc, wchar_t** argv) {
   FileCheckContext ctx;
   ctx.root = zarvel::win32::Narrow(argv[1]);
   if (ctx.root.back() != '\\') ctx.root += '\\';
-  for (auto* check : {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
-                      CheckHardLinks, CheckChangedBetweenBrowseAndConvert,
-                      CheckFreshFilesAndLeftovers, CheckRemoveIfSame, CheckNameLengths,
-                      CheckFoldersRefused, CheckMoveInto, CheckBackups, CheckStoppedCopyBack}) {
+  for (auto* check :
+       {CheckHolders, CheckReadOnlyProgram, CheckChangedProgram, CheckAttributesKept,
+        CheckHardLinks, CheckChangedBetweenBrowseAndConvert, CheckFreshFilesAndLeftovers,
+        CheckRemoveIfSame, CheckNameLengths, CheckFoldersRefused, CheckMoveInto, CheckBackups,
+        CheckStoppedCopyBack, CheckLongPaths, CheckExtendedForm, CheckHeldOpen}) {
     check(ctx);
   }
   std::printf("%d check(s) failed\n", ctx.log.Failures());

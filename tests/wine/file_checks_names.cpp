@@ -6,6 +6,7 @@
 
 #include "file_checks.h"
 #include "file_error_text.h"
+#include "handle.h"
 #include "win32_text.h"
 
 namespace zarvel::wine_test {
@@ -99,7 +100,7 @@ void CheckRemoveIfSame(FileCheckContext& ctx) {
 }
 
 void CheckNameLengths(FileCheckContext& ctx) {
-  ctx.log.Step("names too long are refused before anything is written");
+  ctx.log.Step("names too long are refused before anything is written; long paths are not");
   const std::string folder = ctx.Folder("names");
   // Lengths in UTF-16 units: "数" is one, as "a" is.
   const std::size_t room =
@@ -110,7 +111,10 @@ void CheckNameLengths(FileCheckContext& ctx) {
     bool fits;
   } cases[] = {
       {"a path of MAX_PATH - 1", folder + std::string(room - 3, 'b') + ".nc", true},
-      {"a path of MAX_PATH", folder + std::string(room - 2, 'b') + ".nc", false},
+      {"a path of MAX_PATH", folder + std::string(room - 2, 'b') + ".nc", true},
+      {"a plain path of short names, longer than MAX_PATH",
+       folder + std::string(200, 'g') + "\\" + std::string(200, 'h') + ".nc", true},
+      {"a plain path with a name of 256", folder + std::string(256, 'e'), false},
       {"a path of MAX_PATH - 1 with a Chinese name",
        folder + "数" + std::string(room - 4, 'b') + ".nc", true},
       {"a long \\\\?\\ path of short names",
@@ -173,6 +177,27 @@ void CheckMoveInto(FileCheckContext& ctx) {
                      error.Failed() && Exists(from),
                  "onto a folder: refused, naming it: " + DescribeFileError(error));
   ctx.fs.Remove(from);
+}
+
+void CheckExtendedForm(FileCheckContext& ctx) {
+  ctx.log.Step("the system's file functions get long paths in the extended form");
+  const std::string longName(250, 'n');
+  struct Case {
+    std::string path;
+    std::wstring want;
+  } cases[] = {
+      {"D:\\jobs\\part.nc", L"D:\\jobs\\part.nc"},
+      {"D:\\" + longName, L"\\\\?\\D:\\" + std::wstring(250, L'n')},
+      {"D:\\jobs\\..\\x/" + longName, L"\\\\?\\D:\\x\\" + std::wstring(250, L'n')},
+      {"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'n')},
+      {"\\\\?\\D:\\" + longName, L"\\\\?\\D:\\" + std::wstring(250, L'n')},
+      {"D:\\数控\\" + longName, L"\\\\?\\D:\\数控\\" + std::wstring(250, L'n')},
+  };
+  for (const Case& c : cases) {
+    const std::wstring got = win32::FileApiPath(c.path);
+    ctx.log.Expect(got == c.want, c.path.substr(0, 24) + "... (" + std::to_string(c.path.size()) +
+                                      "): " + win32::Narrow(got.substr(0, 24)));
+  }
 }
 
 }  // namespace zarvel::wine_test

@@ -5,6 +5,7 @@
 
 #include "file_checks.h"
 #include "file_error_text.h"
+#include "handle.h"
 #include "stream_pipeline.h"
 #include "win32_text.h"
 
@@ -250,6 +251,28 @@ void CheckBackups(FileCheckContext& ctx) {
   const auto listing = Listing(program.folder);
   ctx.log.Expect(listing == std::vector<std::string>{"part.nc", "part.nc.bak", "part.nc.bak.1"},
                  "  nothing else is left: " + Names(listing));
+}
+
+void CheckHeldOpen(FileCheckContext& ctx) {
+  ctx.log.Step("a file another program has open is told from a read-only one");
+  // Windows refuses to replace a file another program has open, even one
+  // that shares deleting, with the code it gives for a read-only one.
+  const Program program = PutProgram(ctx, "held-open");
+  ctx.log.Expect(!win32::HeldOpen(program.path), "a file nobody holds is not held");
+  ctx.log.Expect(win32::InUseOr(ERROR_ACCESS_DENIED, program.path) == ERROR_ACCESS_DENIED,
+                 "  its refusal stays access denied");
+  HANDLE held =
+      OpenAs(program.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  ctx.log.Expect(win32::HeldOpen(program.path), "one held open, sharing everything, is held");
+  ctx.log.Expect(win32::InUseOr(ERROR_ACCESS_DENIED, program.path) == ERROR_SHARING_VIOLATION,
+                 "  its refusal is its being in use");
+  ctx.log.Expect(win32::InUseOr(ERROR_DISK_FULL, program.path) == ERROR_DISK_FULL,
+                 "  other refusals stay as they are");
+  ::CloseHandle(held);
+  const std::wstring wide = win32::Widen(program.path);
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
+  ctx.log.Expect(!win32::HeldOpen(program.path), "a read-only file nobody holds is not held");
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace zarvel::wine_test

@@ -3,6 +3,7 @@
 //   plain.nc: tests/data/fixtures/plain.nc (no lift, no tool parameters)
 //   risky-yes.nc, risky-no.nc, risky-cancel.nc: tests/data/fixtures/risky.nc
 //     (a lift whose removal feeds across at depth, then a plain one)
+//   held.nc, LLL...L\long.nc (a path of 250 characters): lifts.nc as well
 //   empty.nc: 0 bytes
 //   blocked.nc.temp: a folder, so that no working copy can be made
 //   plain: does not exist (only plain.nc does)
@@ -283,6 +284,61 @@ void CheckCopyFailure(CZarvelSession& app, DriverContext& ctx) {
                  "  and the cause");
   ExpectSettled(app, ctx);
   ExpectFields(app, ctx, {path, Temp(path), L"", L"", L""});
+}
+
+// A program whose path has 250 characters (the script makes its folder):
+// its working copy's has 255, and the files made beside them more than
+// MAX_PATH.
+void CheckLongPath(CZarvelSession& app, DriverContext& ctx) {
+  const std::wstring path = ctx.In(std::wstring(239, L'l').c_str()) + L"\\long.nc";
+  ctx.log.Step("browse and convert a program whose path has " + std::to_string(path.size()) +
+               " characters");
+  ctx.log.Expect(path.size() == 250, "its path has 250 characters");
+  if (!BrowseLifts(app, ctx, path)) return;
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {Converted(path) + Saved(kLiftsSaved)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
+  ctx.log.Expect(!FileExists(Temp(path)), "the working copy is deleted");
+}
+
+// held.nc, while the driver, another program, has it open.
+void CheckHeldProgram(CZarvelSession& app, DriverContext& ctx) {
+  const std::wstring path = ctx.In(L"held.nc");
+  const ExpectedBox inUse{
+      W(texts::kFileErrorHeading) + L"\n" + path + L"\n" + W(texts::kCauseInUse), L"", true, true};
+  ctx.log.Step("browse to held.nc while another program writes it");
+  HANDLE held = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (!ctx.log.Expect(held != INVALID_HANDLE_VALUE, "another program opened it for writing"))
+    return;
+  if (BrowseTo(app, ctx, path)) {
+    ExpectMessageBox(app, ctx, inUse);
+    ExpectSettled(app, ctx);
+    ExpectFieldsEmpty(app, ctx);
+    ctx.log.Expect(!FileExists(Temp(path)), "no working copy is made");
+    app.ClickConvert();
+    ExpectMessageBox(app, ctx, {W(texts::kChooseFile)});
+    ExpectSettled(app, ctx);
+  }
+  ::CloseHandle(held);
+
+  ctx.log.Step("convert held.nc while another program reads it");
+  if (!BrowseLifts(app, ctx, path)) return;
+  held = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  if (!ctx.log.Expect(held != INVALID_HANDLE_VALUE, "another program opened it for reading"))
+    return;
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, inUse);
+  ExpectSettled(app, ctx);
+  // Everything stays, so that the user can try again once it is closed.
+  ExpectFields(app, ctx, {path, Temp(path), kLiftsToolParam, kLiftsSafeHeight, kLiftsCount});
+  ::CloseHandle(held);
+  app.ClickConvert();
+  ExpectMessageBox(app, ctx, {Converted(path) + Saved(kLiftsSaved)});
+  ExpectSettled(app, ctx);
+  ExpectFieldsEmpty(app, ctx);
 }
 
 void CheckWorkingCopyEmptied(CZarvelSession& app, DriverContext& ctx) {
