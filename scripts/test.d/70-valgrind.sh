@@ -27,6 +27,7 @@ run() {
   shift 2
   valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
     --error-exitcode=99 --track-fds=yes --log-file="$work/$name.log" \
+    --suppressions="$PWD/tests/valgrind.supp" \
     "$cli" "$@" >"$work/$name.out" 2>&1 || status=$?
   if [ "$status" != "$expected" ]; then
     cat "$work/$name.log" "$work/$name.out"
@@ -57,6 +58,8 @@ test -f "$work/checked/tool_comment_gbk.nc.temp"
 # The checks, the diff and a backup read the programs in passes of their own.
 cp tests/data/part.nc tests/data/corpus/lifts.nc "$work/"
 run check-diff 0 --diff "$work/part.nc" "$work/lifts.nc"
+run picture 0 --check --picture="$work/part.png" "$work/part.nc"
+test -s "$work/part.png"
 run refuse-risky-backup 0 --refuse-risky --backup --json "$work/part.nc"
 cmp tests/data/part.nc "$work/part.nc.bak"
 run missing-and-folder 1 "$work/checked/missing.nc" "$work/checked" --json
