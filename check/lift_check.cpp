@@ -136,14 +136,22 @@ void DescribeWords(const PlainLine& line, char (&out)[sizeof LiftDecision::words
   }
 }
 
-// The M of a Z line whose M codes only restate the coolant in force
-// (M08 while M08 is): nothing is lost with them. 0 otherwise.
-std::uint32_t RestatedCoolant(const GcodeLine& zLine, const MachineState& state) {
-  if (zLine.mCount == 0 || state.coolant < 0) return 0;
-  for (int i = 0; i < zLine.mCount; ++i) {
-    if (zLine.m[i] != state.coolant) return 0;
+// Whether every M code of the line restates what is in force: the coolant
+// (M08 while M08 is) or the spindle's direction (M03 while it turns that
+// way, M05 while it stands). False for a line with none.
+bool OnlyRestatedCodes(const GcodeLine& line, const MachineState& state) {
+  if (line.mCount == 0) return false;
+  for (int i = 0; i < line.mCount; ++i) {
+    const int m = line.m[i];
+    if ((m != state.coolant || m < 0) && (m != state.spindle || m < 0)) return false;
   }
-  return LetterMask("M");
+  return true;
+}
+
+// The M of a Z line whose M codes only restate what is in force: nothing
+// is lost with them. 0 otherwise.
+std::uint32_t RestatedCodes(const GcodeLine& zLine, const MachineState& state) {
+  return OnlyRestatedCodes(zLine, state) ? LetterMask("M") : 0;
 }
 
 // A line as it runs; a block-skip line may or may not run.
@@ -542,6 +550,8 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
 void LiftChecker::JudgePrefix() {
   LineCodes codes;
   SortCodes(m_prefix, &codes);
+  // M03 while the spindle turns that way stops nothing
+  if (!m_prefix.percent && OnlyRestatedCodes(m_prefix, m_beforePrefix)) codes.stop = false;
   Waiting onTheWayUp = *m_waiting;
   const Height safe = HeightOf(m_safeLine.z);
   onTheWayUp.atOrAbove =
@@ -585,7 +595,7 @@ std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool lif
   if (zLine.HasAny(kAcrossAxes) || m_safeLine.HasAny(kAcrossAxes)) return LiftRisk::kTargetLost;
   const bool safeLineAlone = SafeLineAlone(m_safeLine);
   if (liftOnIt || m_liftOnZLine ||
-      (zLine.letters & ~kZLineWords & ~RestatedCoolant(zLine, m_state)) != 0 || Unusual(zLine) ||
+      (zLine.letters & ~kZLineWords & ~RestatedCodes(zLine, m_state)) != 0 || Unusual(zLine) ||
       !safeLineAlone) {
     return LiftRisk::kWordsLost;
   }

@@ -302,6 +302,33 @@ void SortCodes(const GcodeLine& line, LineCodes* codes) {
   if (line.gotoWord || line.loopWord) codes->jump = true;
 }
 
+namespace {
+
+// Whether the line may leave the spindle turning otherwise than its M03,
+// M04 or M05 says: a stop or end (some controls stop it there), a tool
+// change, an orientation (M19), M13/M14, a call or a code not known.
+bool SpindleMayChange(const GcodeLine& line, const LineCodes& codes) {
+  if (codes.unknownCode || codes.unknownModes || codes.call || line.percent) return true;
+  for (int i = 0; i < line.mCount; ++i) {
+    switch (line.m[i]) {
+      case 0:
+      case 1:
+      case 2:
+      case 6:
+      case 13:
+      case 14:
+      case 19:
+      case 30:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes) {
   if (line.Empty()) return;
   if (line.percent && !state->started) return;  // the "%" that opens the program
@@ -315,8 +342,10 @@ void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes)
   for (int i = 0; i < line.mCount; ++i) {
     const int m = line.m[i];
     if (m == 7 || m == 8 || m == 9) state->coolant = static_cast<std::int8_t>(m);
+    if (m == 3 || m == 4 || m == 5) state->spindle = static_cast<std::int8_t>(m);
   }
   if (codes.unknownCode || codes.unknownModes) state->coolant = -1;
+  if (SpindleMayChange(line, codes)) state->spindle = -1;
   if (codes.unknownCode) state->motions = MachineState::kAllMotions;
   if (codes.call || codes.unknownCode || codes.toolChange ||
       (codes.newFrame && !codes.lengthWithZ)) {
@@ -345,6 +374,7 @@ MachineState Either(const MachineState& a, const MachineState& b) {
   state.started = a.started || b.started;
   state.ended = a.ended || b.ended;
   if (a.coolant != b.coolant) state.coolant = -1;
+  if (a.spindle != b.spindle) state.spindle = -1;
   return state;
 }
 

@@ -61,6 +61,11 @@ struct MachineState {
   // The coolant code in force: 7 (M07), 8 (M08), 9 (M09, off), or -1 when
   // it cannot be told (at the start, after a code the check does not know).
   std::int8_t coolant = -1;
+  // The spindle's direction: 3 (M03), 4 (M04), 5 (M05, stopped), or -1 when
+  // it cannot be told (at the start, after a stop, a tool change, an
+  // orientation or a code the check does not know). Its speed is not
+  // followed: an S word may stand on any line.
+  std::int8_t spindle = -1;
 
   bool MayArc() const { return (motions & 0xC) != 0; }
   bool MayLackMotion() const { return (motions & kNoMotion) != 0; }
@@ -72,7 +77,7 @@ inline bool operator==(const MachineState& a, const MachineState& b) {
          a.incremental == b.incremental && a.compensation == b.compensation &&
          a.macroCall == b.macroCall && a.retractToR == b.retractToR && a.z == b.z &&
          a.cycleStart == b.cycleStart && a.cycleR == b.cycleR && a.started == b.started &&
-         a.ended == b.ended && a.coolant == b.coolant;
+         a.ended == b.ended && a.coolant == b.coolant && a.spindle == b.spindle;
 }
 
 // What a line does, sorted from its codes.
