@@ -13,7 +13,7 @@ namespace zarvel {
 namespace {
 
 // One reading of the program: the open file and how much was read from it.
-struct Reading {
+struct OpenReading {
   std::unique_ptr<InputFile> file;
   std::uint64_t bytesRead = 0;
 };
@@ -32,8 +32,8 @@ class Readings {
       FailChanged(m_error, m_path);
       return ReadFn();
     }
-    m_readings.push_back(std::make_unique<Reading>(Reading{std::move(in), 0}));
-    Reading* reading = m_readings.back().get();
+    m_readings.push_back(std::make_unique<OpenReading>(OpenReading{std::move(in), 0}));
+    OpenReading* reading = m_readings.back().get();
     FileError* error = m_error;
     return [reading, error](unsigned char* buffer, std::size_t capacity, std::size_t* got) {
       if (!reading->file->Read(buffer, capacity, got, error)) return false;
@@ -46,7 +46,7 @@ class Readings {
   // whole; if not, the error says why (kChanged when it changed).
   bool AllOneVersion() {
     for (std::size_t i = 0; i < m_readings.size(); ++i) {
-      Reading& reading = *m_readings[i];
+      OpenReading& reading = *m_readings[i];
       if (i == 0) {
         if (!ReadAsOneVersion(*reading.file, m_path, m_version, reading.bytesRead, m_error)) {
           return false;
@@ -65,7 +65,7 @@ class Readings {
   const std::string& m_path;
   FileIdentity m_version;
   FileError* m_error;
-  std::vector<std::unique_ptr<Reading>> m_readings;
+  std::vector<std::unique_ptr<OpenReading>> m_readings;
 };
 
 // The check of the lifts, in a reading of its own before the diff's.
