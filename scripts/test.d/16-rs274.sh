@@ -33,8 +33,10 @@ printf 'T1 P1 Z0.4 D0.25\nT2 P2 Z0.8 D0.3\n' >"$work/tools.tbl"
 printf '5161 0\n5162 0\n5163 7.874016\n5181 0\n5182 0\n5183 7.874016\n' >"$work/rs274.var"
 
 # The moves rs274 makes of a program, one a line; false when it stops.
+# rs274 maps its tool table through a file in HOME, which two runs at once
+# would cut under each other: this step's runs have a home of their own.
 moves() { # program, out
-  rs274 -g -t "$work/tools.tbl" -v "$work/rs274.var" "$1" >"$work/rs274.out" 2>&1 || return 1
+  HOME=$work rs274 -g -t "$work/tools.tbl" -v "$work/rs274.var" "$1" >"$work/rs274.out" 2>&1 || return 1
   grep -aE '^ *[0-9]+ N[^ ]* +(COMMENT\("zarvel line [0-9]+"\)|STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED)' \
     "$work/rs274.out" | sed -E 's/^ *[0-9]+ N[^ ]* +//' >"$2"
 }

@@ -138,9 +138,12 @@ def for_rs274(text, numbers):
 
 def trace(path, work):
     """The moves and stops rs274 makes of a program, per N, and the N it refused."""
+    # rs274 maps its tool table through a file in HOME, which two runs at
+    # once would cut under each other: each judge has a home of its own.
     run = subprocess.run(["rs274", "-g", "-t", os.path.join(work, "tools.tbl"), "-v",
                           os.path.join(work, "rs274.var"), path],
-                         capture_output=True, text=True, timeout=60)
+                         capture_output=True, text=True, timeout=60,
+                         env=dict(os.environ, HOME=work))
     events = {}
     position = [0.0, 0.0, 0.0]
     refused = None
