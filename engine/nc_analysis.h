@@ -18,6 +18,11 @@ struct NcAnalysis {
   // Whether the program has such a run, but not on a line of its own: a
   // conversion leaves it as it is.
   bool toolRunMisplaced = false;
+  // Whether a line of the program begins with an apostrophe, as a lift
+  // removed in the apostrophe form leaves it: the program looks converted
+  // already. The other forms leave nothing a program of its own would not
+  // hold, and are not recognised.
+  bool looksConverted = false;
 };
 
 // "G00Z", the safe height, CR LF and "Z": the bytes of one lift.

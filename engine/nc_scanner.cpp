@@ -56,6 +56,25 @@ void NcScanner::FeedSlice(const unsigned char* data, std::size_t size) {
   m_scanned += size;
   ScanLifts(data, size, offset);
   AdvanceToolSearch(data, size, offset);
+  SeekMarkLine(data, size);
+}
+
+// Apostrophes are rare in a program, so memchr passes over most of a slice
+// while it is still in the cache; the search ends at the first mark line.
+void NcScanner::SeekMarkLine(const unsigned char* data, std::size_t size) {
+  if (m_markLine || size == 0) return;
+  const unsigned char* const end = data + size;
+  for (const unsigned char* at = data; at < end; ++at) {
+    at = static_cast<const unsigned char*>(
+        std::memchr(at, '\'', static_cast<std::size_t>(end - at)));
+    if (!at) break;
+    const bool lineStart = at == data ? m_afterLineEnd : (at[-1] == '\n' || at[-1] == '\r');
+    if (lineStart) {
+      m_markLine = true;
+      return;
+    }
+  }
+  m_afterLineEnd = end[-1] == '\n' || end[-1] == '\r';
 }
 
 void NcScanner::Finish() {
@@ -93,6 +112,7 @@ NcAnalysis NcScanner::Analysis() const {
   analysis.toolParam = m_textDone ? m_text : std::string();
   analysis.safeHeight = m_safeHeightEnded ? m_safeHeight : std::string();
   analysis.liftCount = m_liftCount;
+  analysis.looksConverted = m_markLine;
   return analysis;
 }
 

@@ -15,7 +15,9 @@
 //   end right after it (CR LF, a lone LF or a lone CR). It is removed only
 //   when it stands on a line of its own: its "T0 (" at the start of the data
 //   or right after a CR or LF, its ")" followed by a CR, an LF or the end of
-//   the data. Otherwise it is misplaced: nothing of it is removed.
+//   the data. Otherwise it is misplaced: nothing of it is removed;
+// - whether a line begins with an apostrophe (at the start of the data or
+//   right after an LF or a CR): the mark a removed lift leaves.
 //
 // The conversion may keep some lifts (ScanOptions::keptLifts): those are
 // counted but not reported to the sink, and the program is as if they were
@@ -151,6 +153,7 @@ class NcScanner {
   };
 
   void FeedSlice(const unsigned char* data, std::size_t size);
+  void SeekMarkLine(const unsigned char* data, std::size_t size);
 
   void ScanLifts(const unsigned char* data, std::size_t size, StreamPos offset);
   void SeekRapid(const unsigned char* data, std::size_t size, StreamPos offset);
@@ -206,6 +209,11 @@ class NcScanner {
   std::string m_text;
   bool m_textDone = false;
   RunSearch m_run;
+
+  // A line that begins with an apostrophe: found, and whether the last byte
+  // fed ends a line (true before the first).
+  bool m_markLine = false;
+  bool m_afterLineEnd = true;
 };
 
 // The length of the line end at `bytes`, of which `available` are known (at

@@ -53,6 +53,12 @@ struct Conversion {
   bool again = false;
 };
 
+// Nothing was left out, or the program looks converted already and the
+// request does not ask for it again: what was written is thrown away.
+bool LeftAsItIs(const StreamRequest& request, const StreamConversion& stream) {
+  return !stream.Changed() || (stream.analysis.looksConverted && !request.again);
+}
+
 StreamConvertOptions ConvertOptions(OutputFile& out, const StreamRequest& request,
                                     FileError* error) {
   StreamConvertOptions options;
@@ -76,7 +82,7 @@ bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
   if (!ReadAsOneVersion(in, request.path, version, conversion->stream.bytesRead, error)) {
     return false;
   }
-  conversion->unchanged = !conversion->stream.Changed();
+  conversion->unchanged = LeftAsItIs(request, conversion->stream);
   return !conversion->unchanged;
 }
 
@@ -97,7 +103,7 @@ bool CheckedConvertInto(InputFile& in, OutputFile& out, const StreamRequest& req
   }
   conversion->checks = std::move(checked.checks);
   conversion->again = !checked.settled;
-  conversion->unchanged = !conversion->again && !conversion->stream.Changed();
+  conversion->unchanged = !conversion->again && LeftAsItIs(request, conversion->stream);
   return !conversion->again && !conversion->unchanged;
 }
 

@@ -34,6 +34,9 @@ struct ConversionRequest {
   RiskyLifts risky = RiskyLifts::kKeep;
   // The Z axis what removing each lift saves is estimated for.
   AxisMotion zMotion = MachineProfile().Z();
+  // Converts a program that looks converted already (NcAnalysis::
+  // looksConverted); without it such a program is left as it is.
+  bool again = false;
 };
 
 struct StreamRequest : ConversionRequest {

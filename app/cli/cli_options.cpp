@@ -28,6 +28,7 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {"--keep-tool-param", &CliOptions::keepToolParam},
     {"--keep-temp", &CliOptions::keepTemp},
+    {"--again", &CliOptions::again},
     {"--dry-run", &CliOptions::dryRun},
     {"--check", &CliOptions::check},
     {"--json", &CliOptions::json},
@@ -70,6 +71,8 @@ constexpr HelpLine kHelpLines[] = {
                            "(every lift goes), refuse (a program with one is left\n"
                            "untouched, and the run fails)")},
     {"--refuse-risky", N_("the same as --risky=refuse")},
+    {"--again", N_("convert also a program that looks converted already (a\n"
+                   "line begins with '); without it such a program is left")},
     {nullptr, N_("What is removed and kept:")},
     {N_("--form=FORM"), N_("how a removed lift shows: apostrophe (the default, as\n"
                            "the dialog writes it), delete (its two lines go),\n"
@@ -250,7 +253,7 @@ constexpr const char* kLongOptions[] = {
     "--check",        "--diff",         "--dry-run",         "--backup",    "--risky",
     "--refuse-risky", "--form",         "--keep-tool-param", "--keep-temp", "--no-size-limit",
     "--json",         "--help",         "--version",         "--machine",   "--rapid-z",
-    "--rapid-xy",     "--acceleration", "--picture",
+    "--rapid-xy",     "--acceleration", "--picture",         "--again",
 };
 
 // The option `name` stands for, whole or shortened; empty, with the problem

@@ -14,6 +14,7 @@ struct CliOptions {
   std::vector<std::string> files;
   bool keepToolParam = false;
   bool keepTemp = false;
+  bool again = false;  // convert a program that looks converted already
   bool dryRun = false;
   bool check = false;  // classify the lifts; write nothing
   // --risky=keep|remove|refuse (--refuse-risky: refuse): what becomes of

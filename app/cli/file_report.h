@@ -21,6 +21,8 @@ struct FileReport {
   std::string safeHeight;  // NC bytes as they stand
   std::uint32_t liftCount = 0;
   std::vector<std::uint32_t> liftLines;
+  // A line begins with an apostrophe, as a removed lift leaves it.
+  bool looksConverted = false;
   // One per lift when the lifts were checked, and whether the conversion
   // removed it (or, writing nothing, would remove it).
   LiftChecks checks;
@@ -38,8 +40,8 @@ struct FileReport {
   bool dryRun = false;      // nothing is written: the report says what would be
   bool countKinds = false;  // --check: the text report counts every kind
   bool refused = false;     // --risky=refuse and a lift is risky
-  // Why no lift was found where the program seems to have some, or that
-  // the file is empty; empty else. --json has it in English.
+  // Why no lift was found where the program seems to have some, that the
+  // file is empty, or that it looks converted already; empty else. --json has it in English.
   std::string hint;
   std::string hintInEnglish;
   bool converted = false;

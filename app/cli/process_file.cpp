@@ -84,6 +84,23 @@ void TakeAnalysis(bool complete, const NcAnalysis& analysis, std::vector<std::ui
   report.safeHeight = analysis.safeHeight;
   report.liftCount = analysis.liftCount;
   report.liftLines = std::move(liftLines);
+  report.looksConverted = analysis.looksConverted;
+}
+
+// The note on a program that looks converted already: `leftAsItIs`, that
+// the conversion wrote nothing for it, and how to have it converted.
+void NoteLooksConverted(bool leftAsItIs, FileReport& report) {
+  if (!report.looksConverted) return;
+  const Said said = SayBoth([leftAsItIs] {
+    return leftAsItIs ? Words(
+                            "looks converted already: a line begins with ', as a removed lift "
+                            "leaves it; left as it is (--again converts it anyway)")
+                      : Words(
+                            "looks converted already: a line begins with ', as a removed lift "
+                            "leaves it");
+  });
+  report.hint = said.people;
+  report.hintInEnglish = said.english;
 }
 
 // The error line of a program refused for its risky lifts, and a line for
@@ -130,6 +147,7 @@ ConversionRequest ConversionFor(const std::string& file, const CliOptions& optio
   request.wantChecks = options.check || options.json || options.risky == RiskyLifts::kRemove;
   request.risky = options.risky;
   request.zMotion = options.machine.Z();
+  request.again = options.again;
   return request;
 }
 
@@ -170,6 +188,8 @@ FileReport ReadInOnePass(FileSystem& fs, const std::string& file, const CliOptio
     TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
   }
   AddNotes(outcome.notes, report);
+  NoteLooksConverted(
+      !request.dryRun && !options.again && outcome.status == JobStatus::kNothingToConvert, report);
   switch (outcome.status) {
     case JobStatus::kConverted:
       report.converted = true;
@@ -181,6 +201,7 @@ FileReport ReadInOnePass(FileSystem& fs, const std::string& file, const CliOptio
       report.refused = wouldRefuse;
       break;
     case JobStatus::kNothingToConvert:
+      if (report.looksConverted && !options.again) break;
       // Every lift was risky and stays: the program is as it was.
       if (!outcome.keptLifts.empty()) report.messages.push_back(texts::kAllLiftsKept);
       break;
@@ -215,6 +236,12 @@ FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOp
     return report;
   }
 
+  NoteLooksConverted(!options.again, report);
+  if (report.looksConverted && !options.again) {
+    fs.Remove(browsed.program.workingCopy);
+    TakeChecks(browsed.program.checks, {}, false, report);
+    return report;
+  }
   ConvertRequest convert;
   convert.program = browsed.program;
   convert.removeToolParam = !options.keepToolParam;
@@ -302,6 +329,7 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
     TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
   }
   AddNotes(outcome.notes, report);
+  NoteLooksConverted(false, report);
   if (outcome.status == JobStatus::kRefused) {
     Refuse(file, report);
   } else if (outcome.status != JobStatus::kDiffed &&

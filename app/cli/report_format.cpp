@@ -137,6 +137,7 @@ std::string ReportAsJson(const FileReport& report) {
   json["safe_height"] = known(NcTextToUtf8(report.safeHeight));
   json["lift_count"] = known(report.liftCount);
   json["lift_lines"] = known(report.liftLines);
+  json["looks_converted"] = known(report.looksConverted);
   json["checks"] = nlohmann::json::array();
   std::size_t ordinal = 0;
   std::size_t riskyRemoved = 0;

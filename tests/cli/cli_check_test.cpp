@@ -105,7 +105,8 @@ TEST_F(CliCheckTest, JsonListsEachLiftsLineKindAndWhetherItGoes) {
       run.out,
       "{\"file\":\"" + path +
           "\",\"tool_param\":\"T0 (D6)\",\"safe_height\":\"50.\",\"lift_count\":2,"
-          "\"lift_lines\":[4,7],\"checks\":[{\"line\":4,\"kind\":\"feed-across\","
+          "\"lift_lines\":[4,7],\"looks_converted\":false,\"checks\":[{\"line\":4,\"kind\":\"feed-"
+          "across\","
           "\"removed\":false},{\"line\":7,\"kind\":\"target-lost\",\"removed\":false}],"
           "\"saving\":{\"estimate\":true,\"lifts_removed\":0,\"z_travel_mm\":0.0,\"seconds\":0.0,"
           "\"machine\":{\"file\":null,\"name\":\"\",\"rapid_z\":6000.0,\"rapid_xy\":10000.0,"

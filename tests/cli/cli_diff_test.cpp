@@ -228,7 +228,10 @@ TEST(CliDiffWithPatch, PatchedCopiesAreTheConvertedOnes) {
 
     const Ran patch = RunIn(patched.Path(), {"patch", "-p0", "--batch", "--quiet"}, diff.out);
     ASSERT_EQ(patch.status, 0) << patch.out << patch.err;
+    // The diff shows the conversion also of a program that looks converted
+    // already, which converting leaves as it is unless told --again.
     std::vector<std::string> convertArgs = options;
+    convertArgs.push_back("--again");
     convertArgs.insert(convertArgs.end(), names.begin(), names.end());
     ASSERT_EQ(RunIn(converted.Path(), convertArgs).status, 0);
 

@@ -50,7 +50,8 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
       run.out,
       "{\"file\":\"" + a +
           "\",\"tool_param\":\"T0 (平底刀)\",\"safe_height\":\"5.\",\"lift_count\":2,"
-          "\"lift_lines\":[2,5],\"checks\":[{\"line\":2,\"kind\":\"rapid-at-depth\","
+          "\"lift_lines\":[2,5],\"looks_converted\":false,\"checks\":[{\"line\":2,\"kind\":\"rapid-"
+          "at-depth\","
           "\"removed\":false},{\"line\":5,\"kind\":\"plain\",\"removed\":true}],"
           // 4 mm up and down, each too short for the rapid rate: 2 sqrt(4 / 1000) s
           "\"saving\":{\"estimate\":true,\"lifts_removed\":1,\"z_travel_mm\":8.0,\"seconds\":0.253,"
@@ -58,7 +59,8 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
           "\"acceleration\":1000.0}},"
           "\"converted\":true,\"messages\":[\"文件" +
           a + "已转换，保留了 1 处有风险的抬刀\"],\"error\":null}\n" + "{\"file\":\"" + b +
-          "\",\"tool_param\":\"\",\"safe_height\":\"\",\"lift_count\":0,\"lift_lines\":[],"
+          "\",\"tool_param\":\"\",\"safe_height\":\"\",\"lift_count\":0,\"lift_lines\":[],\"looks_"
+          "converted\":false,"
           "\"checks\":[],\"saving\":{\"estimate\":true,\"lifts_removed\":0,\"z_travel_mm\":0.0,"
           "\"seconds\":0.0,"
           "\"machine\":{\"file\":null,\"name\":\"\",\"rapid_z\":6000.0,\"rapid_xy\":10000.0,"

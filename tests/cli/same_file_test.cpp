@@ -44,7 +44,7 @@ TEST(SameFileTest, AFileNamedTwiceInOneRunIsConvertedOnce) {
   test::WriteFile(twice, kProgram);
   ASSERT_EQ(RunCli(fs, {once}), 0);
   ASSERT_EQ(RunCli(fs, {twice}), 0);
-  ASSERT_EQ(RunCli(fs, {twice}), 0);
+  ASSERT_EQ(RunCli(fs, {"--again", twice}), 0);
   ASSERT_NE(test::ReadFile(once), test::ReadFile(twice)) << "the program must show a second pass";
 
   const Names cases[] = {

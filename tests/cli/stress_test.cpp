@@ -79,7 +79,10 @@ TEST(Stress, TwoHundredProgramsInOneProcessLeaveNothingOpen) {
     test::WriteFile(path, program);
     SCOPED_TRACE("program " + std::to_string(i) + ", " + std::to_string(program.size()) + " bytes");
 
+    // The model converts also a program that looks converted already (a
+    // soup may begin a line with an apostrophe).
     std::vector<std::string> args = variant.options;
+    args.push_back("--again");
     args.push_back(path);
     std::ostringstream out;
     std::ostringstream err;

@@ -1,0 +1,97 @@
+// A program that looks converted already is converted only when asked.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli_main.h"
+#include "test_support.h"
+
+namespace zarvel {
+namespace {
+
+using test::Crlf;
+
+// Converted again, the lift left after the first conversion goes too, so
+// a second pass shows in the bytes.
+const std::string kProgram =
+    Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
+
+int RunCli(FileSystem& fs, std::vector<std::string> args, std::string* out) {
+  std::ostringstream o;
+  std::ostringstream e;
+  const int status = cli::RunCli(fs, args, o, e);
+  *out = o.str() + e.str();
+  return status;
+}
+
+constexpr char kNote[] =
+    "looks converted already: a line begins with ', as a removed lift leaves it";
+constexpr char kLeft[] = "; left as it is (--again converts it anyway)";
+
+TEST(LooksConvertedTest, AConvertedProgramIsConvertedAgainOnlyWithAgain) {
+  test::TempDir state;
+  LocalFileSystem fs(state / "ledger");
+  test::TempDir reference;
+  const std::string once = reference / "once.nc";
+  const std::string twice = reference / "twice.nc";
+  test::WriteFile(once, kProgram);
+  std::string said;
+  ASSERT_EQ(RunCli(fs, {once}, &said), 0);
+  EXPECT_EQ(said.find("looks converted"), std::string::npos) << said;
+  test::WriteFile(twice, test::ReadFile(once));
+  ASSERT_EQ(RunCli(fs, {"--again", twice}, &said), 0);
+  ASSERT_NE(test::ReadFile(once), test::ReadFile(twice)) << "a second pass must show";
+
+  const struct {
+    std::vector<std::string> options;
+    bool convertedAgain;
+    bool leftAsItIs;  // the note says so
+  } cases[] = {
+      {{}, false, true},
+      {{"--keep-temp"}, false, true},
+      {{"--risky=remove"}, false, true},
+      {{"--backup"}, false, true},
+      {{"--check"}, false, false},
+      {{"--dry-run"}, false, false},
+      {{"--diff"}, false, false},
+      {{"--again"}, true, false},
+      {{"--again", "--keep-temp"}, true, false},
+  };
+  for (const auto& c : cases) {
+    std::string what;
+    for (const std::string& option : c.options) what += option + " ";
+    SCOPED_TRACE(what);
+    test::TempDir dir;
+    const std::string path = dir / "p.nc";
+    test::WriteFile(path, test::ReadFile(once));
+    std::vector<std::string> args = c.options;
+    args.push_back(path);
+    ASSERT_EQ(RunCli(fs, args, &said), 0);
+    EXPECT_EQ(test::ReadFile(path), test::ReadFile(c.convertedAgain ? twice : once));
+    EXPECT_NE(said.find(std::string(kNote) + (c.leftAsItIs ? kLeft : "\n")), std::string::npos)
+        << said;
+    const std::size_t files = test::ListDir(dir.Path()).size();
+    const bool keepsMore = c.convertedAgain && c.options.back() == "--keep-temp";
+    EXPECT_EQ(files, keepsMore ? 2u : 1u) << "nothing is left beside a program left as it is";
+  }
+}
+
+TEST(LooksConvertedTest, JsonSaysWhetherAProgramLooksConverted) {
+  test::TempDir state;
+  LocalFileSystem fs(state / "ledger");
+  test::TempDir dir;
+  const std::string fresh = dir / "fresh.nc";
+  const std::string done = dir / "done.nc";
+  test::WriteFile(fresh, kProgram);
+  test::WriteFile(done, kProgram);
+  std::string said;
+  ASSERT_EQ(RunCli(fs, {done}, &said), 0);
+  ASSERT_EQ(RunCli(fs, {"--json", "--check", fresh, done}, &said), 0);
+  EXPECT_NE(said.find("\"looks_converted\":false"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"looks_converted\":true"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::string("\"hint\":\"") + kNote + "\""), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace zarvel
