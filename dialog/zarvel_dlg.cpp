@@ -144,6 +144,7 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
   m_strSafeHeight = m_browsed.analysis.safeHeight;
   m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
   ShowAnalysis();
+  if (m_browsed.analysis.looksConverted) m_view.ShowMessage(texts::kLooksConverted);
 }
 
 void CZarvelDlg::ReportFailure(JobStatus status, const FileError& error) {

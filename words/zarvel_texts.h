@@ -41,6 +41,9 @@ inline constexpr char kProfileUnreadable[] = " 无法读取";
 inline constexpr char kProfileDefaults[] = "，按默认参数估算）";
 // Every lift stayed and nothing else was to be removed.
 inline constexpr char kAllLiftsKept[] = "有风险的抬刀均已保留，文件未修改!";
+// After the analysis of a program in which a line begins with an
+// apostrophe, as a removed lift leaves it; it may be converted all the same.
+inline constexpr char kLooksConverted[] = "此文件似乎已转换过!";
 
 // The question before a convert that would remove risky lifts: the count
 // between the first two, then a line per lift (LiftRiskLine), the count of

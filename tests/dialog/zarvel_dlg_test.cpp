@@ -86,6 +86,28 @@ TEST_F(ZarvelDlgTest, ProgramWithoutAnythingShowsEmptyTextsAndZeroLifts) {
   EXPECT_EQ(m_view.Field(IDC_LIFT_COUNT), "0");
 }
 
+// A program converted once says so after its analysis, and converting it
+// again is still the operator's choice.
+TEST_F(ZarvelDlgTest, AProgramThatLooksConvertedSaysSoAndMayBeConvertedAgain) {
+  // Converted again, the first G00Z left (to 10) is taken as the safe height.
+  const std::string path = Program(
+      Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"}));
+  Browse(path);
+  EXPECT_TRUE(m_view.shown.empty());
+  m_dlg.OnBnClickedConvert();
+  const std::string once = test::ReadFile(path);
+  m_view.shown.clear();
+  Browse(path);
+  EXPECT_EQ(m_view.Messages(), std::vector<std::string>{"此文件似乎已转换过!"});
+  EXPECT_EQ(m_view.Field(IDC_LIFT_COUNT), "1");
+  m_view.shown.clear();
+  m_view.answers.push_back(Answer::kRemoveAll);
+  m_dlg.OnBnClickedConvert();
+  EXPECT_NE(test::ReadFile(path), once);
+  ASSERT_FALSE(m_view.Messages().empty());
+  EXPECT_EQ(m_view.Messages().back().rfind("文件" + path + "已转换", 0), 0u);
+}
+
 TEST_F(ZarvelDlgTest, CancellingKeepsTheEarlierState) {
   const std::string path = Program(kProgram);
   Browse(path);
