@@ -191,9 +191,12 @@ void CZarvelDlg::OnBnClickedConvert() {
   const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
   ShowNotes(outcome.notes);
   if (outcome.status == JobStatus::kConverted) {
-    m_view.ShowMessage(
+    std::string message =
         ConvertedMessage(m_strPath, outcome.liftsKept) +
-        SavingText(SavingOfRemoved(m_browsed.checks, request.keptLifts.empty()), m_profileLoad));
+        SavingText(SavingOfRemoved(m_browsed.checks, request.keptLifts.empty()), m_profileLoad);
+    // Converted, but its folder was not flushed: said, never a failure.
+    if (outcome.error.afterCommit) message += AfterCommitText(outcome.error);
+    m_view.ShowMessage(message);
   } else if (outcome.status == JobStatus::kNothingToConvert) {
     if (outcome.liftsKept != 0) m_view.ShowMessage(texts::kAllLiftsKept);
   } else {

@@ -113,6 +113,11 @@ std::string FileErrorText(const FileError& error) {
          DialogFileErrorCause(error);
 }
 
+std::string AfterCommitText(const FileError& error) {
+  return std::string(texts::kAfterCommitWarning) + "\n" + error.path + "\n" +
+         DialogFileErrorCause(error);
+}
+
 std::string FileErrorCause(const FileError& error) {
   std::string cause = CauseOf(error, cli::Words(CliCause(error.code)));
   if (error.kept != Kept::kNothing) {

@@ -26,6 +26,11 @@ std::string FileErrorCause(const FileError& error);
 // "FILE: cause", zarvel-cli's line for a file that failed.
 std::string DescribeFileError(const FileError& error);
 
+// What the dialog adds to the converted message when the program's folder
+// could not be flushed after the rename: the warning, the folder and the
+// cause, each on a line.
+std::string AfterCommitText(const FileError& error);
+
 // zarvel-cli's line for a program whose original a run put back (or could
 // not) after an earlier run was stopped while rewriting it in place.
 std::string DescribeRecovery(const Recovery& recovery);

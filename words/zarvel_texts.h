@@ -41,6 +41,10 @@ inline constexpr char kProfileUnreadable[] = " 无法读取";
 inline constexpr char kProfileDefaults[] = "，按默认参数估算）";
 // Every lift stayed and nothing else was to be removed.
 inline constexpr char kAllLiftsKept[] = "有风险的抬刀均已保留，文件未修改!";
+// After the converted message when the program's folder could not be
+// flushed after the rename: then the folder and the cause, each on a line.
+inline constexpr char kAfterCommitWarning[] =
+    "，但所在文件夹未能写入磁盘，此时断电可能使转换失效：";
 // After the analysis of a program in which a line begins with an
 // apostrophe, as a removed lift leaves it; it may be converted all the same.
 inline constexpr char kLooksConverted[] = "此文件似乎已转换过!";

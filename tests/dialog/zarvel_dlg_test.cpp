@@ -108,6 +108,23 @@ TEST_F(ZarvelDlgTest, AProgramThatLooksConvertedSaysSoAndMayBeConvertedAgain) {
   EXPECT_EQ(m_view.Messages().back().rfind("文件" + path + "已转换", 0), 0u);
 }
 
+// Converted, but the folder could not be flushed after the rename: the
+// message says both, naming the folder and the cause.
+TEST_F(ZarvelDlgTest, AConvertWhoseFolderCannotBeFlushedSaysSoWithTheConvertedMessage) {
+  const std::string path = Program(kProgram);
+  Browse(path);
+  m_fs.faults.failFolderFlush = true;
+  m_dlg.OnBnClickedConvert();
+  ASSERT_EQ(m_view.shown.size(), 1u);
+  const std::string message = m_view.shown[0].text;
+  EXPECT_EQ(message.rfind("文件" + path + "已转换", 0), 0u) << message;
+  const std::string warning = "，但所在文件夹未能写入磁盘，此时断电可能使转换失效：\n" +
+                              m_dir.Path() + "\n" + test::Cause(test::injected::kFlush);
+  EXPECT_NE(message.find(warning), std::string::npos) << message;
+  EXPECT_EQ(test::ReadFile(path), Crlf({"G00Z50.", "X1.", "Z2.", "'2.", "'3.", "Z-1.", "M30"}));
+  EXPECT_FALSE(test::Exists(path + ".temp"));
+}
+
 TEST_F(ZarvelDlgTest, CancellingKeepsTheEarlierState) {
   const std::string path = Program(kProgram);
   Browse(path);

@@ -167,7 +167,13 @@ bool FaultyFileSystem::Replace(const std::string& target, const std::string& rep
     m_real.Remove(replacement);
     return Injected(error, target, injected::kRename);
   }
-  return m_real.Replace(target, replacement, expected, error);
+  if (!m_real.Replace(target, replacement, expected, error)) return false;
+  if (faults.failFolderFlush) {
+    const std::size_t slash = target.find_last_of('/');
+    Injected(error, slash == std::string::npos ? "." : target.substr(0, slash), injected::kFlush);
+    if (error) error->afterCommit = true;
+  }
+  return true;
 }
 
 bool FaultyFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {

@@ -50,7 +50,9 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     std::int64_t failOutputWriteAfter = -1;  // writes of a new program fail after this many
     bool failOutputCommit = false;           // flushing a new program fails
     bool failReplace = false;                // the final rename fails
-    bool failMoveInto = false;               // putting a working copy in place fails
+    // The final rename is done, but its folder cannot be flushed.
+    bool failFolderFlush = false;
+    bool failMoveInto = false;  // putting a working copy in place fails
     // Giving a file a second name fails with this error (its path is set).
     std::optional<FileError> failAddName;
     std::optional<FileError> failMoveToFreeName;  // and so does naming a copy
