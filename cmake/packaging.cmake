@@ -83,8 +83,6 @@ else()
           "${CMAKE_SOURCE_DIR}/docs/zh_CN/使用说明.md" DESTINATION ${ZARVEL_DOC_DIR})
   install(FILES ${CMAKE_SOURCE_DIR}/res/example.zarvel.zarvel.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(FILES ${CMAKE_SOURCE_DIR}/res/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zarvel)
 
   # The shipped programs resolve their symbols at start (lintian's
   # hardening-no-bindnow).

@@ -12,7 +12,9 @@ namespace {
 // away; a file this process may not give to anybody keeps the runner's.
 void CopyOwner(int to, const struct stat& from) {
   if (::fchown(to, from.st_uid, from.st_gid) == 0) return;
-  ::fchown(to, static_cast<uid_t>(-1), from.st_gid);
+  if (::fchown(to, static_cast<uid_t>(-1), from.st_gid) != 0) {
+    // Nor the group: the file keeps the runner's.
+  }
 }
 
 // The ACLs and the mode bits go through the ACL library; a security label

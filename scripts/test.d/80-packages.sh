@@ -44,7 +44,8 @@ echo "lintian: no error"
 lintian --pedantic -I --tag-display-limit 0 "$deb" >"$work/lintian-all" 2>&1 || true
 for tag in hardening-no-fortify-functions hardening-no-relro hardening-no-bindnow \
   binary-has-unneeded-section; do
-  grep -q "$tag" "$work/lintian-all" && { grep "$tag" "$work/lintian-all" >&2; fail "lintian: $tag"; }
+  grep -qE "^[EWIPX]: zarvel[^ ]*: $tag( |\$)" "$work/lintian-all" &&
+    { grep "$tag" "$work/lintian-all" >&2; fail "lintian: $tag"; }
 done
 echo "lintian --pedantic: hardened, stripped as Debian strips"
 
