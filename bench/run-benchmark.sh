@@ -103,7 +103,8 @@ safe_height=$(sed -n 's/^safe_height=//p' <<<"$gen_out")
 perl_convert() { perl -0777 -pi -e "s/G00Z50\.\r\nZ/'/g; s/T0 \([^)]*\)\r\n//" "$1"; }
 cp "$program" "$dir/expected.nc"
 perl_convert "$dir/expected.nc"
-# Without lifts: the conversion, with a tool line again, which alone goes.
+# Without lifts: the conversion, with a tool line again, which alone goes
+# (it looks converted already, so zarvel-cli is told --again).
 { printf 'T0 (D6)\r\n'; cat "$dir/expected.nc"; } >"$nolift"
 
 # --- timing helpers ------------------------------------------------------------
@@ -123,16 +124,18 @@ floor_round() { # cp twice, both copies flushed
   echo $(($(now_us) - start))
 }
 
-cli_round() { # source, expected -> "microseconds max-rss-kB" of zarvel-cli on a fresh copy
+cli_round() { # source, expected, options... -> "microseconds max-rss-kB" of zarvel-cli on a fresh copy
+  local source=$1 expected=$2
+  shift 2
   rm -f "$dir"/run.nc*
-  cp "$1" "$dir/run.nc"
+  cp "$source" "$dir/run.nc"
   sync
   pause
   local start=$(now_us) status=0
-  /usr/bin/time -f "%M" -o "$dir/time.txt" "$cli" "$dir/run.nc" >"$dir/cli.txt" || status=$?
+  /usr/bin/time -f "%M" -o "$dir/time.txt" "$cli" "$@" "$dir/run.nc" >"$dir/cli.txt" || status=$?
   local took=$(($(now_us) - start))
-  if [ "$status" -ne 0 ] || ! cmp -s "$dir/run.nc" "$2" || [ "$(ls "$dir" | grep -c '^run\.nc')" -ne 1 ]; then
-    echo "run-benchmark: zarvel-cli on $1: exit $status, or not the expected bytes, or files left" >&2
+  if [ "$status" -ne 0 ] || ! cmp -s "$dir/run.nc" "$expected" || [ "$(ls "$dir" | grep -c '^run\.nc')" -ne 1 ]; then
+    echo "run-benchmark: zarvel-cli on $source: exit $status, or not the expected bytes, or files left" >&2
     cat "$dir/cli.txt" >&2
     exit 2
   fi
@@ -177,7 +180,7 @@ dialog_round() { # the seconds of the dialog's convert, as microseconds
 cat "$program" "$nolift" >/dev/null # warm the cache
 floor_round >/dev/null              # one warm-up round of each
 cli_round "$program" "$dir/expected.nc" >/dev/null
-cli_round "$nolift" "$dir/expected.nc" >/dev/null
+cli_round "$nolift" "$dir/expected.nc" --again >/dev/null
 perl_round >/dev/null
 check_round >/dev/null
 cmp -s "$dir/perl.nc" "$dir/expected.nc" || { echo "run-benchmark: perl's conversion differs" >&2; exit 2; }
@@ -190,7 +193,7 @@ for ((r = 1; r <= rounds; r++)); do
   read -r us rss < <(cli_round "$program" "$dir/expected.nc")
   cli_us+=("$us")
   ((rss > peak_rss_kb)) && peak_rss_kb=$rss
-  read -r us rss < <(cli_round "$nolift" "$dir/expected.nc")
+  read -r us rss < <(cli_round "$nolift" "$dir/expected.nc" --again)
   nolift_us+=("$us")
   ((rss > peak_rss_kb)) && peak_rss_kb=$rss
   read -r us rss < <(check_round)
