@@ -113,9 +113,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Besides the libraries: the stop icon of the error box, the font the
   # dialog draws its Chinese texts in (app/wx/cjk_font.h), the MIME database
-  # for *.nc, and wxWidgets' translations of the stock buttons.
+  # for *.nc, wxWidgets' translations of the stock buttons, and cairo, which
+  # zarvel-cli loads when it draws a PNG picture (picture/cairo_library.h).
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "adwaita-icon-theme, fonts-wqy-microhei, shared-mime-info, wx3.2-i18n")
+      "adwaita-icon-theme, fonts-wqy-microhei, shared-mime-info, wx3.2-i18n, libcairo2")
   # The C library's Chinese causes of file errors, for zarvel-cli under zh_CN.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libc-l10n")
   set(CPACK_PACKAGE_DESCRIPTION "Zarvel rewrites CNC programs (G-code, .nc) without their tool

@@ -9,6 +9,8 @@
 
 namespace zarvel {
 
+// Whether cairo can be loaded to draw a PNG.
+bool CairoIsThere();
 // The PNG bytes to *png; false where cairo could not draw or encode it.
 bool DrawingAsPng(const Drawing& drawing, std::string* png);
 

@@ -39,6 +39,12 @@ void WritePicture(FileSystem& fs, const CliOptions& options, const PictureReadin
     bytes = DrawingAsSvg(drawing);
   } else {
 #ifdef ZARVEL_CAIRO
+    if (!CairoIsThere()) {
+      fail(
+          Words("a .png needs the cairo library (libcairo2), which is not there; name a .svg "
+                "FILE instead"));
+      return;
+    }
     if (!DrawingAsPng(drawing, &bytes)) {
       fail(Words("cairo could not draw it"));
       return;

@@ -53,7 +53,8 @@ for f in "$work"/plain/*.nc; do
 done
 ! cmp -s tests/data/part.nc "$work/checked/part.nc"  # it was converted
 run dry-run-json 0 --dry-run --json "$work"/checked/part.nc "$work"/checked/lifts.nc
-run keep 0 --keep-temp --keep-tool-param "$work"/checked/tool_comment_gbk.nc
+# It was converted above, so it looks converted already: --again.
+run keep 0 --again --keep-temp --keep-tool-param "$work"/checked/tool_comment_gbk.nc
 test -f "$work/checked/tool_comment_gbk.nc.temp"
 # The checks, the diff and a backup read the programs in passes of their own.
 cp tests/data/part.nc tests/data/corpus/lifts.nc "$work/"

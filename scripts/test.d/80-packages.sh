@@ -58,7 +58,7 @@ for file in ./usr/bin/zarvel ./usr/bin/zarvel-cli ./usr/share/applications/zarve
   ./usr/share/icons/hicolor/48x48/apps/zarvel.png ./usr/share/icons/hicolor/256x256/apps/zarvel.png; do
   grep -qx "$file" <<<"$contents" || fail "the .deb lacks $file"
 done
-for dependency in adwaita-icon-theme fonts-wqy-microhei wx3.2-i18n shared-mime-info libwxgtk3.2-1; do
+for dependency in adwaita-icon-theme fonts-wqy-microhei wx3.2-i18n shared-mime-info libwxgtk3.2-1 libcairo2; do
   dpkg-deb -f "$deb" Depends | grep -q "$dependency" || fail "the .deb does not depend on $dependency"
 done
 # Every dependency can be had: apt-get's simulation resolves them all
