@@ -53,11 +53,8 @@ bool DrawingAsPng(const Drawing& d, std::string* png) {
     // Stroked a few hundred points at a time: one long path that crosses
     // itself costs cairo far more than its pieces.
     constexpr std::size_t kStrokeEvery = 256;
-    std::size_t nextBreak = 0;
     std::size_t inPath = 0;
-    for (std::size_t i = 0; i < l.points.size(); ++i) {
-      const bool starts = i == 0 || (nextBreak < l.breaks.size() && l.breaks[nextBreak] == i);
-      while (nextBreak < l.breaks.size() && l.breaks[nextBreak] <= i) ++nextBreak;
+    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
       if (!starts && inPath >= kStrokeEvery) {
         cairo.stroke(cr);
         cairo.move_to(cr, l.points[i - 1].x, l.points[i - 1].y);
@@ -69,7 +66,7 @@ bool DrawingAsPng(const Drawing& d, std::string* png) {
         cairo.line_to(cr, l.points[i].x, l.points[i].y);
       }
       ++inPath;
-    }
+    });
     cairo.stroke(cr);
   }
   for (const DrawDot& dot : d.dots) {

@@ -4,6 +4,7 @@
 // back end (cairo's PNG, SVG text, wxWidgets' and GDI's device contexts)
 // draws the same list.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ struct DrawLines {
   std::vector<DrawPoint> points;
   std::vector<std::uint32_t> breaks;
 };
+
+// Calls each(i, starts) for every point of `lines` in order, `starts` true
+// where a run begins: at the first point and at each break.
+template <typename Each>
+void ForEachLinePoint(const DrawLines& lines, Each each) {
+  std::size_t nextBreak = 0;
+  for (std::size_t i = 0; i < lines.points.size(); ++i) {
+    const bool starts = i == 0 || (nextBreak < lines.breaks.size() && lines.breaks[nextBreak] == i);
+    while (nextBreak < lines.breaks.size() && lines.breaks[nextBreak] <= i) ++nextBreak;
+    each(i, starts);
+  }
+}
 
 struct DrawDot {
   DrawPoint at;

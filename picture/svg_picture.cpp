@@ -64,12 +64,9 @@ std::string DrawingAsSvg(const Drawing& d) {
     if (l.points.size() < 2) continue;
     svg += "<path fill=\"none\" stroke=\"" + Rgb(l.colour) + "\" stroke-opacity=\"" +
            Opacity(l.colour) + "\" stroke-width=\"" + Num(l.width) + "\" d=\"";
-    std::size_t nextBreak = 0;
-    for (std::size_t i = 0; i < l.points.size(); ++i) {
-      const bool starts = i == 0 || (nextBreak < l.breaks.size() && l.breaks[nextBreak] == i);
-      while (nextBreak < l.breaks.size() && l.breaks[nextBreak] <= i) ++nextBreak;
+    ForEachLinePoint(l, [&svg, &l](std::size_t i, bool starts) {
       svg += (starts ? "M" : "L") + Num(l.points[i].x) + " " + Num(l.points[i].y);
-    }
+    });
     svg += "\"/>\n";
   }
   for (const DrawDot& dot : d.dots) {

@@ -40,15 +40,15 @@ void Paint(HDC dc, const Drawing& d, double scale) {
                            OnWhite(l.colour));
     HGDIOBJ old = ::SelectObject(dc, pen);
     std::vector<POINT> run;
-    std::size_t nextBreak = 0;
-    for (std::size_t i = 0; i <= l.points.size(); ++i) {
-      const bool starts =
-          i == l.points.size() || (nextBreak < l.breaks.size() && l.breaks[nextBreak] == i);
-      while (nextBreak < l.breaks.size() && l.breaks[nextBreak] <= i) ++nextBreak;
-      if (starts && run.size() >= 2) ::Polyline(dc, run.data(), static_cast<int>(run.size()));
-      if (starts) run.clear();
-      if (i < l.points.size()) run.push_back(at(l.points[i]));
-    }
+    const auto drawRun = [dc, &run] {
+      if (run.size() >= 2) ::Polyline(dc, run.data(), static_cast<int>(run.size()));
+      run.clear();
+    };
+    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
+      if (starts) drawRun();
+      run.push_back(at(l.points[i]));
+    });
+    drawRun();
     ::SelectObject(dc, old);
     ::DeleteObject(pen);
   }

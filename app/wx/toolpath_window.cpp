@@ -30,11 +30,8 @@ void DrawPicture(wxGraphicsContext& gc, const Drawing& d) {
     // A few hundred points a stroke, as the PNG is drawn.
     constexpr std::size_t kStrokeEvery = 256;
     wxGraphicsPath path = gc.CreatePath();
-    std::size_t nextBreak = 0;
     std::size_t inPath = 0;
-    for (std::size_t i = 0; i < l.points.size(); ++i) {
-      const bool starts = i == 0 || (nextBreak < l.breaks.size() && l.breaks[nextBreak] == i);
-      while (nextBreak < l.breaks.size() && l.breaks[nextBreak] <= i) ++nextBreak;
+    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
       if (!starts && inPath >= kStrokeEvery) {
         gc.StrokePath(path);
         path = gc.CreatePath();
@@ -47,7 +44,7 @@ void DrawPicture(wxGraphicsContext& gc, const Drawing& d) {
         path.AddLineToPoint(l.points[i].x, l.points[i].y);
       }
       ++inPath;
-    }
+    });
     gc.StrokePath(path);
   }
   gc.SetPen(*wxTRANSPARENT_PEN);
