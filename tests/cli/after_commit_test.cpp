@@ -11,28 +11,15 @@
 #include <functional>
 #include <sstream>
 
+#include "child_process.h"
 #include "cli_main.h"
 #include "test_support.h"
 
 namespace zarvel {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `body` in a child as the user nobody; its exit status.
-int AsNobody(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
-      ::_exit(99);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using test::AsNobody;
+using test::kNobody;
 
 // A folder its user may write in but not read (mode 0333): the program is
 // renamed into place, and the folder cannot be opened to be flushed.

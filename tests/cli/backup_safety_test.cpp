@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 
+#include "child_process.h"
 #include "file_report.h"
 #include "test_support.h"
 
@@ -23,28 +24,14 @@ namespace {
 
 const std::string kProgram = test::TwoLiftProgram();
 const std::string kConverted = test::TwoLiftProgramConverted();
-constexpr uid_t kNobody = 65534;
+using test::AsNobody;
+using test::kNobody;
 constexpr uid_t kDaemon = 1;
 
 nlink_t LinksOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_nlink;
-}
-
-// Runs `body` in a child as the user nobody; its exit status.
-int AsNobody(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
-      ::_exit(99);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class BackupSafetyTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 
+#include "child_process.h"
 #include "cli_main.h"
 #include "file_report.h"
 #include "lock_holder.h"
@@ -48,16 +49,7 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
-// Runs `body` in a child process and returns its exit status (or 128 +
-// the signal that ended it). Locks and users belong to processes, so
-// "another program" is a child.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using test::InChild;
 
 // Another program that holds a file locked for writing (flock or fcntl)
 // until it is told to let go.

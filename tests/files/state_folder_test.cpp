@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "child_process.h"
 #include "cli_main.h"
 #include "file_report.h"
 #include "ledger_entry.h"
@@ -98,6 +99,17 @@ TEST(StateFolderTest, AFolderOnTheWayThatOthersMayWriteMakesTheLedgersUntrusted)
   EXPECT_TRUE(test::Exists(victim));
 }
 
+// Converts `path` in a child whose HOME is `home` (and no XDG_STATE_HOME):
+// 0 where it was converted.
+int ConvertWithHome(const std::string& home, const std::string& path) {
+  return test::InChild([&] {
+    ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+    LocalFileSystem fs;
+    return cli::ProcessFile(fs, path, {}).converted ? 0 : 1;
+  });
+}
+
 // Run with another user's HOME (as sudo -E does), a conversion makes no
 // folder in that home, and leaves the user's own runs working.
 TEST(StateFolderTest, NoFolderIsMadeInAnotherUsersHome) {
@@ -107,17 +119,7 @@ TEST(StateFolderTest, NoFolderIsMadeInAnotherUsersHome) {
   ASSERT_EQ(::chown(home.Path().c_str(), kDaemon, kDaemon), 0);
   const std::string path = dir / "p.nc";
   test::WriteFile(path, test::TwoLiftProgram());
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::unsetenv("XDG_STATE_HOME");
-    ::setenv("HOME", home.Path().c_str(), 1);
-    LocalFileSystem fs;
-    ::_exit(cli::ProcessFile(fs, path, {}).converted ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ConvertWithHome(home.Path(), path), 0);
   EXPECT_EQ(test::ReadFile(path), test::TwoLiftProgramConverted());
   EXPECT_EQ(test::ListDir(home.Path()), std::vector<std::string>{});
 }
@@ -130,17 +132,7 @@ TEST(StateFolderTest, TheRunnersOwnStateFolderIsMadeForThemAlone) {
   test::WriteFile(path, test::TwoLiftProgram());
   const std::string second = dir / "q.nc";
   ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);  // the copy-back needs a ledger
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::unsetenv("XDG_STATE_HOME");
-    ::setenv("HOME", home.Path().c_str(), 1);
-    LocalFileSystem fs;
-    ::_exit(cli::ProcessFile(fs, path, {}).converted ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ConvertWithHome(home.Path(), path), 0);
   EXPECT_EQ(test::ReadFile(second), test::TwoLiftProgramConverted());
   struct stat st {};
   ASSERT_EQ(::stat((home / ".local/state/zarvel").c_str(), &st), 0);
