@@ -2,27 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli_main.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace zarvel {
 namespace {
 
-using test::Crlf;
-
 // Converted again, the lift left after the first conversion goes too, so
 // a second pass shows in the bytes.
-const std::string kProgram =
-    Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
+const std::string kProgram = test::ProgramASecondPassChanges();
 
-int RunCli(FileSystem& fs, std::vector<std::string> args, std::string* out) {
-  std::ostringstream o;
-  std::ostringstream e;
-  const int status = cli::RunCli(fs, args, o, e);
-  *out = o.str() + e.str();
-  return status;
+// zarvel-cli's exit status; what it wrote, both streams, to *said.
+int RunCli(FileSystem& fs, const std::vector<std::string>& args, std::string* said) {
+  const test::CliRun run = test::RunCliOn(fs, args);
+  *said = run.out + run.err;
+  return run.status;
 }
 
 constexpr char kNote[] =

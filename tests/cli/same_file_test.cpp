@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <sstream>
-
-#include "cli_main.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 namespace zarvel {
 namespace {
 
-using test::Crlf;
+const std::string kProgram = test::ProgramASecondPassChanges();
 
-// Converted once, the lift to 50 goes with its G00Z; converted again, the
-// first G00Z left (to 10) would be taken as the safe height and its lift
-// would go too.
-const std::string kProgram =
-    Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
-
-int RunCli(FileSystem& fs, std::vector<std::string> args, std::string* out = nullptr) {
-  std::ostringstream o;
-  std::ostringstream e;
-  const int status = cli::RunCli(fs, args, o, e);
-  if (out) *out = o.str();
-  return status;
+int RunCli(FileSystem& fs, const std::vector<std::string>& args) {
+  return test::RunCliOn(fs, args).status;
 }
 
 struct Names {
@@ -73,10 +61,11 @@ TEST(SameFileTest, AFileNamedTwiceInOneRunIsConvertedOnce) {
     const std::string path = dir / "p.nc";
     test::WriteFile(path, kProgram);
     const std::vector<std::string> args = c.make(dir, path);
-    std::string said;
-    EXPECT_EQ(RunCli(fs, args, &said), 0);
+    const test::CliRun run = test::RunCliOn(fs, args);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(test::ReadFile(path), test::ReadFile(once));
-    EXPECT_NE(said.find(args[1] + ": the same file as " + args[0]), std::string::npos) << said;
+    EXPECT_NE(run.out.find(args[1] + ": the same file as " + args[0]), std::string::npos)
+        << run.out;
   }
 }
 
@@ -87,9 +76,9 @@ TEST(SameFileTest, ACheckOfAFileNamedTwiceReportsItTwice) {
   test::TempDir dir;
   const std::string path = dir / "p.nc";
   test::WriteFile(path, kProgram);
-  std::string said;
-  EXPECT_EQ(RunCli(fs, {"--check", path, path}, &said), 0);
-  EXPECT_EQ(said.find("the same file as"), std::string::npos) << said;
+  const test::CliRun run = test::RunCliOn(fs, {"--check", path, path});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("the same file as"), std::string::npos) << run.out;
   EXPECT_EQ(test::ReadFile(path), kProgram);
 }
 

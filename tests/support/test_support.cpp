@@ -102,6 +102,10 @@ std::vector<std::uint32_t> RiskyLiftsOf(const std::string& program) {
   return RiskyOrdinals(ChecksIn(program).value_or(LiftChecks()));
 }
 
+std::string ProgramASecondPassChanges() {
+  return Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
+}
+
 std::string TwoLiftProgramConverted() {
   return Crlf({"%", "G00Z50.", "X1.", "Z2.", "'2.", "G01X5.", "M30"});
 }

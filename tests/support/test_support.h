@@ -47,6 +47,10 @@ std::string Crlf(const std::vector<std::string>& lines);
 // converting it gives.
 std::string TwoLiftProgram();
 std::string TwoLiftProgramConverted();
+// A program whose second conversion differs from its first: converted once,
+// the lift to 50 goes; converted again, the first G00Z left (to 10) would be
+// taken as the safe height and its lift would go too.
+std::string ProgramASecondPassChanges();
 
 // The checks of `program`'s lifts, read from memory in blocks of
 // `blockSize`; nullopt when the analysis fails.
