@@ -16,16 +16,8 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-bool CairoIsThere() {
-  CairoLibrary cairo;
-  return LoadCairo(&cairo);
-}
-
-bool DrawingAsPng(const Drawing& d, std::string* png) {
-  CairoLibrary cairo;
-  if (!LoadCairo(&cairo)) return false;
+// Draws `d` with cairo and encodes it as PNG to *png.
+bool Draw(const CairoLibrary& cairo, const Drawing& d, std::string* png) {
   std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(
       cairo.image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height), cairo.surface_destroy);
   if (cairo.surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
@@ -85,6 +77,14 @@ bool DrawingAsPng(const Drawing& d, std::string* png) {
   if (cairo.status(cr) != CAIRO_STATUS_SUCCESS) return false;
   png->clear();
   return cairo.surface_write_to_png_stream(surface.get(), Append, png) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+PngOutcome DrawingAsPng(const Drawing& d, std::string* png) {
+  CairoLibrary cairo;
+  if (!LoadCairo(&cairo)) return PngOutcome::kNoCairo;
+  return Draw(cairo, d, png) ? PngOutcome::kDrawn : PngOutcome::kFailed;
 }
 
 }  // namespace zarvel

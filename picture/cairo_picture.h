@@ -9,9 +9,10 @@
 
 namespace zarvel {
 
-// Whether cairo can be loaded to draw a PNG.
-bool CairoIsThere();
-// The PNG bytes to *png; false where cairo could not draw or encode it.
-bool DrawingAsPng(const Drawing& drawing, std::string* png);
+enum class PngOutcome { kDrawn, kNoCairo, kFailed };
+
+// The PNG bytes to *png (kDrawn); kNoCairo where cairo cannot be loaded,
+// kFailed where it could not draw or encode it.
+PngOutcome DrawingAsPng(const Drawing& drawing, std::string* png);
 
 }  // namespace zarvel

@@ -39,13 +39,14 @@ void WritePicture(FileSystem& fs, const CliOptions& options, const PictureReadin
     bytes = DrawingAsSvg(drawing);
   } else {
 #ifdef ZARVEL_CAIRO
-    if (!CairoIsThere()) {
+    const PngOutcome png = DrawingAsPng(drawing, &bytes);
+    if (png == PngOutcome::kNoCairo) {
       fail(
           Words("a .png needs the cairo library (libcairo2), which is not there; name a .svg "
                 "FILE instead"));
       return;
     }
-    if (!DrawingAsPng(drawing, &bytes)) {
+    if (png == PngOutcome::kFailed) {
       fail(Words("cairo could not draw it"));
       return;
     }
