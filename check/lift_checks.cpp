@@ -26,35 +26,6 @@ void LiftChecks::Add(std::uint32_t line, LiftRisk kind) {
   m_lineSteps.push_back(static_cast<std::uint8_t>(step));
 }
 
-// Only the first line is stepped anew: the steps after it are the same.
-void LiftChecks::Append(const LiftChecks& other, std::uint32_t lineBase) {
-  if (other.empty()) return;
-  for (LiftDecision decision : other.m_decisions) {
-    decision.ordinal += static_cast<std::uint32_t>(m_size);
-    decision.line += lineBase;
-    AddDecision(decision);
-  }
-  for (std::size_t i = 0; i < other.size(); ++i) {
-    const auto value = static_cast<std::uint8_t>(other.KindAt(i));
-    if (m_size % 2 == 0) {
-      m_kinds.push_back(value);
-    } else {
-      m_kinds.back() = static_cast<std::uint8_t>(m_kinds.back() | value << 4);
-    }
-    ++m_size;
-  }
-  for (std::size_t kind = 0; kind < m_kindCounts.size(); ++kind) {
-    m_kindCounts[kind] += other.m_kindCounts[kind];
-    m_savings[kind] += other.m_savings[kind];
-  }
-  std::size_t at = 0;
-  std::uint32_t step = lineBase + other.ReadStep(&at) - m_lastLine;
-  m_lastLine = lineBase + other.m_lastLine;
-  for (; step >= 0x80; step >>= 7) m_lineSteps.push_back(static_cast<std::uint8_t>(step | 0x80));
-  m_lineSteps.push_back(static_cast<std::uint8_t>(step));
-  for (; at < other.m_lineSteps.size(); ++at) m_lineSteps.push_back(other.m_lineSteps[at]);
-}
-
 // Seven bits a byte, low bits first.
 std::uint32_t LiftChecks::ReadStep(std::size_t* at) const {
   std::uint32_t step = 0;

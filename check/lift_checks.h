@@ -156,9 +156,6 @@ class LiftChecks {
 
   // The next lift's check; its line not before the last one's.
   void Add(std::uint32_t line, LiftRisk kind);
-  // The checks of `other` as the next lifts' checks, `lineBase` added to
-  // each line: what Add would make of them one by one.
-  void Append(const LiftChecks& other, std::uint32_t lineBase);
   LiftRisk KindAt(std::size_t ordinal) const {
     return static_cast<LiftRisk>(m_kinds[ordinal / 2] >> NibbleShift(ordinal) & 0xF);
   }

@@ -80,10 +80,8 @@ TEST(LiftSavingTest, SavingsMoveWithTheChecksAndAreCountedByKind) {
   LiftChecks checks;
   checks.Add(1, LiftRisk::kPlain);
   checks.AddSaving(LiftRisk::kPlain, {1000, 10});
-  LiftChecks more;
-  more.Add(1, LiftRisk::kArcMode);
-  more.AddSaving(LiftRisk::kArcMode, {2000, 20});
-  checks.Append(more, 5);
+  checks.Add(6, LiftRisk::kArcMode);
+  checks.AddSaving(LiftRisk::kArcMode, {2000, 20});
   EXPECT_EQ(checks.SavingOf(LiftRisk::kPlain), (LiftSaving{1000, 10}));
   EXPECT_EQ(checks.SavingOf(LiftRisk::kArcMode), (LiftSaving{2000, 20}));
   checks.MoveSaving({1000, 10}, LiftRisk::kPlain, LiftRisk::kSubprogram);
