@@ -94,39 +94,7 @@ const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* 
   return FindBytesPlain(p, lastStart, pattern, n);
 }
 
-// Up to 255 blocks add into one byte per lane before the lanes are summed.
-std::size_t CountByteSse2(const unsigned char*& p, const unsigned char* end, unsigned char byte) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-  const __m128i zero = _mm_setzero_si128();
-  std::size_t count = 0;
-  while (end - p >= static_cast<std::ptrdiff_t>(kBlock)) {
-    const std::size_t blocks =
-        std::min<std::size_t>(255, static_cast<std::size_t>(end - p) / kBlock);
-    __m128i lanes = zero;
-    for (std::size_t i = 0; i < blocks; ++i, p += kBlock) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, wanted));  // a match is -1
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-  return count;
-}
 #endif
-
-}  // namespace
-
-std::size_t CountByte(const unsigned char* begin, const unsigned char* end, unsigned char byte) {
-  std::size_t count = 0;
-#ifdef ZARVEL_SEARCH_SSE2
-  count = CountByteSse2(begin, end, byte);
-#endif
-  for (; begin < end; ++begin) count += *begin == byte;
-  return count;
-}
-
-namespace {
 
 // The first match among the start positions [p, lastStart], SSE2 or byte by
 // byte.

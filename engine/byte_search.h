@@ -37,8 +37,4 @@ bool ForEachOccurrence(const unsigned char* begin, const unsigned char* end,
   return true;
 }
 
-// How many of the bytes in [begin, end) are `byte`, 16 at a time where the
-// processor has SSE2.
-std::size_t CountByte(const unsigned char* begin, const unsigned char* end, unsigned char byte);
-
 }  // namespace zarvel

@@ -159,27 +159,5 @@ TEST(ByteSearch, FindOccurrencesFindsEveryStartInOrder) {
   }
 }
 
-// Lengths across the 255 blocks of 16 bytes counted before the lanes are
-// summed, from starts at every offset within a block; the bytes are all the
-// one counted, or most of them, so that a lane that overflowed would show.
-TEST(ByteSearch, CountByteCountsEveryByteOfAnyLengthAndStart) {
-  Lcg next(777);
-  for (bool all : {true, false}) {
-    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 4079u, 4080u, 4081u, 4096u, 9000u, 70000u}) {
-      for (std::size_t start = 0; start < 16; start += 5) {
-        std::vector<unsigned char> data(length, '\n');
-        for (unsigned char& byte : data) {
-          if (!all && next() % 8 == 0) byte = static_cast<unsigned char>(next());
-        }
-        const unsigned char* const end = data.data() + length;
-        const unsigned char* const begin = data.data() + std::min(start, length);
-        const auto expected = std::count(begin, end, static_cast<unsigned char>('\n'));
-        EXPECT_EQ(CountByte(begin, end, '\n'), static_cast<std::size_t>(expected))
-            << "length " << length << " from " << start << (all ? ", all LF" : "");
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace zarvel
