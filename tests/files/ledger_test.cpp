@@ -17,6 +17,7 @@
 #include "file_report.h"
 #include "ledger_entry.h"
 #include "ledger_sweep.h"
+#include "noted_entry.h"
 #include "recording_view.h"
 #include "resource.h"
 #include "test_support.h"
@@ -208,21 +209,6 @@ TEST_F(LedgerTest, ARunThatEndsWellLeavesNoLedger) {
   EXPECT_EQ(test::ListDir(Ledger()), std::vector<std::string>{});
 }
 
-// The entry of kind `kind` that names `path` as the file it is now.
-LedgerEntry Noted(LedgerEntry::Kind kind, const std::string& path) {
-  struct statx st {};
-  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &st), 0) << path;
-  LedgerEntry entry;
-  entry.kind = kind;
-  entry.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-  entry.index = st.stx_ino;
-  if (st.stx_mask & STATX_BTIME) {
-    entry.born = st.stx_btime.tv_sec * 1000000000ull + st.stx_btime.tv_nsec;
-  }
-  entry.path = path;
-  return entry;
-}
-
 // What a run killed during the copy-back into `path`, a program with a
 // second name other.nc, leaves: the program half converted, its original
 // and the conversion beside it, and the ledger that names them as the run
@@ -241,8 +227,8 @@ LedgerEntry LedgerTest::StoppedCopyBack(const std::string& path) {
   struct stat folder {};
   EXPECT_EQ(::stat(path.c_str(), &program), 0);
   EXPECT_EQ(::stat(m_dir.Path().c_str(), &folder), 0);
-  LedgerEntry copyBack = Noted(LedgerEntry::Kind::kCopyBack, converted);
-  LedgerEntry entry = Noted(LedgerEntry::Kind::kOriginal, original);
+  LedgerEntry copyBack = test::NotedEntry(LedgerEntry::Kind::kCopyBack, converted);
+  LedgerEntry entry = test::NotedEntry(LedgerEntry::Kind::kOriginal, original);
   for (LedgerEntry* e : {&copyBack, &entry}) {
     e->programDevice = program.st_dev;
     e->programIndex = program.st_ino;
@@ -251,10 +237,11 @@ LedgerEntry LedgerTest::StoppedCopyBack(const std::string& path) {
   copyBack.folderDevice = folder.st_dev;
   copyBack.folderIndex = folder.st_ino;
   ::mkdir(Ledger().c_str(), 0700);
-  test::WriteFile(
-      Ledger() + "/zarvel-1-dead01.ledger",
-      FormatLedgerEntry(Noted(LedgerEntry::Kind::kFresh, converted)) + FormatLedgerEntry(copyBack) +
-          FormatLedgerEntry(Noted(LedgerEntry::Kind::kFresh, original)) + FormatLedgerEntry(entry));
+  test::WriteFile(Ledger() + "/zarvel-1-dead01.ledger",
+                  FormatLedgerEntry(test::NotedEntry(LedgerEntry::Kind::kFresh, converted)) +
+                      FormatLedgerEntry(copyBack) +
+                      FormatLedgerEntry(test::NotedEntry(LedgerEntry::Kind::kFresh, original)) +
+                      FormatLedgerEntry(entry));
   return entry;
 }
 

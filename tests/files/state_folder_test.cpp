@@ -16,6 +16,7 @@
 #include "cli_main.h"
 #include "file_report.h"
 #include "ledger_entry.h"
+#include "noted_entry.h"
 #include "test_support.h"
 
 namespace zarvel {
@@ -25,16 +26,7 @@ constexpr uid_t kDaemon = 1;
 
 // The fresh-file entry that names `path` as the file it is now.
 LedgerEntry FreshEntryFor(const std::string& path) {
-  struct statx st {};
-  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_BTIME, &st), 0) << path;
-  LedgerEntry entry;
-  entry.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-  entry.index = st.stx_ino;
-  if (st.stx_mask & STATX_BTIME) {
-    entry.born = st.stx_btime.tv_sec * 1000000000ull + st.stx_btime.tv_nsec;
-  }
-  entry.path = path;
-  return entry;
+  return test::NotedEntry(LedgerEntry::Kind::kFresh, path);
 }
 
 struct PlantedLedger {
