@@ -15,7 +15,7 @@
 
 namespace zarvel {
 
-CZarvelDlg::CZarvelDlg(IZarvelView& view, FileSystem& fs) : m_view(view), m_fs(fs) {}
+CZarvelDlg::CZarvelDlg(IZarvelView& view, FileSystem& fs) : m_view(view), m_fs(fs), m_job(fs) {}
 
 void CZarvelDlg::OnInitDialog() {
   m_view.SetChecked(IDC_DELETE_TEMP, true);
@@ -35,7 +35,6 @@ void CZarvelDlg::ResetFields() {
   m_strLiftCount.clear();
   m_strSafeHeight.clear();
   m_strTempPath.clear();
-  m_browsed = {};
 }
 
 void CZarvelDlg::ShowAnalysis() {
@@ -50,16 +49,8 @@ void CZarvelDlg::OnBnClickedBrowse() {
   BrowseFile(chosen);
 }
 
-void CZarvelDlg::DiscardUnconvertedWorkingCopy() {
-  if (!WorkingCopyMade()) return;
-  const bool removed = m_view.IsChecked(IDC_DELETE_TEMP) &&
-                       m_fs.RemoveIfSame(m_browsed.workingCopy, m_browsed.workingCopyVersion);
-  // Kept, or changed by another program: the user's.
-  if (!removed) m_fs.Release(m_browsed.workingCopy);
-}
-
 void CZarvelDlg::OnClose() {
-  DiscardUnconvertedWorkingCopy();
+  m_job.Discard(m_view.IsChecked(IDC_DELETE_TEMP));
   ResetFields();
 }
 
@@ -79,7 +70,7 @@ void CZarvelDlg::SetMachineProfile(const MachineProfile& profile, const ProfileL
 }
 
 void CZarvelDlg::OnViewToolpath() {
-  if (m_strPath.empty() || !WorkingCopyMade()) {
+  if (m_strPath.empty() || !m_job.HasWorkingCopy()) {
     m_view.ShowMessage(texts::kPictureNoProgram);
     return;
   }
@@ -106,14 +97,16 @@ void CZarvelDlg::ReadUserMachineProfile() {
 }
 
 void CZarvelDlg::BrowseFile(const std::string& chosen) {
-  DiscardUnconvertedWorkingCopy();
+  m_job.Discard(m_view.IsChecked(IDC_DELETE_TEMP));
   ResetFields();
   m_strPath = chosen;
   m_strTempPath = m_strPath + kWorkingCopySuffix;
 
   BrowseRequest request{m_strPath, m_strTempPath};
   request.zMotion = m_profile.Z();
-  BrowseOutcome outcome = BrowseNcProgram(m_fs, request);
+  // To be removed on close: should the program be ended without notice
+  // first (killed, or by Wine's SIGTERM), the next run removes it.
+  const BrowseOutcome outcome = m_job.Browse(request, m_view.IsChecked(IDC_DELETE_TEMP));
   for (const Recovery& recovery : outcome.recoveries) m_view.ShowMessage(RecoveryText(recovery));
   const bool passedGate =
       outcome.status != JobStatus::kSizeUnreadable && outcome.status != JobStatus::kSizeRefused;
@@ -134,17 +127,12 @@ void CZarvelDlg::BrowseFile(const std::string& chosen) {
     }                 // another copy that failed: both paths stay set and shown, the analysis empty
     return;
   }
-  m_browsed = std::move(outcome.program);
-  // To be removed on close: should the program be ended without notice
-  // first (killed, or by Wine's SIGTERM), the next run removes it.
-  if (m_view.IsChecked(IDC_DELETE_TEMP)) {
-    m_fs.ClaimUntilEnd(m_browsed.workingCopy, m_browsed.workingCopyVersion);
-  }
-  m_strToolParam = m_browsed.analysis.toolParam;
-  m_strSafeHeight = m_browsed.analysis.safeHeight;
-  m_strLiftCount = std::to_string(m_browsed.analysis.liftCount);
+  const NcAnalysis& analysis = m_job.Browsed().analysis;
+  m_strToolParam = analysis.toolParam;
+  m_strSafeHeight = analysis.safeHeight;
+  m_strLiftCount = std::to_string(analysis.liftCount);
   ShowAnalysis();
-  if (m_browsed.analysis.looksConverted) m_view.ShowMessage(texts::kLooksConverted);
+  if (analysis.looksConverted) m_view.ShowMessage(texts::kLooksConverted);
 }
 
 void CZarvelDlg::ReportFailure(JobStatus status, const FileError& error) {
@@ -157,7 +145,7 @@ void CZarvelDlg::ReportFailure(JobStatus status, const FileError& error) {
 }
 
 bool CZarvelDlg::ChooseKeptLifts(std::vector<std::uint32_t>* keptLifts) {
-  const LiftChecks& checks = m_browsed.checks;
+  const LiftChecks& checks = m_job.Browsed().checks;
   if (CountRisky(checks) == 0) return true;
   switch (m_view.AskAboutRiskyLifts(RiskyLiftsQuestion(checks))) {
     case Answer::kKeepRisky:
@@ -177,23 +165,23 @@ void CZarvelDlg::OnBnClickedConvert() {
     m_view.ShowMessage(texts::kChooseFile);
     return;
   }
-  if (!WorkingCopyMade()) {
+  if (!m_job.HasWorkingCopy()) {
     m_view.ShowMessage(texts::kCreateFailed);
     ResetFields();
     return;
   }
   ConvertRequest request;
-  request.program = m_browsed;
   request.removeToolParam = m_view.IsChecked(IDC_DELETE_TOOL);
   request.workingCopy = m_view.IsChecked(IDC_DELETE_TEMP) ? WorkingCopy::kShownThenDeleted
                                                           : WorkingCopy::kShownThenMarked;
   if (!ChooseKeptLifts(&request.keptLifts)) return;
-  const ConvertOutcome outcome = ConvertNcProgram(m_fs, request);
+  // What removing the lifts saves, from the checks the convert lets go of.
+  const LiftSaving saving = SavingOfRemoved(m_job.Browsed().checks, request.keptLifts.empty());
+  const ConvertOutcome outcome = m_job.Convert(request);
   ShowNotes(outcome.notes);
   if (outcome.status == JobStatus::kConverted) {
     std::string message =
-        ConvertedMessage(m_strPath, outcome.liftsKept) +
-        SavingText(SavingOfRemoved(m_browsed.checks, request.keptLifts.empty()), m_profileLoad);
+        ConvertedMessage(m_strPath, outcome.liftsKept) + SavingText(saving, m_profileLoad);
     // Converted, but its folder was not flushed: said, never a failure.
     if (outcome.error.afterCommit) message += AfterCommitText(outcome.error);
     m_view.ShowMessage(message);
@@ -203,12 +191,8 @@ void CZarvelDlg::OnBnClickedConvert() {
     ReportFailure(outcome.status, outcome.error);
     // Everything stays as it was, so the user can try again.
     if (outcome.status == JobStatus::kFailed) return;
-    // No convert will use it: it goes as on close, when the user asked.
-    if (outcome.status == JobStatus::kChanged) DiscardUnconvertedWorkingCopy();
   }
   if (outcome.keepError.Failed()) m_view.ReportFileException(outcome.keepError);
-  // Whatever the convert left at the working copy's name is the user's.
-  if (WorkingCopyMade()) m_fs.Release(m_browsed.workingCopy);
   ResetFields();
 }
 

@@ -6,7 +6,7 @@
 
 #include "file_system.h"
 #include "machine_profile_file.h"
-#include "nc_pipeline.h"
+#include "working_copy_job.h"
 #include "zarvel_view.h"
 
 namespace zarvel {
@@ -46,10 +46,6 @@ class CZarvelDlg {
 
  private:
   void EmptyFieldTexts();
-  // Deletes the working copy of a browse that was never converted, when the
-  // box asks for it and the file is still the one that browse made.
-  void DiscardUnconvertedWorkingCopy();
-  bool WorkingCopyMade() const { return !m_browsed.workingCopy.empty(); }
   void ShowAnalysis();
   // The notes of a command, in order: the size notice in its own box, the
   // others as messages.
@@ -67,11 +63,10 @@ class CZarvelDlg {
   std::string m_strToolParam;
   std::string m_strSafeHeight;
   std::string m_strLiftCount;
-  // What the last browse read, found and made, for the convert; empty when
-  // the last browse made no working copy. A browse whose copy failed keeps
-  // both paths, but a file at the working copy's name is then an older one,
-  // which must never be written over the program.
-  BrowsedProgram m_browsed;
+  // The browse and the convert; it holds what the last browse found and
+  // made, for the convert. A browse whose copy failed keeps both paths
+  // above, but the job then holds nothing.
+  WorkingCopyJob m_job;
   MachineProfile m_profile;
   ProfileLoad m_profileLoad;
 };

@@ -61,6 +61,9 @@ struct StreamOutcome {
   // would leave in (a dry run); empty when every lift goes.
   std::vector<std::uint32_t> keptLifts;
   FileError error;
+  // --keep-temp (ConvertKeepingWorkingCopy): why the marked working copy
+  // could not be put at tempPath.
+  FileError keepError;
   std::vector<Recovery> recoveries;  // what this run put right after a stopped one
 };
 

@@ -7,6 +7,7 @@
 #include "nc_pipeline.h"
 #include "outcome_words.h"
 #include "stream_pipeline.h"
+#include "working_copy_job.h"
 #include "working_copy_name.h"
 #include "zarvel_texts.h"
 #include "zero_lift_hint.h"
@@ -173,11 +174,12 @@ FileReport StartReport(const std::string& file, const CliOptions& options) {
   return report;
 }
 
-// Read once and written beside the program as it is read: no working copy.
-FileReport ReadInOnePass(FileSystem& fs, const std::string& file, const CliOptions& options) {
+// The report of a conversion, of its dry run or of its check, from its
+// outcome: the one place zarvel-cli says how a conversion ended.
+FileReport ReportConversion(FileSystem& fs, const StreamRequest& request, StreamOutcome outcome,
+                            const CliOptions& options) {
+  const std::string& file = request.path;
   FileReport report = StartReport(file, options);
-  const StreamRequest request = RequestFor(file, options);
-  StreamOutcome outcome = StreamNcProgram(fs, request);
   AddRecoveries(outcome.recoveries, report);
   report.backup = outcome.backup;
   TakeAnalysis(outcome.analysed, outcome.analysis, std::move(outcome.liftLines), report);
@@ -209,68 +211,25 @@ FileReport ReadInOnePass(FileSystem& fs, const std::string& file, const CliOptio
       break;
     case JobStatus::kRefused:
       Refuse(file, report);
-      break;
+      return report;
     default:
       Fail(fs, outcome.status, outcome.error, report);
+      return report;
   }
+  // --keep-temp: the program is converted, but its working copy is not kept.
+  if (outcome.keepError.Failed()) report.error = DescribeFileError(outcome.keepError);
   return report;
 }
 
-// Browse and convert as the dialog has them, keeping the marked working copy.
-FileReport BrowseAndConvert(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  FileReport report = StartReport(file, options);
-
-  BrowseRequest browse;
-  browse.path = file;
-  browse.tempPath = file + kWorkingCopySuffix;
-  browse.workingCopy = WorkingCopy::kPrivateThenMarked;
-  browse.wantLiftLines = options.json;
-  browse.zMotion = options.machine.Z();
-  BrowseOutcome browsed = BrowseNcProgram(fs, browse);
-  AddRecoveries(browsed.recoveries, report);
-  TakeAnalysis(browsed.status == JobStatus::kAnalysed, browsed.program.analysis,
-               std::move(browsed.liftLines), report);
-  AddNotes(browsed.notes, report);
-  if (browsed.status != JobStatus::kAnalysed) {
-    Fail(fs, browsed.status, browsed.error, report);
-    return report;
-  }
-
-  NoteLooksConverted(!options.again, report);
-  if (report.looksConverted && !options.again) {
-    fs.Remove(browsed.program.workingCopy);
-    TakeChecks(browsed.program.checks, {}, false, report);
-    return report;
-  }
-  ConvertRequest convert;
-  convert.program = browsed.program;
-  convert.removeToolParam = !options.keepToolParam;
-  convert.form = options.form;
-  convert.workingCopy = WorkingCopy::kPrivateThenMarked;
-  convert.backupSuffix = options.backupSuffix;
-  if (options.risky == RiskyLifts::kKeep) convert.keptLifts = RiskyOrdinals(browsed.program.checks);
-  if (options.risky == RiskyLifts::kRefuse && CountRisky(browsed.program.checks) != 0) {
-    TakeChecks(browsed.program.checks, {}, false, report);
-    fs.Remove(browsed.program.workingCopy);
-    Refuse(file, report);
-    return report;
-  }
-  const ConvertOutcome converted = ConvertNcProgram(fs, convert);
-  report.backup = converted.backup;
-  AddNotes(converted.notes, report);
-  report.converted = converted.status == JobStatus::kConverted;
-  TakeChecks(browsed.program.checks, convert.keptLifts, report.converted, report);
-  if (report.converted) report.messages.push_back(ConvertedMessage(file, converted.liftsKept));
-  if (report.converted) WarnAfterCommit(file, converted.error, report);
-  if (converted.status == JobStatus::kNothingToConvert && converted.liftsKept != 0) {
-    report.messages.push_back(texts::kAllLiftsKept);
-  }
-  if (!report.converted && converted.status != JobStatus::kNothingToConvert) {
-    Fail(fs, converted.status, converted.error, report);
-  } else if (converted.keepError.Failed()) {
-    report.error = DescribeFileError(converted.keepError);
-  }
-  return report;
+// Read once and written beside the program as it is read, or, with
+// --keep-temp, browsed and converted by the dialog's job; what writes
+// nothing goes the one-pass way, --keep-temp or not.
+FileReport ConvertFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
+  const StreamRequest request = RequestFor(file, options);
+  StreamOutcome outcome = options.keepTemp && !request.dryRun
+                              ? ConvertKeepingWorkingCopy(fs, request)
+                              : StreamNcProgram(fs, request);
+  return ReportConversion(fs, request, std::move(outcome), options);
 }
 
 // Why no lift was found, in words.
@@ -341,10 +300,7 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
 }
 
 FileReport ProcessFile(FileSystem& fs, const std::string& file, const CliOptions& options) {
-  // What writes nothing goes the one-pass way, --keep-temp or not.
-  FileReport report = options.keepTemp && !options.dryRun && !options.check
-                          ? BrowseAndConvert(fs, file, options)
-                          : ReadInOnePass(fs, file, options);
+  FileReport report = ConvertFile(fs, file, options);
   TakeHint(fs, report);
   EstimateSaving(report);
   return report;
