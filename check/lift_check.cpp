@@ -430,9 +430,11 @@ void LiftChecker::JudgePlainLine(const PlainLine& line, const Height& z) {
                                    m_waiting->atOrAbove, &byHeight);
     verdict = Verdict{kind, byHeight};
   }
-  if (verdict) {
+  if (verdict && IsPlain(verdict->kind)) {
+    SettlePlain(*verdict);
+  } else if (verdict) {
     LiftDecision why = Why(m_line, m_state.z, m_kept.z);
-    if (!IsPlain(verdict->kind)) DescribeWords(line, why.words);
+    DescribeWords(line, why.words);
     Settle(*verdict, why);
   } else {
     RunPlainLine(&m_kept, line, z);
@@ -681,19 +683,28 @@ std::optional<LiftChecker::Verdict> LiftChecker::JudgeLine(const GcodeLine& line
 }
 
 void LiftChecker::Settle(const Verdict& verdict, LiftDecision why) {
-  const Waiting waiting = *m_waiting;
-  m_waiting.reset();
-  m_checks->SetKind(waiting.index, verdict.kind);
-  m_checks->AddSaving(verdict.kind, waiting.saving);
-  if (!IsPlain(verdict.kind)) {
-    why.ordinal = static_cast<std::uint32_t>(waiting.index);
-    m_checks->AddDecision(why);
-    m_state = m_kept;  // kept: it ran as written
+  if (IsPlain(verdict.kind)) {
+    SettlePlain(verdict);
     return;
   }
+  const Waiting& waiting = *m_waiting;
+  m_checks->SetKind(waiting.index, verdict.kind);
+  m_checks->AddSaving(verdict.kind, waiting.saving);
+  why.ordinal = static_cast<std::uint32_t>(waiting.index);
+  m_checks->AddDecision(why);
+  m_waiting.reset();
+  m_state = m_kept;  // kept: it ran as written
+}
+
+// Settle for a plain verdict, which needs no account of why.
+void LiftChecker::SettlePlain(const Verdict& verdict) {
+  const Waiting& waiting = *m_waiting;
+  m_checks->SetKind(waiting.index, verdict.kind);
+  m_checks->AddSaving(verdict.kind, waiting.saving);
   const PlainLift lift{static_cast<std::uint32_t>(waiting.index), waiting.saving};
   if (verdict.byHeight || waiting.byHeight) m_plainByHeight.push_back(lift);
   if (waiting.number) m_numbered.emplace_back(lift, *waiting.number);
+  m_waiting.reset();
 }
 
 void LiftChecker::NoteJumps(const GcodeLine& line, const LineCodes& codes) {

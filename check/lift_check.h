@@ -122,6 +122,7 @@ class LiftChecker final : public ScanSink {
                                    const Waiting& waiting, const MachineState& after,
                                    const MachineState& keptAfter);
   void Settle(const Verdict& verdict, LiftDecision why);
+  void SettlePlain(const Verdict& verdict);
   void NoteJumps(const GcodeLine& line, const LineCodes& codes);
   void AddTarget(const GcodeNumber& number);
   void AddTargetKey(std::optional<std::uint32_t> key);

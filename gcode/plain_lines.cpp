@@ -199,7 +199,6 @@ PlainLines ScanWindows(const unsigned char* const start, const unsigned char* li
     run.lines += Count(lf);
     if ((w.z & body) != 0) run.lastZ = p + Last(w.z & body);
     if ((w.g & body) != 0) run.lastG = p + Last(w.g & body);
-    if ((w.letter & body) != 0) run.lastLetter = p + Last(w.letter & body);
     run.words = run.words || (w.letter & body) != 0;
     p += Last(lf) + 1;
     if (faults != 0) break;

@@ -22,12 +22,11 @@
 namespace zarvel {
 
 struct PlainLines {
-  std::size_t bytes = 0;                      // the run, its last LF included
-  std::uint32_t lines = 0;                    // the LFs in it
-  const unsigned char* lastZ = nullptr;       // the letter of its last Z word
-  const unsigned char* lastG = nullptr;       // the letter of its last G word
-  const unsigned char* lastLetter = nullptr;  // the letter of its last word
-  bool words = false;                         // a line of it holds a word
+  std::size_t bytes = 0;                 // the run, its last LF included
+  std::uint32_t lines = 0;               // the LFs in it
+  const unsigned char* lastZ = nullptr;  // the letter of its last Z word
+  const unsigned char* lastG = nullptr;  // the letter of its last G word
+  bool words = false;                    // a line of it holds a word
 };
 
 // The plain lines from `p` (the start of a line) whose LF comes before
