@@ -94,6 +94,30 @@ const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* 
   return FindBytesPlain(p, lastStart, pattern, n);
 }
 
+// The matches among the start positions from `p` in blocks of 32, while
+// there is room, in one pass; where the blocks stop: the last match's next
+// start once `room` is full, else the first start no block tested.
+const unsigned char* FindAllSse2(const unsigned char* p, const unsigned char* lastStart,
+                                 const unsigned char* pattern, std::size_t n,
+                                 const unsigned char** matches, std::size_t room,
+                                 std::size_t* count) {
+  const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[n - 1]));
+  const Middle middle(pattern + 1, n - 2);
+  while (lastStart - p >= static_cast<std::ptrdiff_t>(2 * kBlock - 1)) {
+    unsigned mask = Candidates(p, n, first, last) | Candidates(p + kBlock, n, first, last)
+                                                        << kBlock;
+    for (; mask != 0; mask &= mask - 1) {
+      const unsigned char* const at = p + __builtin_ctz(mask);
+      if (!middle.Matches(at + 1)) continue;
+      matches[(*count)++] = at;
+      if (*count == room) return at + 1;
+    }
+    p += 2 * kBlock;
+  }
+  return p;
+}
+
 #endif
 
 // The first match among the start positions [p, lastStart], SSE2 or byte by
@@ -127,6 +151,9 @@ std::size_t FindOccurrences(const unsigned char* begin, const unsigned char* end
   const unsigned char* const lastStart = end - n;
   const unsigned char* p = begin;
   std::size_t count = 0;
+#ifdef ZARVEL_SEARCH_SSE2
+  if (n >= 2) p = FindAllSse2(p, lastStart, pattern, n, matches, room, &count);
+#endif
   for (; count < room; ++count) {
     if (p > lastStart) return count;
     const unsigned char* const match = FindFirst(p, lastStart, pattern, n);
