@@ -153,7 +153,11 @@ class MappableFile {
 
 // How a fresh file is kept.
 enum class Durability {
-  kScratch,  // a working copy: closed, not flushed
+  // A working copy: closed, not flushed. Where the system can make a file
+  // without a name, no name leads to it until it is moved into place
+  // (MoveInto): no other program can find it to write it, and a run that
+  // ends first leaves nothing of it. This process reaches it by its name.
+  kScratch,
   kDurable,  // about to replace a program: flushed to the disk
 };
 
@@ -268,6 +272,7 @@ inline bool KeptAs(FileError* error, FileError::Kept kept, const std::string& na
 }
 
 struct Ledger;
+class UnnamedFiles;
 
 // The machine's own files. What it makes beside the programs is noted in
 // a ledger in `ledgerFolder` (by default the runner's own state folder:
@@ -305,7 +310,12 @@ class LocalFileSystem final : public FileSystem {
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
  private:
+  // The path through which this process reaches the file `path`: a
+  // working copy no name leads to yet has one of its own.
+  std::string Reach(const std::string& path) const;
+
   std::unique_ptr<Ledger> m_ledger;
+  std::unique_ptr<UnnamedFiles> m_unnamed;
   bool m_swept = false;
 };
 

@@ -87,7 +87,9 @@ class LocalMappableFile final : public MappableFile {
 std::unique_ptr<MappableFile> LocalFileSystem::OpenForMapping(const std::string& path,
                                                               FileError* error) {
   native::Handle file = native::InvalidHandle();
-  if (!native::OpenExclusive(path, &file)) {
+  // A working copy no name leads to is reached through a link of our own.
+  const std::string reach = Reach(path);
+  if (!native::OpenExclusive(reach, reach != path, &file)) {
     FailLast(path, error);
     return nullptr;
   }

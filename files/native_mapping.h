@@ -22,8 +22,10 @@ Handle InvalidHandle();
 
 // Opens an existing file for reading and writing, admitting no other opener
 // while it stays open. False when the file is missing, is not a regular file
-// or is held by someone else.
-bool OpenExclusive(const std::string& path, Handle* file);
+// or is held by someone else. A link at `path` is followed only when
+// `ownLink` says it is one of this process's own (the way to a file no name
+// leads to); any other is refused.
+bool OpenExclusive(const std::string& path, bool ownLink, Handle* file);
 
 // Creates a read-write mapping object over the whole file. On platforms
 // without mapping objects this succeeds and yields the file handle again.

@@ -14,6 +14,7 @@
 #include "kept_on_commit.h"
 #include "ledger.h"
 #include "metadata.h"
+#include "unnamed_files.h"
 
 namespace zarvel {
 
@@ -65,29 +66,34 @@ bool RenameOver(const std::string& target, const struct stat& held, const std::s
   return true;
 }
 
-// A fresh file made where no name leads to it (O_TMPFILE), locked as in use
-// until it is closed, noted in the ledger and only then given its name:
-// a run stopped before the note leaves no file at all. Invalid, with errno,
-// where the file system makes no such files.
-Descriptor MakeUnnamed(Ledger& ledger, const std::string& base, std::string* name) {
+// A file in the folder of `base` that no name leads to (O_TMPFILE), locked
+// as in use until it is closed. Invalid, with errno, where the file system
+// makes no such files.
+Descriptor OpenUnnamed(const std::string& base) {
   const std::string folder = posix::FolderOf(base);
+  Descriptor fd(RetryInterrupted(
+      [&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600); }));
+  if (fd.Valid()) ::flock(fd.Get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
+  return fd;
+}
+
+// Gives the unnamed file open on `fd` a fresh name beside `base`, noted in
+// the ledger first: a run stopped before the note leaves no file at all.
+// False, with errno, when no name could be given.
+bool NameFresh(Ledger& ledger, int fd, const std::string& base, std::string* name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    Descriptor fd(RetryInterrupted(
-        [&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600); }));
-    if (!fd.Valid()) return fd;
-    ::flock(fd.Get(), LOCK_EX | LOCK_NB);  // nobody else can reach it yet
     const std::string candidate = base + kFreshSuffix + posix::RandomName(kFreshUniqueLength);
-    ledger.NoteFresh(fd.Get(), candidate);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    ledger.NoteFresh(fd, candidate);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      ledger.Place(fd.Get(), candidate);
+      ledger.Place(fd, candidate);
       *name = candidate;
-      return fd;
+      return true;
     }
-    if (errno != EEXIST) return Descriptor();
+    if (errno != EEXIST) return false;
   }
   errno = EEXIST;
-  return Descriptor();
+  return false;
 }
 
 // Whether the error of an O_TMPFILE open, or of naming such a file, says
@@ -103,8 +109,8 @@ Descriptor MakeFresh(Ledger& ledger, const std::string& base, std::string* name,
   // Should a sweep of leftovers take the file in the moment between its
   // creation and the lock, the file is the sweep's and another name is made.
   ledger.Prepare();
-  Descriptor unnamed = MakeUnnamed(ledger, base, name);
-  if (unnamed.Valid()) return unnamed;
+  Descriptor unnamed = OpenUnnamed(base);
+  if (unnamed.Valid() && NameFresh(ledger, unnamed.Get(), base, name)) return unnamed;
   if (!MeansNoUnnamedFiles(errno)) {
     Fail(error, base + kFreshSuffix + "XXXXXX", errno);
     return unnamed;
@@ -256,13 +262,19 @@ bool FailNaming(FileError* error, const std::string& name, int code) {
 LocalFileSystem::LocalFileSystem() : LocalFileSystem(posix::DefaultLedgerFolder()) {}
 
 LocalFileSystem::LocalFileSystem(std::string ledgerFolder)
-    : m_ledger(std::make_unique<Ledger>(std::move(ledgerFolder))) {}
+    : m_ledger(std::make_unique<Ledger>(std::move(ledgerFolder))),
+      m_unnamed(std::make_unique<UnnamedFiles>()) {}
 
 LocalFileSystem::~LocalFileSystem() = default;
 
+std::string LocalFileSystem::Reach(const std::string& path) const {
+  std::string reach = m_unnamed->Reach(path);
+  return reach.empty() ? path : reach;
+}
+
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Fail(error, path, errno);
+  if (::stat(Reach(path).c_str(), &st) != 0) return Fail(error, path, errno);
   if (!posix::RequireRegular(st, path, error)) return false;
   *identity = posix::IdentityOf(st);
   return true;
@@ -292,14 +304,30 @@ bool LocalFileSystem::CheckNameFits(const std::string& path, FileError* error) {
 std::unique_ptr<InputFile> LocalFileSystem::OpenForReading(const std::string& path,
                                                            FileError* error) {
   struct stat st {};
-  Descriptor fd = posix::OpenRegular(path, O_RDONLY, true, &st, error);
-  if (!fd.Valid() || !posix::HoldFromWriters(fd.Get(), path, error)) return nullptr;
+  Descriptor fd = posix::OpenRegular(Reach(path), O_RDONLY, true, &st, error);
+  if (!fd.Valid()) {
+    if (error) error->path = path;
+    return nullptr;
+  }
+  if (!posix::HoldFromWriters(fd.Get(), path, error)) return nullptr;
   return posix::MakeInputFile(std::move(fd), path);
 }
 
 std::unique_ptr<OutputFile> LocalFileSystem::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
                                                          FileError* error) {
+  if (durability == Durability::kScratch) {
+    // A working copy: held where no other program can find it.
+    Descriptor unnamed = OpenUnnamed(base);
+    std::string reserved;
+    do {
+      reserved = base + kFreshSuffix + posix::RandomName(kFreshUniqueLength);
+    } while (m_unnamed->Held(reserved) >= 0);
+    if (unnamed.Valid() && m_unnamed->Hold(unnamed.Get(), reserved, base)) {
+      *name = reserved;
+      return posix::MakeOutputFile(std::move(unnamed), reserved, durability);
+    }
+  }
   Descriptor fd = MakeFresh(*m_ledger, base, name, error);
   if (!fd.Valid()) return nullptr;
   return posix::MakeOutputFile(std::move(fd), *name, durability);
@@ -341,8 +369,22 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
 }
 
 bool LocalFileSystem::MoveInto(const std::string& from, const std::string& to, FileError* error) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, to, errno);
-  m_ledger->Forget(from);
+  std::string named = from;
+  const int unnamed = m_unnamed->Held(from);
+  // A working copy no name leads to gets its fresh name now, then `to`.
+  if (unnamed >= 0) {
+    m_ledger->Prepare();
+    if (!NameFresh(*m_ledger, unnamed, m_unnamed->BaseOf(from), &named)) {
+      return Fail(error, to, errno);
+    }
+    m_unnamed->Drop(from);
+  }
+  if (::rename(named.c_str(), to.c_str()) != 0) {
+    const int code = errno;
+    if (unnamed >= 0) Remove(named);
+    return Fail(error, to, code);
+  }
+  m_ledger->Forget(named);
   return true;
 }
 
@@ -402,6 +444,7 @@ bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& t
 }
 
 bool LocalFileSystem::Remove(const std::string& path) {
+  if (m_unnamed->Drop(path)) return true;  // it goes with our hold on it
   // A fresh file of this run goes where it is, wherever its folder went.
   bool removed = false;
   if (m_ledger->RemovePlaced(path, &removed)) return removed;
@@ -410,6 +453,10 @@ bool LocalFileSystem::Remove(const std::string& path) {
 
 bool LocalFileSystem::RemoveIfSame(const std::string& path, const FileIdentity& expected) {
   struct stat st {};
+  const int unnamed = m_unnamed->Held(path);
+  if (unnamed >= 0) {
+    return ::fstat(unnamed, &st) == 0 && posix::IdentityOf(st) == expected && m_unnamed->Drop(path);
+  }
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (posix::IdentityOf(st) != expected) return false;
   return ::unlink(path.c_str()) == 0;

@@ -17,11 +17,11 @@ Handle InvalidHandle() {
   return -1;
 }
 
-bool OpenExclusive(const std::string& path, Handle* file) {
+bool OpenExclusive(const std::string& path, bool ownLink, Handle* file) {
   // Never blocks, on a FIFO or a device at that name either.
-  int fd = posix::RetryInterrupted([&] {
-    return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  });
+  const int follow = ownLink ? 0 : O_NOFOLLOW;
+  int fd = posix::RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDWR | follow | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
   if (fd < 0) return false;
   struct stat st {};
   // A lock that another opener holds refuses this one, like a file opened

@@ -81,12 +81,19 @@ bool IsSymbolicLink(const std::wstring& path) {
 
 }  // namespace
 
+// Every fresh file is named here from the start: there is none to hold.
+class UnnamedFiles {};
+
 LocalFileSystem::LocalFileSystem() : LocalFileSystem(win32::DefaultLedgerFolder()) {}
 
 LocalFileSystem::LocalFileSystem(std::string ledgerFolder)
     : m_ledger(std::make_unique<Ledger>(std::move(ledgerFolder))) {}
 
 LocalFileSystem::~LocalFileSystem() = default;
+
+std::string LocalFileSystem::Reach(const std::string& path) const {
+  return path;  // every working copy has its name here
+}
 
 bool LocalFileSystem::Identify(const std::string& path, FileIdentity* identity, FileError* error) {
   BY_HANDLE_FILE_INFORMATION info{};

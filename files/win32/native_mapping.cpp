@@ -10,7 +10,7 @@ Handle InvalidHandle() {
   return INVALID_HANDLE_VALUE;
 }
 
-bool OpenExclusive(const std::string& path, Handle* file) {
+bool OpenExclusive(const std::string& path, bool /*ownLink*/, Handle* file) {
   HANDLE h = ::CreateFileW(win32::FileApiPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;

@@ -50,7 +50,7 @@ std::string FreshFileOfAKilledRun(const std::string& ledger, const std::string& 
   InKilledChild([&] {
     LocalFileSystem fs(ledger);
     std::string name;
-    auto out = fs.CreateFresh(base, Durability::kScratch, &name, nullptr);
+    auto out = fs.CreateFresh(base, Durability::kDurable, &name, nullptr);
     const unsigned char bytes[] = "partial";
     out->Write(bytes, sizeof bytes - 1, nullptr);
     (void)!::write(names[1], name.data(), name.size());
@@ -118,7 +118,7 @@ TEST_F(LedgerTest, WhatAKilledRunMadeGoesWithTheNextRun) {
 
   LocalFileSystem live(Ledger());
   std::string held;
-  auto holding = live.CreateFresh(path, Durability::kScratch, &held, nullptr);
+  auto holding = live.CreateFresh(path, Durability::kDurable, &held, nullptr);
   ASSERT_TRUE(holding);
 
   LocalFileSystem fs(Ledger());

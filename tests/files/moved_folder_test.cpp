@@ -64,7 +64,7 @@ TEST(MovedFolderTest, AFileAtAFreshFilesNameSinceIsNotRemoved) {
   test::TempDir state;
   LocalFileSystem fs(state / "ledger");
   std::string name;
-  auto out = fs.CreateFresh(dir / "p.nc", Durability::kScratch, &name, nullptr);
+  auto out = fs.CreateFresh(dir / "p.nc", Durability::kDurable, &name, nullptr);
   ASSERT_TRUE(out);
   out.reset();
   ASSERT_EQ(::unlink(name.c_str()), 0);

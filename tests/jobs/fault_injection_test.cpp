@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "faulty_file_system.h"
 #include "file_error_text.h"
 #include "file_report.h"
+#include "lock_holder.h"
 #include "mapped_file.h"
 #include "recording_view.h"
 #include "reference_model.h"
@@ -150,6 +152,13 @@ class FaultTest : public ::testing::Test {
     m_holder.SetFileName(path.empty() ? m_temp : path);
     ASSERT_TRUE(m_holder.Open());
   }
+  // Another program of the runner's locks the working copy `copy`, which it
+  // reaches as test::ReachFile says.
+  void HoldElsewhere(const std::string& copy) {
+    m_elsewhere = std::make_unique<test::LockHolder>(test::ReachFile(copy), O_RDONLY, [](int fd) {
+      return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+  }
 
   test::TempDir m_dir;
   const std::string m_path = m_dir / "part.nc";
@@ -159,6 +168,7 @@ class FaultTest : public ::testing::Test {
   test::RecordingView m_view;
   CZarvelDlg m_dlg{m_view, m_fs};
   CMappedFile m_holder;
+  std::unique_ptr<test::LockHolder> m_elsewhere;
 };
 
 // --- Browse -----------------------------------------------------------------
@@ -217,23 +227,18 @@ const BrowseFault kBrowseFaults[] = {
      [](auto&, auto& temp) { return std::vector<Shown>{Exception(temp, Cause(injected::kWrite))}; },
      After::kPathsOnly,
      {}},
-    {"WorkingCopyVanishesBeforeItIsMapped",
-     [](FaultTest&, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [](const std::string& temp) { ::unlink(temp.c_str()); };
-     },
-     [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
-     After::kEmpty,
-     {}},
     {"WorkingCopyHeldBeforeItIsMapped",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
+       f.afterWorkingCopy = [&t](const std::string& copy) { t.HoldElsewhere(copy); };
      },
      [](auto&, auto&) { return std::vector<Shown>{Message(texts::kOpenFailed)}; },
      After::kEmpty,
      {}},
     {"WorkingCopyEmptiedBeforeItIsMapped",
      [](FaultTest&, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [](const std::string& copy) { ::truncate(copy.c_str(), 0); };
+       f.afterWorkingCopy = [](const std::string& copy) {
+         ::truncate(test::ReachFile(copy).c_str(), 0);
+       };
      },
      [](auto&, auto&) {
        return std::vector<Shown>{SizeNotice(), Message(texts::kOpenFailed)};
@@ -242,7 +247,9 @@ const BrowseFault kBrowseFaults[] = {
      {}},
     {"WorkingCopyCutBeforeItIsMapped",
      [](FaultTest&, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [](const std::string& copy) { ::truncate(copy.c_str(), 9); };
+       f.afterWorkingCopy = [](const std::string& copy) {
+         ::truncate(test::ReachFile(copy).c_str(), 9);
+       };
      },
      [](auto&, auto&) { return std::vector<Shown>{Message(texts::kFileChanged)}; },
      After::kEmpty,
@@ -544,17 +551,9 @@ const CliFault kCliFaults[] = {
      ErrorOnProgram(Cause(injected::kRead)),
      {},
      {}},
-    {"WorkingCopyVanishes",
-     [](FaultTest&, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [](const std::string& temp) { ::unlink(temp.c_str()); };
-     },
-     [](auto&, auto& temp) { return temp + ": " + std::strerror(ENOENT); },
-     {texts::kOpenFailed},
-     {},
-     true},
     {"WorkingCopyHeld",
      [](FaultTest& t, FaultyFileSystem::Faults& f) {
-       f.afterWorkingCopy = [&t](const std::string& copy) { t.Hold(copy); };
+       f.afterWorkingCopy = [&t](const std::string& copy) { t.HoldElsewhere(copy); };
      },
      [](auto&, auto& temp) { return temp + ": in use by another program"; },
      {texts::kOpenFailed},
@@ -637,7 +636,9 @@ class SaveRaceTest : public FaultTest, public ::testing::WithParamInterface<Save
  public:
   // The race starts on the last working copy made before the save.
   void Arm() {
-    m_fs.faults.afterWorkingCopy = [this](const std::string& copy) { m_copy = copy; };
+    m_fs.faults.afterWorkingCopy = [this](const std::string& copy) {
+      m_copy = test::ReachFile(copy);
+    };
     m_fs.faults.atSaveStart = [this] { GetParam().act(m_copy); };
   }
   std::string m_copy;
@@ -706,12 +707,12 @@ TEST_F(FaultTest, AWorkingCopyCutWhileMappedIsAReportNotASignal) {
     // Once mapped, and once the convert has made sure it is as it was made.
     m_fs.faults.afterMapped = [&](const std::string& copy) {
       if (++mapped != c.mapping) return;
-      if (c.mapping == 1) ::truncate(copy.c_str(), 0);
+      if (c.mapping == 1) ::truncate(test::ReachFile(copy).c_str(), 0);
       armed = copy;
     };
     m_fs.faults.afterIdentify = [&](const std::string& path) {
       if (c.mapping != 2 || path != armed) return;
-      ::truncate(path.c_str(), 0);
+      ::truncate(test::ReachFile(path).c_str(), 0);
       armed.clear();
     };
     EXPECT_EXIT(

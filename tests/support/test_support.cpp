@@ -148,6 +148,28 @@ std::vector<std::string> ListDir(const std::string& path) {
   return names;
 }
 
+std::string ReachFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return path;
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  // A file made with O_TMPFILE shows as "<folder>/#<inode> (deleted)".
+  const std::string prefix = folder + "/#";
+  const std::string unnamed = " (deleted)";
+  int newest = -1;
+  for (const std::string& fd : ListDir("/proc/self/fd")) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + fd;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string to(target, static_cast<std::size_t>(n));
+    if (to.rfind(prefix, 0) == 0 && to.size() > unnamed.size() &&
+        to.compare(to.size() - unnamed.size(), unnamed.size(), unnamed) == 0) {
+      newest = std::max(newest, std::atoi(fd.c_str()));
+    }
+  }
+  return newest < 0 ? path : "/proc/self/fd/" + std::to_string(newest);
+}
+
 std::vector<std::string> ProgramsIn(const std::string& folder) {
   std::vector<std::string> programs;
   for (const std::string& name : ListDir(folder)) {

@@ -71,6 +71,12 @@ bool Exists(const std::string& path);
 void MakeSparseFile(const std::string& path, unsigned long long size);
 // The names in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& path);
+// The path through which another program of the runner's own reaches the
+// file `path`: the name itself while it leads to a file; else, for a
+// working copy that no name leads to, this process's newest descriptor of
+// a file without a name in that folder (through /proc/self/fd, as any
+// program of the same user may); else `path`.
+std::string ReachFile(const std::string& path);
 // The bytes of every *.nc file in a folder, in the order of their names.
 std::vector<std::string> ProgramsIn(const std::string& folder);
 
