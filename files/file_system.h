@@ -232,6 +232,10 @@ class FileSystem {
   // group (as far as this process may), mode, extended attributes and ACLs;
   // on Windows its security descriptor and attributes.
   virtual bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) = 0;
+  // Gives the committed fresh file `path` the mode of a new file that the
+  // user asked for (0666 less the umask, where files have modes): a fresh
+  // file is made for this process alone (0600).
+  virtual bool GiveUsualMode(const std::string& path, FileError* error) = 0;
   virtual bool Remove(const std::string& path) = 0;
   // Removes `path` only while it is still the file `expected` names.
   virtual bool RemoveIfSame(const std::string& path, const FileIdentity& expected) = 0;
@@ -303,6 +307,7 @@ class LocalFileSystem final : public FileSystem {
   bool MoveToFreeName(const std::string& from, const std::string& to, FileError* error) override;
   std::unique_ptr<OutputFile> CreateAt(const std::string& name, FileError* error) override;
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
+  bool GiveUsualMode(const std::string& path, FileError* error) override;
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
   void ClaimUntilEnd(const std::string& path, const FileIdentity& expected) override;

@@ -65,6 +65,9 @@ class ForwardingFileSystem : public FileSystem {
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override {
     return m_inner.TakeMetadata(from, to, error);
   }
+  bool GiveUsualMode(const std::string& path, FileError* error) override {
+    return m_inner.GiveUsualMode(path, error);
+  }
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override {
     return m_inner.RemoveLeftovers(base);
   }

@@ -44,11 +44,16 @@ bool WritePictureFile(FileSystem& fs, const std::string& path, const std::string
   std::unique_ptr<OutputFile> out = fs.CreateFresh(path, Durability::kDurable, &fresh, error);
   if (!out) return false;
   FileIdentity written;
-  const bool ok =
-      out->Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error) &&
-      out->Commit(&written, error);
+  bool ok = out->Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error) &&
+            out->Commit(&written, error);
   out.reset();
+  // A picture put over one keeps what that file was; a new one gets the
+  // mode of any new file the user makes.
+  FileIdentity before;
+  const bool replaces = fs.Identify(path, &before, nullptr);
+  ok = ok && (replaces ? fs.TakeMetadata(path, fresh, error) : fs.GiveUsualMode(fresh, error));
   if (!ok || !fs.MoveInto(fresh, path, error)) {
+    if (error && error->path == fresh) error->path = path;
     fs.Remove(fresh);
     return false;
   }

@@ -443,6 +443,13 @@ bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& t
   return target.Valid() && posix::CopyMetadata(source.Get(), st, from, target.Get(), to, error);
 }
 
+bool LocalFileSystem::GiveUsualMode(const std::string& path, FileError* error) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(Reach(path).c_str(), 0666 & ~mask) != 0) return Fail(error, path, errno);
+  return true;
+}
+
 bool LocalFileSystem::Remove(const std::string& path) {
   if (m_unnamed->Drop(path)) return true;  // it goes with our hold on it
   // A fresh file of this run goes where it is, wherever its folder went.

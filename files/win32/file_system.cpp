@@ -239,6 +239,10 @@ bool LocalFileSystem::TakeMetadata(const std::string& from, const std::string& t
   return win32::TakeSecurityAndAttributes(from, to, error);
 }
 
+bool LocalFileSystem::GiveUsualMode(const std::string& /*path*/, FileError* /*error*/) {
+  return true;  // a new file takes its folder's inherited ACL
+}
+
 bool LocalFileSystem::Remove(const std::string& path) {
   return ::DeleteFileW(FileApiPath(path).c_str()) != 0;
 }

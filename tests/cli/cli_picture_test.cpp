@@ -2,6 +2,7 @@
 // as a fresh file put in place, and the ways it is refused.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cli_run.h"
 #include "faulty_file_system.h"
@@ -69,6 +70,26 @@ TEST_F(CliPictureTest, AWrongPictureIsAUsageErrorAndTouchesNothing) {
   }
   EXPECT_EQ(test::ReadFile(path), kProgram);
   EXPECT_EQ(test::ListDir(m_dir.Path()), (std::vector<std::string>{"other.nc", "part.nc"}));
+}
+
+// A new picture has the mode of any new file of the user's (0666 less the
+// umask); a picture put over an existing file keeps that file's mode.
+TEST_F(CliPictureTest, ANewPictureHasTheUsualModeAndAReplacedOneKeepsItsMode) {
+  const std::string path = File("part.nc", kProgram);
+  const std::string svg = m_dir / "part.svg";
+  const mode_t mask = ::umask(027);
+  test::CliRun run = Run({"--check", "--picture=" + svg, path});
+  ::umask(mask);
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat st {};
+  ASSERT_EQ(::stat(svg.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::chmod(svg.c_str(), 0604), 0);
+  run = Run({"--check", "--picture=" + svg, path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(::stat(svg.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(test::ListDir(m_dir.Path()), (std::vector<std::string>{"part.nc", "part.svg"}));
 }
 
 TEST_F(CliPictureTest, APictureThatCannotBeWrittenFailsTheRunAndLeavesNothing) {

@@ -60,6 +60,7 @@ class MemoryFileSystem final : public FileSystem {
   bool Remove(const std::string& path) override;
   bool RemoveIfSame(const std::string& path, const FileIdentity& expected) override;
   bool TakeMetadata(const std::string& from, const std::string& to, FileError* error) override;
+  bool GiveUsualMode(const std::string&, FileError*) override { return true; }  // no modes here
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
  private:
