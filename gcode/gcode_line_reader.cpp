@@ -131,27 +131,13 @@ void GcodeLineReader::Read(const unsigned char* p, const unsigned char* end) {
   if (m_finished) StartLine();
   while (p < end) {
     if (m_comment != Comment::kNone) {
-      if (m_comment == Comment::kToLineEnd) return;
-      const void* close = std::memchr(p, ')', static_cast<std::size_t>(end - p));
-      if (close == nullptr) return;
-      p = static_cast<const unsigned char*>(close) + 1;
-      m_comment = Comment::kNone;
+      p = PassComment(p, end);
       continue;
     }
     const unsigned char c = *p++;
     switch (kClasses[c]) {
       case kDigit:
-        if (m_letter == 0 && m_keywordLength == 0) {
-          if (!m_skipLevel) Unreadable();  // a number without a letter
-          break;
-        }
-        for (unsigned char d = c;;) {
-          if (m_digits < kGcodeMaxDigits) m_value = m_value * 10 + (d - '0');
-          if (m_digits < 255) ++m_digits;
-          if (m_point && m_decimals < 255) ++m_decimals;
-          if (p == end || kClasses[*p] != kDigit) break;
-          d = *p++;
-        }
+        p = ReadDigits(c, p, end);
         break;
       case kLetter:
         if (m_keywordLength != 0 || (m_letter != 0 && m_digits == 0 && !m_point && !m_signed)) {
@@ -164,46 +150,88 @@ void GcodeLineReader::Read(const unsigned char* p, const unsigned char* end) {
       case kBlank:
         break;
       case kPoint:
-        if (m_letter == 0 && m_keywordLength == 0) {
-          Unreadable();
-        } else if (m_point) {
-          EndWord();
-          Unreadable();
-        } else {
-          m_point = true;
-        }
+        ReadPoint();
         break;
       case kSign:
-        if ((m_letter == 0 && m_keywordLength == 0) || m_signed || m_digits != 0 || m_point) {
-          EndWord();
-          Unreadable();
-        } else {
-          m_signed = true;
-          m_negative = c == '-';
-        }
-        break;
-      case kParen:
-        EndWord();
-        m_comment = Comment::kParen;
-        break;
-      case kToLineEnd:
-        EndWord();
-        m_comment = Comment::kToLineEnd;
-        break;
-      case kSlash:
-        EndWord();
-        m_line.blockSkip = true;
-        m_skipLevel = true;
-        break;
-      case kPercent:
-        EndWord();
-        m_line.percent = true;
+        ReadSign(c);
         break;
       default:
-        EndWord();
-        Unreadable();
+        ReadMark(kClasses[c]);
         break;
     }
+  }
+}
+
+// In a comment, the bytes from `p` up to its end: after its ")", or `end`
+// when it runs on (a comment to the line's end always does).
+const unsigned char* GcodeLineReader::PassComment(const unsigned char* p,
+                                                  const unsigned char* end) {
+  if (m_comment == Comment::kToLineEnd) return end;
+  const void* close = std::memchr(p, ')', static_cast<std::size_t>(end - p));
+  if (close == nullptr) return end;
+  m_comment = Comment::kNone;
+  return static_cast<const unsigned char*>(close) + 1;
+}
+
+// The digit `c` and those after it, up to `end`: the number of the word
+// being read; where they end.
+const unsigned char* GcodeLineReader::ReadDigits(unsigned char c, const unsigned char* p,
+                                                 const unsigned char* end) {
+  if (m_letter == 0 && m_keywordLength == 0) {
+    if (!m_skipLevel) Unreadable();  // a number without a letter
+    return p;
+  }
+  for (unsigned char d = c;;) {
+    if (m_digits < kGcodeMaxDigits) m_value = m_value * 10 + (d - '0');
+    if (m_digits < 255) ++m_digits;
+    if (m_point && m_decimals < 255) ++m_decimals;
+    if (p == end || kClasses[*p] != kDigit) return p;
+    d = *p++;
+  }
+}
+
+void GcodeLineReader::ReadPoint() {
+  if (m_letter == 0 && m_keywordLength == 0) {
+    Unreadable();
+  } else if (m_point) {
+    EndWord();
+    Unreadable();
+  } else {
+    m_point = true;
+  }
+}
+
+void GcodeLineReader::ReadSign(unsigned char c) {
+  if ((m_letter == 0 && m_keywordLength == 0) || m_signed || m_digits != 0 || m_point) {
+    EndWord();
+    Unreadable();
+  } else {
+    m_signed = true;
+    m_negative = c == '-';
+  }
+}
+
+// A byte that ends the word being read and says something of the line: a
+// comment begins, a block skip, a "%"; any other is unreadable.
+void GcodeLineReader::ReadMark(std::uint8_t byteClass) {
+  EndWord();
+  switch (byteClass) {
+    case kParen:
+      m_comment = Comment::kParen;
+      break;
+    case kToLineEnd:
+      m_comment = Comment::kToLineEnd;
+      break;
+    case kSlash:
+      m_line.blockSkip = true;
+      m_skipLevel = true;
+      break;
+    case kPercent:
+      m_line.percent = true;
+      break;
+    default:
+      Unreadable();
+      break;
   }
 }
 

@@ -85,6 +85,12 @@ class GcodeLineReader {
   void StartLine();
   void StartLetter(unsigned char c);
   const unsigned char* ReadWord(unsigned char c, const unsigned char* p, const unsigned char* end);
+  const unsigned char* PassComment(const unsigned char* p, const unsigned char* end);
+  const unsigned char* ReadDigits(unsigned char c, const unsigned char* p,
+                                  const unsigned char* end);
+  void ReadPoint();
+  void ReadSign(unsigned char c);
+  void ReadMark(std::uint8_t byteClass);
   void EndWord();
   void KeepWord(char letter);
   void EndKeyword(const GcodeNumber& number);
