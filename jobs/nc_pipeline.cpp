@@ -290,21 +290,32 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
       error);
 }
 
+// Opens the working copy for reading, as the version browse made; null
+// where it cannot be opened (kNoWorkingCopy) or is another version
+// (kChanged), with result->status and result->error set.
+std::unique_ptr<InputFile> OpenAsBrowsed(FileSystem& fs, const BrowsedProgram& program,
+                                         ConvertOutcome* result) {
+  auto workingCopy = fs.OpenForReading(program.workingCopy, &result->error);
+  FileIdentity now;
+  if (!workingCopy || !workingCopy->Identify(&now, &result->error)) {
+    result->status = JobStatus::kNoWorkingCopy;
+    return nullptr;
+  }
+  if (now != program.workingCopyVersion) {
+    FailChanged(&result->error, program.tempPath);
+    result->status = JobStatus::kChanged;
+    return nullptr;
+  }
+  return workingCopy;
+}
+
 // The convert of a working copy that is deleted afterwards: nothing needs
 // marking, so the working copy is only read.
 ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& request) {
   ConvertOutcome result;
   const BrowsedProgram& program = request.program;
-  auto workingCopy = fs.OpenForReading(program.workingCopy, &result.error);
-  FileIdentity now;
-  if (!workingCopy || !workingCopy->Identify(&now, &result.error)) {
-    return result;  // kNoWorkingCopy
-  }
-  if (now != program.workingCopyVersion) {
-    FailChanged(&result.error, program.tempPath);
-    result.status = JobStatus::kChanged;
-    return result;
-  }
+  auto workingCopy = OpenAsBrowsed(fs, program, &result);
+  if (!workingCopy) return result;
   // Known from the browse, and said first, as a marking convert says them.
   const NcAnalysis& analysis = request.program.analysis;
   result.notes = MissingNotes(analysis.liftCount > 0, request.removeToolParam, analysis.hasToolRun,

@@ -125,6 +125,61 @@ void RecoverFirst(FileSystem& fs, const StreamRequest& request, StreamOutcome* r
 // (result->keptLifts), or checking the lifts as it reads (CheckedConvertInto).
 enum class Reading { kKeptLiftsKnown, kCheckedAsRead };
 
+// Opens the program to be replaced by its conversion, as one version
+// (*version, whose own file is *realPath); null where it may not be, with
+// the status in *failure. `analysed`: the version an analysis pass read
+// first, if one did.
+std::unique_ptr<InputFile> OpenToReplace(FileSystem& fs, const StreamRequest& request,
+                                         const FileIdentity* analysed, std::string* realPath,
+                                         FileIdentity* version, JobStatus* failure,
+                                         FileError* error) {
+  *failure = JobStatus::kFailed;
+  if (!PrepareNames(fs, request.path, {}, realPath, error)) return nullptr;
+  // Checked before the program is opened for reading: on Windows that
+  // open admits no writer, the check's own open included.
+  if (!fs.Identify(request.path, version, error)) return nullptr;
+  // A run that analysed first must convert what it analysed.
+  if (analysed && *analysed != *version) {
+    FailChanged(error, request.path);
+    *failure = JobStatus::kChanged;
+    return nullptr;
+  }
+  if (!fs.CheckReplaceable(*realPath, *version, error)) {
+    *failure = FailureOf(*error, JobStatus::kFailed);
+    return nullptr;
+  }
+  FileIdentity opened;
+  auto in = OpenVersion(fs, request.path, &opened, error);
+  if (in && opened != *version) {
+    FailChanged(error, request.path);
+    *failure = JobStatus::kChanged;
+    in.reset();
+  }
+  return in;
+}
+
+// What the conversion of `version` read and found, into `result`: the
+// analysis where no pass read it first, and once the whole program was
+// read, what it lacked and, checked as it was read, the checks.
+void TakeReading(const StreamRequest& request, Reading reading, bool analysedFirst,
+                 const FileIdentity& version, Conversion& conversion, StreamOutcome* result) {
+  const StreamConversion& stream = conversion.stream;
+  if (!analysedFirst) result->analysis = stream.analysis;
+  const bool readWhole = stream.failure == StreamFailure::kNone && stream.bytesRead == version.size;
+  result->analysed = result->analysed || readWhole;
+  if (!readWhole) return;
+  if (reading == Reading::kCheckedAsRead) {
+    result->checks = std::move(conversion.checks);
+    result->keptLifts = RiskyOrdinals(result->checks);
+    if (request.wantLiftLines) result->liftLines = LiftLinesOf(result->checks);
+  }
+  // Nothing was written where it is converted again.
+  if (!conversion.again) {
+    result->notes = ConversionNotes(request, stream.analysis.liftCount != 0,
+                                    stream.toolParamRemoved, stream.toolParamMisplaced);
+  }
+}
+
 // Converts the program and puts it in its place. `analysed`: the version an
 // analysis pass read first, if one did. Checked as it reads, the checks and
 // the kept lifts go to `result`; where it must be converted again with them,
@@ -134,26 +189,10 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
                   std::optional<FileIdentity>* again = nullptr) {
   FileError& error = result->error;
   std::string realPath;
-  if (!PrepareNames(fs, request.path, {}, &realPath, &error)) return JobStatus::kFailed;
-  // Checked before the program is opened for reading: on Windows that
-  // open admits no writer, the check's own open included.
   FileIdentity version;
-  if (!fs.Identify(request.path, &version, &error)) return JobStatus::kFailed;
-  // A run that analysed first must convert what it analysed.
-  if (analysed && *analysed != version) {
-    FailChanged(&error, request.path);
-    return JobStatus::kChanged;
-  }
-  if (!fs.CheckReplaceable(realPath, version, &error)) {
-    return FailureOf(error, JobStatus::kFailed);
-  }
-  FileIdentity opened;
-  auto in = OpenVersion(fs, request.path, &opened, &error);
-  if (!in) return JobStatus::kFailed;
-  if (opened != version) {
-    FailChanged(&error, request.path);
-    return JobStatus::kChanged;
-  }
+  JobStatus failure = JobStatus::kFailed;
+  auto in = OpenToReplace(fs, request, analysed, &realPath, &version, &failure, &error);
+  if (!in) return failure;
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
     const bool converted =
@@ -172,25 +211,11 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
   const bool written =
       WriteFileAtomically(fs, realPath, version, produce, stillTheProgram, &error, &keep);
   result->backup = keep.keptAs;
-  if (!analysed) result->analysis = conversion.stream.analysis;
-  // What was not there is known once the whole program was read.
-  const bool readWhole = conversion.stream.failure == StreamFailure::kNone &&
-                         conversion.stream.bytesRead == version.size;
-  result->analysed = result->analysed || readWhole;
-  if (reading == Reading::kCheckedAsRead && readWhole) {
-    result->checks = std::move(conversion.checks);
-    result->keptLifts = RiskyOrdinals(result->checks);
-    if (request.wantLiftLines) result->liftLines = LiftLinesOf(result->checks);
-  }
+  TakeReading(request, reading, analysed != nullptr, version, conversion, result);
   if (conversion.again) {  // nothing was written: convert again, with the checks
     error = FileError{};
     *again = version;
     return JobStatus::kAnalysed;
-  }
-  if (readWhole) {
-    result->notes =
-        ConversionNotes(request, conversion.stream.analysis.liftCount != 0,
-                        conversion.stream.toolParamRemoved, conversion.stream.toolParamMisplaced);
   }
   if (written) return JobStatus::kConverted;
   if (conversion.unchanged) {

@@ -16,18 +16,7 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Draws `d` with cairo and encodes it as PNG to *png.
-bool Draw(const CairoLibrary& cairo, const Drawing& d, std::string* png) {
-  std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(
-      cairo.image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height), cairo.surface_destroy);
-  if (cairo.surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
-  std::unique_ptr<cairo_t, decltype(cairo.destroy)> context(cairo.create(surface.get()),
-                                                            cairo.destroy);
-  cairo_t* cr = context.get();
-  SetColour(cairo, cr, d.background);
-  cairo.paint(cr);
-  cairo.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+void DrawRects(const CairoLibrary& cairo, cairo_t* cr, const Drawing& d) {
   for (const DrawRect& r : d.rects) {
     cairo.rectangle(cr, r.from.x + 0.5, r.from.y + 0.5, r.to.x - r.from.x, r.to.y - r.from.y);
     if (r.filled) {
@@ -38,29 +27,33 @@ bool Draw(const CairoLibrary& cairo, const Drawing& d, std::string* png) {
     cairo.set_line_width(cr, 1);
     cairo.stroke(cr);
   }
-  for (const DrawLines& l : d.lines) {
-    if (l.points.size() < 2) continue;
-    SetColour(cairo, cr, l.colour);
-    cairo.set_line_width(cr, l.width);
-    // Stroked a few hundred points at a time: one long path that crosses
-    // itself costs cairo far more than its pieces.
-    constexpr std::size_t kStrokeEvery = 256;
-    std::size_t inPath = 0;
-    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
-      if (!starts && inPath >= kStrokeEvery) {
-        cairo.stroke(cr);
-        cairo.move_to(cr, l.points[i - 1].x, l.points[i - 1].y);
-        inPath = 0;
-      }
-      if (starts) {
-        cairo.move_to(cr, l.points[i].x, l.points[i].y);
-      } else {
-        cairo.line_to(cr, l.points[i].x, l.points[i].y);
-      }
-      ++inPath;
-    });
-    cairo.stroke(cr);
-  }
+}
+
+void DrawLineRuns(const CairoLibrary& cairo, cairo_t* cr, const DrawLines& l) {
+  if (l.points.size() < 2) return;
+  SetColour(cairo, cr, l.colour);
+  cairo.set_line_width(cr, l.width);
+  // Stroked a few hundred points at a time: one long path that crosses
+  // itself costs cairo far more than its pieces.
+  constexpr std::size_t kStrokeEvery = 256;
+  std::size_t inPath = 0;
+  ForEachLinePoint(l, [&](std::size_t i, bool starts) {
+    if (!starts && inPath >= kStrokeEvery) {
+      cairo.stroke(cr);
+      cairo.move_to(cr, l.points[i - 1].x, l.points[i - 1].y);
+      inPath = 0;
+    }
+    if (starts) {
+      cairo.move_to(cr, l.points[i].x, l.points[i].y);
+    } else {
+      cairo.line_to(cr, l.points[i].x, l.points[i].y);
+    }
+    ++inPath;
+  });
+  cairo.stroke(cr);
+}
+
+void DrawDotsAndTexts(const CairoLibrary& cairo, cairo_t* cr, const Drawing& d) {
   for (const DrawDot& dot : d.dots) {
     SetColour(cairo, cr, dot.colour);
     cairo.new_sub_path(cr);
@@ -74,6 +67,23 @@ bool Draw(const CairoLibrary& cairo, const Drawing& d, std::string* png) {
     cairo.move_to(cr, t.at.x, t.at.y);
     cairo.show_text(cr, t.text.c_str());
   }
+}
+
+// Draws `d` with cairo and encodes it as PNG to *png.
+bool Draw(const CairoLibrary& cairo, const Drawing& d, std::string* png) {
+  std::unique_ptr<cairo_surface_t, decltype(cairo.surface_destroy)> surface(
+      cairo.image_surface_create(CAIRO_FORMAT_ARGB32, d.width, d.height), cairo.surface_destroy);
+  if (cairo.surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  std::unique_ptr<cairo_t, decltype(cairo.destroy)> context(cairo.create(surface.get()),
+                                                            cairo.destroy);
+  cairo_t* cr = context.get();
+  SetColour(cairo, cr, d.background);
+  cairo.paint(cr);
+  cairo.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  DrawRects(cairo, cr, d);
+  for (const DrawLines& l : d.lines) DrawLineRuns(cairo, cr, l);
+  DrawDotsAndTexts(cairo, cr, d);
   if (cairo.status(cr) != CAIRO_STATUS_SUCCESS) return false;
   png->clear();
   return cairo.surface_write_to_png_stream(surface.get(), Append, png) == CAIRO_STATUS_SUCCESS;

@@ -112,28 +112,32 @@ void ToolpathRecorder::Line(const unsigned char* begin, const unsigned char* end
   }
   // X and Y move where the line names them and its axis words are a move.
   if (line->HasAny(LetterMask("XY")) && !codes.axesAreData && !codes.reference) {
-    GcodeNumber x, y;
-    FindXY(begin, end, &x, &y);
-    const bool incremental = m_state.incremental == Mode::kOn;
-    bool jump = false;
-    for (auto [word, value, known] :
-         {std::tuple{x, &m_x, &m_xKnown}, std::tuple{y, &m_y, &m_yKnown}}) {
-      if (!word.ok) continue;
-      if (incremental) {
-        *value += word.micro * kMm;
-        if (!*known) jump = true;
-      } else {
-        *value = word.micro * kMm;
-        *known = true;
-      }
-    }
-    const bool rapid = (m_state.motions & 1) != 0 && (m_state.motions & 0xE) == 0;
-    AddPoint(static_cast<float>(m_x), static_cast<float>(m_y), rapid, jump || !m_started);
-    m_started = true;
+    MoveXY(begin, end);
   }
   if (m_state.z.known && !(m_state.z == Height::Top())) {
     AddHeight(m_line, static_cast<float>(m_state.z.micro * kMm));
   }
+}
+
+void ToolpathRecorder::MoveXY(const unsigned char* begin, const unsigned char* end) {
+  GcodeNumber x, y;
+  FindXY(begin, end, &x, &y);
+  const bool incremental = m_state.incremental == Mode::kOn;
+  bool jump = false;
+  for (auto [word, value, known] :
+       {std::tuple{x, &m_x, &m_xKnown}, std::tuple{y, &m_y, &m_yKnown}}) {
+    if (!word.ok) continue;
+    if (incremental) {
+      *value += word.micro * kMm;
+      if (!*known) jump = true;
+    } else {
+      *value = word.micro * kMm;
+      *known = true;
+    }
+  }
+  const bool rapid = (m_state.motions & 1) != 0 && (m_state.motions & 0xE) == 0;
+  AddPoint(static_cast<float>(m_x), static_cast<float>(m_y), rapid, jump || !m_started);
+  m_started = true;
 }
 
 void ToolpathRecorder::AddPoint(float x, float y, bool rapid, bool jump) {

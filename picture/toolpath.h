@@ -87,6 +87,8 @@ class ToolpathRecorder {
 
  private:
   void Line(const unsigned char* begin, const unsigned char* end);
+  // The line `begin`..`end` moves in X and Y: the new point on the path.
+  void MoveXY(const unsigned char* begin, const unsigned char* end);
   void AddPoint(float x, float y, bool rapid, bool jump);
   void AddHeight(std::uint32_t line, float z);
   void Rethin();

@@ -18,6 +18,48 @@ PictureReading ReadForPicture(FileSystem& fs, const std::string& file, const Cli
   return reading;
 }
 
+namespace {
+
+// The picture's own words, in the user's language.
+PictureWords CliPictureWords() {
+  PictureWords words;
+  words.fromAbove = Words("toolpath from above (X/Y)");
+  words.heights = Words("tool height (Z) along the program");
+  words.removed = Words("removed lifts");
+  words.kept = Words("kept risky lifts");
+  words.line = Words("line");
+  return words;
+}
+
+// The bytes of `drawing` as the file `path` names them: SVG, or PNG where
+// cairo draws them. False, with the cause, where they cannot be made.
+bool PictureBytes(const Drawing& drawing, const std::string& path, std::string* bytes,
+                  std::string* cause) {
+  if (PictureIsSvg(path)) {
+    *bytes = DrawingAsSvg(drawing);
+    return true;
+  }
+#ifdef ZARVEL_CAIRO
+  const PngOutcome png = DrawingAsPng(drawing, bytes);
+  if (png == PngOutcome::kNoCairo) {
+    *cause = Words(
+        "a .png needs the cairo library (libcairo2), which is not there; name a .svg FILE "
+        "instead");
+    return false;
+  }
+  if (png == PngOutcome::kFailed) {
+    *cause = Words("cairo could not draw it");
+    return false;
+  }
+  return true;
+#else
+  *cause = Words("this build makes .svg pictures only");
+  return false;
+#endif
+}
+
+}  // namespace
+
 void WritePicture(FileSystem& fs, const CliOptions& options, const PictureReading& reading,
                   FileReport& report) {
   const auto fail = [&report](const std::string& cause) {
@@ -27,33 +69,13 @@ void WritePicture(FileSystem& fs, const CliOptions& options, const PictureReadin
     fail(DescribeFileError(reading.error));
     return;
   }
-  PictureWords words;
-  words.fromAbove = Words("toolpath from above (X/Y)");
-  words.heights = Words("tool height (Z) along the program");
-  words.removed = Words("removed lifts");
-  words.kept = Words("kept risky lifts");
-  words.line = Words("line");
-  const Drawing drawing = LayoutPicture(reading.toolpath, EscapeInvalidUtf8(report.file), words);
+  const Drawing drawing =
+      LayoutPicture(reading.toolpath, EscapeInvalidUtf8(report.file), CliPictureWords());
   std::string bytes;
-  if (PictureIsSvg(options.picture)) {
-    bytes = DrawingAsSvg(drawing);
-  } else {
-#ifdef ZARVEL_CAIRO
-    const PngOutcome png = DrawingAsPng(drawing, &bytes);
-    if (png == PngOutcome::kNoCairo) {
-      fail(
-          Words("a .png needs the cairo library (libcairo2), which is not there; name a .svg "
-                "FILE instead"));
-      return;
-    }
-    if (png == PngOutcome::kFailed) {
-      fail(Words("cairo could not draw it"));
-      return;
-    }
-#else
-    fail(Words("this build makes .svg pictures only"));
+  std::string cause;
+  if (!PictureBytes(drawing, options.picture, &bytes, &cause)) {
+    fail(cause);
     return;
-#endif
   }
   FileError error;
   if (!WritePictureFile(fs, options.picture, bytes, &error)) {

@@ -174,24 +174,12 @@ FileReport StartReport(const std::string& file, const CliOptions& options) {
   return report;
 }
 
-// The report of a conversion, of its dry run or of its check, from its
-// outcome: the one place zarvel-cli says how a conversion ended.
-FileReport ReportConversion(FileSystem& fs, const StreamRequest& request, StreamOutcome outcome,
-                            const CliOptions& options) {
-  const std::string& file = request.path;
-  FileReport report = StartReport(file, options);
-  AddRecoveries(outcome.recoveries, report);
-  report.backup = outcome.backup;
-  TakeAnalysis(outcome.analysed, outcome.analysis, std::move(outcome.liftLines), report);
-  const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
-  const bool converting = outcome.status == JobStatus::kConverted ||
-                          (outcome.status == JobStatus::kAnalysed && !wouldRefuse);
-  if (WantsChecks(request)) {
-    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
-  }
-  AddNotes(outcome.notes, report);
-  NoteLooksConverted(
-      !request.dryRun && !options.again && outcome.status == JobStatus::kNothingToConvert, report);
+// How a conversion ended, in the report's messages and its error line:
+// the one place zarvel-cli says it. `wouldRefuse`: the check found a risky
+// lift that --risky=refuse refuses.
+void SayHowItEnded(FileSystem& fs, const StreamOutcome& outcome, bool wouldRefuse,
+                   const CliOptions& options, FileReport& report) {
+  const std::string& file = report.file;
   switch (outcome.status) {
     case JobStatus::kConverted:
       report.converted = true;
@@ -211,13 +199,33 @@ FileReport ReportConversion(FileSystem& fs, const StreamRequest& request, Stream
       break;
     case JobStatus::kRefused:
       Refuse(file, report);
-      return report;
+      return;
     default:
       Fail(fs, outcome.status, outcome.error, report);
-      return report;
+      return;
   }
   // --keep-temp: the program is converted, but its working copy is not kept.
   if (outcome.keepError.Failed()) report.error = DescribeFileError(outcome.keepError);
+}
+
+// The report of a conversion, of its dry run or of its check, from its
+// outcome.
+FileReport ReportConversion(FileSystem& fs, const StreamRequest& request, StreamOutcome outcome,
+                            const CliOptions& options) {
+  FileReport report = StartReport(request.path, options);
+  AddRecoveries(outcome.recoveries, report);
+  report.backup = outcome.backup;
+  TakeAnalysis(outcome.analysed, outcome.analysis, std::move(outcome.liftLines), report);
+  const bool wouldRefuse = options.risky == RiskyLifts::kRefuse && CountRisky(outcome.checks) != 0;
+  const bool converting = outcome.status == JobStatus::kConverted ||
+                          (outcome.status == JobStatus::kAnalysed && !wouldRefuse);
+  if (WantsChecks(request)) {
+    TakeChecks(std::move(outcome.checks), outcome.keptLifts, converting, report);
+  }
+  AddNotes(outcome.notes, report);
+  NoteLooksConverted(
+      !request.dryRun && !options.again && outcome.status == JobStatus::kNothingToConvert, report);
+  SayHowItEnded(fs, outcome, wouldRefuse, options, report);
   return report;
 }
 
