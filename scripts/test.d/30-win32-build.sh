@@ -28,4 +28,12 @@ for exe in "$build/bin/zarvel-cli.exe" "$build/bin/Zarvel.exe"; do
   fi
 done
 
+# Built for SSE2: the search and the line scans compare 16 bytes at a time.
+sse2=$(i686-w64-mingw32-objdump -d "$build/bin/zarvel-cli.exe" | grep -c 'pcmpeqb' || true)
+echo "zarvel-cli.exe: $sse2 SSE2 byte compares"
+if [ "$sse2" -lt 10 ]; then
+  echo "zarvel-cli.exe is not built for SSE2" >&2
+  exit 1
+fi
+
 bash tests/wine/check-resources.sh "$build/bin/Zarvel.exe"
