@@ -62,6 +62,7 @@ class CheckedConverter final : public ScanSink, public LiftDecisions {
     stream.toolParamMisplaced = m_scanner.FoundMisplacedToolRun();
     stream.bytesRead = m_scanner.Scanned();
     stream.bytesWritten = m_compactor ? m_compactor->BytesWritten() : 0;
+    if (m_compactor) stream.shifts = m_compactor->Shifts();
     stream.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
     m_compactor.reset();  // its buffers go: nothing more is written
     if (!m_ok || !whole) {

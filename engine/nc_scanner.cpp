@@ -195,6 +195,7 @@ void NcScanner::FindLifts(const unsigned char* data, std::size_t size, StreamPos
     while (m_nextKept < kept.size() && kept[m_nextKept] < ordinal) ++m_nextKept;
     if (m_nextKept < kept.size() && kept[m_nextKept] == ordinal) {
       ++m_keptCount;
+      if (m_sink) m_sink->OnKeptLift(pos);
       return true;
     }
     if (track) m_recentLifts.push_back({pos, pos + m_liftLength});

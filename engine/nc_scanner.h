@@ -20,8 +20,8 @@
 //   right after an LF or a CR): the mark a removed lift leaves.
 //
 // The conversion may keep some lifts (ScanOptions::keptLifts): those are
-// counted but not reported to the sink, and the program is as if they were
-// not marked.
+// counted and told to the sink apart (OnKeptLift), and the program is as if
+// they were not marked.
 //
 // Lifts never overlap: a lift holds CR LF only at its end, so no lift can
 // start within another. Every lift found is therefore also marked.
@@ -46,7 +46,7 @@ struct ScanOptions {
   bool findToolRun = false;  // the conversion's tool-parameter run
   bool captureTexts = true;  // the analysis texts (tool parameter, safe height)
   // The lifts that stay in the program, by their 0-based ordinal, ascending:
-  // never reported to the sink, and no part of the marked program.
+  // never reported by OnLift, and no part of the marked program.
   std::vector<std::uint32_t> keptLifts;
 };
 
@@ -58,6 +58,9 @@ class ScanSink {
   virtual void OnLift(StreamPos pos) = 0;
   // The tool-parameter run [begin, end); reported once, at most.
   virtual void OnToolRun(StreamPos begin, StreamPos end) = 0;
+  // A lift that ScanOptions::keptLifts keeps, at `pos`, in lift order with
+  // the others.
+  virtual void OnKeptLift(StreamPos /*pos*/) {}
 };
 
 // The tool-parameter run the conversion leaves out, [begin, end); none when

@@ -20,7 +20,9 @@ ScanOptions ConversionScan(const StreamConvertOptions& options) {
 
 StreamConverter::StreamConverter(const WriteFn& write, const StreamConvertOptions& options)
     : m_compactor(write, options.truncate, options.holdLimit, options.blockSize, options.form),
-      m_scanner(ConversionScan(options), &m_compactor) {}
+      m_scanner(ConversionScan(options), &m_compactor) {
+  m_compactor.NoteRemoved(options.notedLifts);
+}
 
 // Scanned and written a slice at a time, so that the compactor reads bytes
 // the scanner has just brought into the cache.
@@ -53,6 +55,7 @@ StreamConversion StreamConverter::Result() const {
   result.liftsKept = m_scanner.KeptLiftCount();
   result.bytesRead = m_scanner.Scanned();
   result.bytesWritten = m_compactor.BytesWritten();
+  result.shifts = m_compactor.Shifts();
   result.failure = m_ok ? StreamFailure::kNone : StreamFailure::kWrite;
   return result;
 }

@@ -24,6 +24,9 @@ struct StreamConvertOptions {
   LiftForm form = LiftForm::kApostrophe;  // how a removed lift shows
   // The lifts left in the program, by their 0-based ordinal, ascending.
   std::vector<std::uint32_t> keptLifts;
+  // Lifts that go whose place in the output is wanted too, ascending
+  // (StreamConversion::shifts).
+  std::vector<std::uint32_t> notedLifts;
   std::size_t blockSize = kStreamBlock;  // of the reads, and of the writes
   // The bytes from a tool-parameter run's "T0 (" on are held until its ")"
   // is found. With `truncate`, no more than `holdLimit` of them are held: the
@@ -42,6 +45,9 @@ struct StreamConversion {
   std::uint32_t liftsKept = 0;  // of analysis.liftCount, the lifts left in
   std::uint64_t bytesRead = 0;
   std::uint64_t bytesWritten = 0;
+  // Where each kept lift and each of StreamConvertOptions::notedLifts stands
+  // in the output, ascending by ordinal.
+  std::vector<LiftShift> shifts;
   StreamFailure failure = StreamFailure::kNone;
 
   // Lifts or the tool-parameter run were left out. When not, a conversion

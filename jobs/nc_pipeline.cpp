@@ -201,7 +201,7 @@ bool Mark(CMappedFile& file, const ConvertRequest& request, std::vector<Note>* n
   if (analysis.liftCount > 0) {
     file.SetPattern(BuildLiftPattern(analysis.safeHeight));
     file.SetLiftForm(request.form);
-    file.MarkLiftsExcept(request.keptLifts);
+    file.MarkLiftsExcept(request.keptLifts, request.notedLifts);
     marked = KeptOf(request) < analysis.liftCount;
   } else {
     notes->push_back({Note::kNoLifts});
@@ -234,12 +234,14 @@ bool ReplaceProgram(FileSystem& fs, const ConvertRequest& request, const Program
 // Writes the program from the marked copy `marked`, which the user knows
 // as the working copy: a failure of it names the working copy.
 bool Save(FileSystem& fs, const ConvertRequest& request, const CMappedFile& file,
-          const std::string& marked, KeepOriginal* keep, FileError* error) {
+          const std::string& marked, KeepOriginal* keep, std::vector<LiftShift>* shifts,
+          FileError* error) {
   const BrowsedProgram& program = request.program;
   const bool saved = ReplaceProgram(
       fs, request,
       [&](const LastCheck& lastCheck, FileError* e) {
-        return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep);
+        return file.SaveCompacted(fs, program.realPath, program.programVersion, lastCheck, e, keep,
+                                  shifts);
       },
       error);
   if (!saved && error && error->path == marked) error->path = program.tempPath;
@@ -273,6 +275,7 @@ bool SaveStreaming(FileSystem& fs, const ConvertRequest& request,
     options.removeToolParam = request.removeToolParam;
     options.form = request.form;
     options.keptLifts = request.keptLifts;
+    options.notedLifts = request.notedLifts;
     options.truncate = [&out, e](std::uint64_t size) { return out.Truncate(size, e); };
     bool written = StreamConvert(ReadFrom(*workingCopy, e), WriteTo(out, e), options, conversion);
     written = written && ReadAsOneVersion(*workingCopy, program.tempPath,
@@ -336,6 +339,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
                                 conversion.toolParamRemoved, conversion.toolParamMisplaced);
     result.liftsKept = conversion.liftsKept;
   }
+  if (saved) result.shifts = std::move(conversion.shifts);
   if (saved || unchanged) {
     result.status = saved ? JobStatus::kConverted : JobStatus::kNothingToConvert;
     if (!result.error.afterCommit) result.error = FileError{};
@@ -373,7 +377,8 @@ bool MarkAndSave(FileSystem& fs, const ConvertRequest& request, const std::strin
   result->status = anyMarked ? JobStatus::kConverted : JobStatus::kNothingToConvert;
   KeepOriginal keep;
   keep.suffix = request.backupSuffix;
-  const bool saved = !anyMarked || Save(fs, request, file, marked, &keep, &result->error);
+  const bool saved =
+      !anyMarked || Save(fs, request, file, marked, &keep, &result->shifts, &result->error);
   result->backup = keep.keptAs;
   if (!saved) result->status = FailureOf(result->error, JobStatus::kFailed);
   return saved;

@@ -16,6 +16,7 @@
 #include "lift_form.h"
 #include "machine_profile.h"
 #include "nc_analysis.h"
+#include "stream_compactor.h"
 
 namespace zarvel {
 
@@ -82,6 +83,9 @@ struct ConvertRequest {
   // example RiskyOrdinals(program.checks); a kept working copy is marked for
   // the others alone.
   std::vector<std::uint32_t> keptLifts;
+  // Lifts that go whose place in the program as written is wanted too
+  // (ascending): ConvertOutcome::shifts.
+  std::vector<std::uint32_t> notedLifts;
 };
 
 struct ConvertOutcome {
@@ -91,6 +95,9 @@ struct ConvertOutcome {
   FileError keepError;          // why a working copy to be kept could not be put in place
   std::string backup;           // where the original was kept, when it was
   std::uint32_t liftsKept = 0;  // the lifts the program kept (ConvertRequest::keptLifts)
+  // Where the kept lifts and the noted ones stand in the program as written,
+  // ascending by ordinal; filled once it is written.
+  std::vector<LiftShift> shifts;
 };
 
 // Marks a copy of the working copy, writes the compacted program over the

@@ -72,10 +72,12 @@ StreamConvertOptions ConvertOptions(OutputFile& out, const StreamRequest& reques
 // Streams the program into `out`; false, with the error, when it failed or
 // when nothing changed (conversion->unchanged).
 bool ConvertInto(InputFile& in, OutputFile& out, const StreamRequest& request,
-                 const std::vector<std::uint32_t>& keptLifts, const FileIdentity& version,
-                 Conversion* conversion, FileError* error) {
+                 const StreamOutcome& checked, const FileIdentity& version, Conversion* conversion,
+                 FileError* error) {
   StreamConvertOptions options = ConvertOptions(out, request, error);
-  options.keptLifts = keptLifts;
+  options.keptLifts = checked.keptLifts;
+  // --risky=remove says where the risky lifts it took stood.
+  if (request.risky == RiskyLifts::kRemove) options.notedLifts = RiskyOrdinals(checked.checks);
   if (!StreamConvert(ReadFrom(in, error), WriteTo(out, error), options, &conversion->stream)) {
     return false;
   }
@@ -195,10 +197,9 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
   if (!in) return failure;
   Conversion conversion;
   const FileProducer produce = [&](OutputFile& out, FileError* e) {
-    const bool converted =
-        reading == Reading::kCheckedAsRead
-            ? CheckedConvertInto(*in, out, request, version, &conversion, e)
-            : ConvertInto(*in, out, request, result->keptLifts, version, &conversion, e);
+    const bool converted = reading == Reading::kCheckedAsRead
+                               ? CheckedConvertInto(*in, out, request, version, &conversion, e)
+                               : ConvertInto(*in, out, request, *result, version, &conversion, e);
     in.reset();  // read in full; the replace holds the program itself
     return converted;
   };
@@ -217,7 +218,10 @@ JobStatus Convert(FileSystem& fs, const StreamRequest& request, const FileIdenti
     *again = version;
     return JobStatus::kAnalysed;
   }
-  if (written) return JobStatus::kConverted;
+  if (written) {
+    result->shifts = std::move(conversion.stream.shifts);
+    return JobStatus::kConverted;
+  }
   if (conversion.unchanged) {
     error = FileError{};
     return JobStatus::kNothingToConvert;

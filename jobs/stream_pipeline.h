@@ -18,6 +18,7 @@
 #include "machine_profile.h"
 #include "nc_analysis.h"
 #include "risky_lifts.h"
+#include "stream_compactor.h"
 #include "stream_io.h"
 
 namespace zarvel {
@@ -60,6 +61,9 @@ struct StreamOutcome {
   // The lifts the conversion leaves in (0-based ordinals, ascending), or
   // would leave in (a dry run); empty when every lift goes.
   std::vector<std::uint32_t> keptLifts;
+  // Where the kept lifts stand in the program as written, and with
+  // --risky=remove the risky lifts that went: filled once it is written.
+  std::vector<LiftShift> shifts;
   FileError error;
   // --keep-temp (ConvertKeepingWorkingCopy): why the marked working copy
   // could not be put at tempPath.

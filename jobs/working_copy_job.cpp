@@ -70,6 +70,7 @@ void TakeConvert(ConvertOutcome converted, StreamOutcome* result) {
   result->error = converted.error;
   result->keepError = converted.keepError;
   result->backup = converted.backup;
+  result->shifts = std::move(converted.shifts);
 }
 
 }  // namespace
@@ -102,6 +103,8 @@ StreamOutcome ConvertKeepingWorkingCopy(FileSystem& fs, const StreamRequest& req
   convert.workingCopy = WorkingCopy::kPrivateThenMarked;
   convert.backupSuffix = request.backupSuffix;
   convert.keptLifts = result.keptLifts;
+  // --risky=remove says where the risky lifts it took stood.
+  if (request.risky == RiskyLifts::kRemove) convert.notedLifts = RiskyOrdinals(result.checks);
   TakeConvert(job.Convert(std::move(convert)), &result);
   return result;
 }

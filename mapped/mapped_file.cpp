@@ -65,6 +65,7 @@ BytePos CMappedFile::Find(BytePos start) const {
 
 void CMappedFile::Close() {
   m_removedLifts.clear();
+  m_notedLifts.clear();
   m_pView = nullptr;
   m_pFile.reset();  // unmaps the view and closes the file
   m_nLength = 0;
@@ -76,18 +77,31 @@ void CMappedFile::MarkLifts() {
   MarkLiftsExcept({});
 }
 
-void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
+void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept,
+                                  const std::vector<std::uint32_t>& noted) {
   m_removedLifts.clear();
+  m_notedLifts.clear();
   if (!IsOpen()) return;
   const std::size_t n = m_strPattern.size();
   const bool formed = m_form != LiftForm::kApostrophe;
   StreamFinder finder(m_strPattern, 0);
   std::uint32_t ordinal = 0;
+  std::uint32_t marked = 0;  // each took the one LF a lift holds
   std::size_t nextKept = 0;
+  std::size_t nextNoted = 0;
   finder.Feed(m_pView, m_nLength, 0, [&](StreamPos p) {
     const std::uint32_t lift = ordinal++;
     while (nextKept < kept.size() && kept[nextKept] < lift) ++nextKept;
-    if (nextKept < kept.size() && kept[nextKept] == lift) return true;
+    while (nextNoted < noted.size() && noted[nextNoted] < lift) ++nextNoted;
+    const BytePos pos = static_cast<BytePos>(p);
+    if (nextKept < kept.size() && kept[nextKept] == lift) {
+      m_notedLifts.push_back({pos, true, {lift, marked, marked}});
+      return true;
+    }
+    if (nextNoted < noted.size() && noted[nextNoted] == lift) {
+      m_notedLifts.push_back({pos, false, {lift, marked, marked + 1}});
+    }
+    ++marked;
     m_pView[p] = '\'';
     std::memset(m_pView + p + 1, kMarkByte, n - 1);
     if (formed) m_removedLifts.push_back(static_cast<BytePos>(p));
@@ -95,17 +109,42 @@ void CMappedFile::MarkLiftsExcept(const std::vector<std::uint32_t>& kept) {
   });
 }
 
+// A lift the run took is in the output no more.
+void CMappedFile::NoteRunMarked(BytePos begin, BytePos end, std::uint32_t lineEnds) {
+  std::vector<NotedLift> noted;
+  for (NotedLift lift : m_notedLifts) {
+    if (lift.pos >= begin && lift.pos < end) continue;
+    if (lift.pos >= end) {
+      lift.shift.before += lineEnds;
+      lift.shift.after += lineEnds;
+    }
+    noted.push_back(lift);
+  }
+  m_notedLifts = std::move(noted);
+}
+
 bool CMappedFile::SaveCompacted(FileSystem& fs, const std::string& path,
                                 const FileIdentity& expected, const LastCheck& lastCheck,
-                                FileError* error, KeepOriginal* keep) const {
+                                FileError* error, KeepOriginal* keep,
+                                std::vector<LiftShift>* shifts) const {
   if (!IsOpen()) return FailWith(error, m_strFileName, FileError::Code::kSystem, EBADF);
   MappableFile& file = *m_pFile;
-  return WriteFileAtomically(
+  std::vector<NotedLift> noted = m_notedLifts;
+  const bool saved = WriteFileAtomically(
       fs, path, expected,
       [&](OutputFile& out, FileError* err) {
-        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err, m_form, m_removedLifts);
+        noted = m_notedLifts;  // as marking left them, for each try
+        return WriteCompactedFrom(file, m_nLength, m_strFileName, out, err, m_form, m_removedLifts,
+                                  &noted);
       },
       lastCheck, error, keep);
+  if (shifts) {
+    shifts->clear();
+    if (saved) {
+      for (const NotedLift& lift : noted) shifts->push_back(lift.shift);
+    }
+  }
+  return saved;
 }
 
 }  // namespace zarvel

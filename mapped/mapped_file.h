@@ -13,6 +13,7 @@
 #include "file_system.h"
 #include "lift_form.h"
 #include "stream_finder.h"
+#include "write_compacted.h"
 
 namespace zarvel {
 
@@ -51,8 +52,14 @@ class CMappedFile {
   // first byte, the mark byte 0xFF on the rest.
   void MarkLifts();
   // The same but for the occurrences named in `kept`, by their 0-based
-  // ordinal in ascending order: those stay as they are.
-  void MarkLiftsExcept(const std::vector<std::uint32_t>& kept);
+  // ordinal in ascending order: those stay as they are. Where each kept
+  // one, and each marked one named in `noted` (ascending), stands in what
+  // SaveCompacted writes is noted (its `shifts`).
+  void MarkLiftsExcept(const std::vector<std::uint32_t>& kept,
+                       const std::vector<std::uint32_t>& noted = {});
+  // The marks of a tool-parameter run [begin, end), which took `lineEnds`
+  // line ends with it (those of no marked lift).
+  void NoteRunMarked(BytePos begin, BytePos end, std::uint32_t lineEnds);
 
   // Writes the mapped data without its mark bytes, each lift that marking
   // removed in the lift form, over `path`, atomically,
@@ -62,8 +69,8 @@ class CMappedFile {
   // it was opened until it is read, nothing is written and the error names
   // this file (kChangedWhileRead or kCut).
   bool SaveCompacted(FileSystem& fs, const std::string& path, const FileIdentity& expected,
-                     const LastCheck& lastCheck, FileError* error,
-                     KeepOriginal* keep = nullptr) const;
+                     const LastCheck& lastCheck, FileError* error, KeepOriginal* keep = nullptr,
+                     std::vector<LiftShift>* shifts = nullptr) const;
 
   // Why the last Open failed, where the system said (a refused size, which
   // the size notice reports, leaves it empty).
@@ -89,6 +96,7 @@ class CMappedFile {
   std::uint32_t m_nLength = 0;
   LiftForm m_form = LiftForm::kApostrophe;
   std::vector<BytePos> m_removedLifts;  // where marking put a lift, for a form of its own
+  std::vector<NotedLift> m_notedLifts;  // the lifts whose place in the output is wanted
   SizeNoticeFn m_sizeNotice;
   FileError m_openError;
 };

@@ -1,5 +1,6 @@
 #include "tool_param.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compaction.h"
@@ -23,6 +24,10 @@ bool MarkToolParam(CMappedFile& file, bool* misplaced) {
   if (misplaced) *misplaced = scanner.FoundMisplacedToolRun();
   const ToolRun& run = catcher.Run();
   if (run.begin == kNoPos) return false;
+  const unsigned char* data = file.Data();
+  file.NoteRunMarked(
+      static_cast<BytePos>(run.begin), static_cast<BytePos>(run.end),
+      static_cast<std::uint32_t>(std::count(data + run.begin, data + run.end, '\n')));
   std::memset(file.MutableData() + run.begin, kMarkByte,
               static_cast<std::size_t>(run.end - run.begin));
   return true;

@@ -35,36 +35,58 @@ class BlockWriter {
 };
 
 // The marked data written in a form of its own: the kept bytes as the form
-// takes them, each lift in its form.
+// takes them, each lift in its form; each of `noted` takes in the line ends
+// the form left out less those it put in before it.
 class FormedCompaction {
  public:
-  FormedCompaction(LiftForm form, const std::vector<BytePos>& lifts, BlockWriter& writer)
-      : m_form(form), m_lifts(lifts), m_writer(writer) {}
+  FormedCompaction(LiftForm form, const std::vector<BytePos>& lifts, BlockWriter& writer,
+                   std::vector<NotedLift>* noted)
+      : m_form(form), m_lifts(lifts), m_writer(writer), m_noted(noted) {}
 
   // The block [offset, offset + size) of the marked data.
   bool Take(const unsigned char* block, std::size_t size, std::uint64_t offset) {
     std::size_t at = 0;
     while (at < size) {
-      const bool liftHere = m_next < m_lifts.size() && m_lifts[m_next] < offset + size;
-      const std::size_t upTo = liftHere ? static_cast<std::size_t>(m_lifts[m_next] - offset) : size;
+      const std::uint64_t lift = m_next < m_lifts.size() ? m_lifts[m_next] : kNoPos;
+      const std::uint64_t noted = NextNoted();
+      const std::uint64_t event = std::min(lift, noted);
+      const std::size_t upTo =
+          event < offset + size ? static_cast<std::size_t>(event - offset) : size;
       if (!Kept(block + at, upTo - at)) return false;
       at = upTo;
-      if (!liftHere) break;
-      // A lift the tool-parameter run took holds mark bytes alone.
-      if (block[at] == '\'' && !Put(m_form.OnLift())) return false;
-      ++at;
-      ++m_next;
+      if (event >= offset + size) break;
+      NotedLift* here = noted == event ? &(*m_noted)[m_nextNoted++] : nullptr;
+      if (here) here->shift.before = Shifted(here->shift.before, 0);
+      if (lift == event) {
+        // A lift the tool-parameter run took holds mark bytes alone.
+        if (block[at] == '\'' && !Put(m_form.OnLift())) return false;
+        ++at;
+        ++m_next;
+      }
+      if (here) {
+        // After a lift that went, the delete form takes the LF of its Z line too.
+        const bool deleted = !here->kept && m_form.Form() == LiftForm::kDelete;
+        here->shift.after = Shifted(here->shift.after, deleted ? 1 : 0);
+      }
     }
     return true;
   }
   bool End() { return Put(m_form.OnEnd()) && m_writer.Flush(); }
 
  private:
+  std::uint32_t Shifted(std::uint32_t marked, int more) const {
+    return static_cast<std::uint32_t>(marked + m_linesLeftOut + more);
+  }
+  std::uint64_t NextNoted() const {
+    return m_noted && m_nextNoted < m_noted->size() ? (*m_noted)[m_nextNoted].pos : kNoPos;
+  }
+
   bool Kept(const unsigned char* bytes, std::size_t size) {
     return ForEachKeptRun(
         bytes, size, [this](const unsigned char* begin, const unsigned char* end) {
           while (begin < end) {
             const FormStep step = m_form.Step(begin, static_cast<std::size_t>(end - begin));
+            if (step.removed) m_linesLeftOut += std::count(begin, begin + step.take, '\n');
             if (!Put(step.insert) || (!step.removed && !m_writer.Put(begin, step.take)))
               return false;
             begin += step.take;
@@ -73,6 +95,7 @@ class FormedCompaction {
         });
   }
   bool Put(std::string_view bytes) {
+    m_linesLeftOut -= std::count(bytes.begin(), bytes.end(), '\n');
     return bytes.empty() ||
            m_writer.Put(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
@@ -81,6 +104,9 @@ class FormedCompaction {
   const std::vector<BytePos>& m_lifts;
   std::size_t m_next = 0;
   BlockWriter& m_writer;
+  std::vector<NotedLift>* m_noted;
+  std::size_t m_nextNoted = 0;
+  std::int64_t m_linesLeftOut = 0;  // by the form, so far
 };
 
 }  // namespace
@@ -97,10 +123,10 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
 
 bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
                         OutputFile& out, FileError* error, LiftForm form,
-                        const std::vector<BytePos>& lifts) {
+                        const std::vector<BytePos>& lifts, std::vector<NotedLift>* noted) {
   const bool formed = form != LiftForm::kApostrophe;
   BlockWriter writer(out, error);
-  FormedCompaction compaction(form, lifts, writer);
+  FormedCompaction compaction(form, lifts, writer, noted);
   FileIdentity before;
   if (!file.Identify(&before, error)) return false;
   std::vector<unsigned char> block(

@@ -8,8 +8,18 @@
 #include "byte_position.h"
 #include "file_system.h"
 #include "lift_form.h"
+#include "stream_compactor.h"
 
 namespace zarvel {
+
+// A lift at `pos` in the marked data whose place in the output is wanted:
+// kept as it is, or marked. `shift` as marking leaves it: the lifts marked
+// before it and the line ends of a marked tool-parameter run before it.
+struct NotedLift {
+  BytePos pos = 0;
+  bool kept = false;
+  LiftShift shift;
+};
 
 // Writes `data` to `out` without its mark bytes; every other byte, zero bytes
 // included, goes out as it stands.
@@ -25,9 +35,11 @@ bool WriteCompacted(const unsigned char* data, std::size_t size, OutputFile& out
 // `lifts`, ascending, are where the removed lifts stand in the marked data
 // (an apostrophe and mark bytes, or mark bytes alone where a removed
 // tool-parameter run took them): each goes out in `form`. Only a form other
-// than the apostrophe needs them.
+// than the apostrophe needs them. `noted` (ascending by position), when
+// given, takes in the line ends the form puts in or leaves out before each.
 bool WriteCompactedFrom(MappableFile& file, std::uint64_t size, const std::string& path,
                         OutputFile& out, FileError* error, LiftForm form = LiftForm::kApostrophe,
-                        const std::vector<BytePos>& lifts = {});
+                        const std::vector<BytePos>& lifts = {},
+                        std::vector<NotedLift>* noted = nullptr);
 
 }  // namespace zarvel

@@ -10,6 +10,7 @@
 #include "cli_words.h"
 #include "file_system.h"
 #include "lift_checks.h"
+#include "stream_compactor.h"
 
 namespace zarvel::cli {
 
@@ -27,6 +28,10 @@ struct FileReport {
   // removed it (or, writing nothing, would remove it).
   LiftChecks checks;
   std::vector<bool> removed;
+  // Where the kept lifts, and with --risky=remove the risky lifts that went,
+  // stand in the program as written, ascending by ordinal; empty when
+  // nothing was written.
+  std::vector<LiftShift> shifts;
   bool checked = false;
   // The estimate of what the removed lifts save, where the lifts were
   // checked (EstimateSaving): how many, their Z travel and time, and the
@@ -77,8 +82,13 @@ FileReport DiffFile(FileSystem& fs, const std::string& file, const CliOptions& o
 // Fills the estimate of `report` from its checks and which lifts went.
 void EstimateSaving(FileReport& report);
 
-// "line 4: feed-across (the tool feeds across lower than the program had it)".
-std::string LiftLine(const LiftCheck& check, const LiftDecision* why = nullptr);
+// "line 4: feed-across (the tool feeds across lower than the program had it)",
+// with `shift` its lines as the program is written.
+std::string LiftLine(const LiftCheck& check, const LiftDecision* why = nullptr,
+                     const LiftShift* shift = nullptr);
+
+// Where lift `ordinal` stands in the program as written, or nullptr.
+const LiftShift* ShiftOf(const FileReport& report, std::uint32_t ordinal);
 
 std::string ReportAsJson(const FileReport& report);
 std::string ReportAsText(const FileReport& report);

@@ -183,6 +183,7 @@ void SayHowItEnded(FileSystem& fs, const StreamOutcome& outcome, bool wouldRefus
   switch (outcome.status) {
     case JobStatus::kConverted:
       report.converted = true;
+      report.shifts = std::move(outcome.shifts);
       report.messages.push_back(
           ConvertedMessage(file, static_cast<std::uint32_t>(outcome.keptLifts.size())));
       WarnAfterCommit(file, outcome.error, report);

@@ -49,7 +49,10 @@ std::string RiskyLiftLines(const FileReport& report, bool removed, std::size_t* 
     if (IsPlain((*check).kind)) continue;
     --riskyLeft;
     if (gone == removed && ++*count <= kNamedKept) {
-      lines += "    " + LiftLine(*check, report.checks.DecisionOf(at)) + "\n";
+      lines += "    " +
+               LiftLine(*check, report.checks.DecisionOf(at),
+                        ShiftOf(report, static_cast<std::uint32_t>(at))) +
+               "\n";
     }
   }
   if (*count > kNamedKept) {
@@ -102,15 +105,28 @@ std::string RiskyPolicyLine(const FileReport& report) {
 
 }  // namespace
 
-std::string LiftLine(const LiftCheck& check, const LiftDecision* why) {
+const LiftShift* ShiftOf(const FileReport& report, std::uint32_t ordinal) {
+  const auto at = std::lower_bound(
+      report.shifts.begin(), report.shifts.end(), ordinal,
+      [](const LiftShift& shift, std::uint32_t wanted) { return shift.ordinal < wanted; });
+  return at != report.shifts.end() && at->ordinal == ordinal ? &*at : nullptr;
+}
+
+std::string LiftLine(const LiftCheck& check, const LiftDecision* why, const LiftShift* shift) {
+  // As written, the lift stands `before` lines higher up, and a line after
+  // it `after` lines; a line the removal took with it is where the lift was.
+  const std::uint32_t liftLine = shift ? check.line - shift->before : check.line;
   std::string line =
-      WordsWith("line %s: %s (%s)", {std::to_string(check.line), Words(LiftKindWord(check.kind)),
+      WordsWith("line %s: %s (%s)", {std::to_string(liftLine), Words(LiftKindWord(check.kind)),
                                      Words(LiftRiskEnglish(check.kind))});
   if (why == nullptr) return line;
+  const std::int64_t after = shift ? static_cast<std::int64_t>(why->line) - shift->after : 0;
+  const std::string decider =
+      std::to_string(shift ? std::max<std::int64_t>(after, liftLine) : why->line);
   if (!why->heights) {  // its own lines decided: what goes with them, where known
     if (why->words[0] == 0) return line;
     // TRANSLATORS: the words a lift's Z line loses with it (M08, F, X)
-    return line + WordsWith("; line %s: %s", {std::to_string(why->line), why->words});
+    return line + WordsWith("; line %s: %s", {decider, why->words});
   }
   const std::string unknown = Words("an unknown height");
   const std::string now = HeightText(why->nowKnown, why->now, unknown.c_str());
@@ -119,9 +135,9 @@ std::string LiftLine(const LiftCheck& check, const LiftDecision* why) {
   // does (M05, G01 X Y), where the tool is and where the program had it
   return line + (why->words[0] != 0
                      ? WordsWith("; line %s %s: the tool at %s (the program had it at %s)",
-                                 {std::to_string(why->line), why->words, now, program})
+                                 {decider, why->words, now, program})
                      : WordsWith("; line %s: the tool at %s (the program had it at %s)",
-                                 {std::to_string(why->line), now, program}));
+                                 {decider, now, program}));
 }
 
 std::string ReportAsJson(const FileReport& report) {
@@ -144,8 +160,14 @@ std::string ReportAsJson(const FileReport& report) {
   for (const LiftCheck check : report.checks) {
     const bool removed = report.removed[ordinal++];
     if (removed && !IsPlain(check.kind)) ++riskyRemoved;
-    json["checks"].push_back(
-        {{"line", check.line}, {"kind", LiftRiskName(check.kind)}, {"removed", removed}});
+    nlohmann::ordered_json entry = {{"line", check.line}};
+    // its line in the program as written, where it is reported by line
+    if (const LiftShift* shift = ShiftOf(report, static_cast<std::uint32_t>(ordinal - 1))) {
+      entry["written_line"] = check.line - shift->before;
+    }
+    entry["kind"] = LiftRiskName(check.kind);
+    entry["removed"] = removed;
+    json["checks"].push_back(entry);
   }
   // --risky=remove: how many risky lifts went (the checks say which)
   if (riskyRemoved != 0) json["risky_removed"] = riskyRemoved;

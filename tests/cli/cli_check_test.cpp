@@ -224,17 +224,20 @@ TEST_F(CliCheckTest, RefuseRiskyConvertsAPlainProgramAsAPlainConversionDoes) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"checked.nc", "plain.nc"}));
 }
 
-// --risky=remove takes every lift and names the risky ones it took; a
-// program without risky lifts says nothing of them.
+// --risky=remove takes every lift and names the risky ones it took, by
+// their lines as written (the tool-parameter line and each lift removed
+// took a line with them); a program without risky lifts says nothing of
+// them.
 TEST_F(CliCheckTest, RiskyRemoveNamesTheRiskyLiftsItRemoved) {
   const std::string risky = Program("a.nc", kRisky);
   const std::string plain = Program("b.nc", kPlain);
   const test::CliRun run = Run({"--risky=remove", risky});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  removed 2 risky lifts (--risky=remove):\n"
-                         "    line 4: feed-across (the tool feeds across lower than the program "
-                         "had it); line 6 X: the tool at an unknown height (the program had "
-                         "it at Z2.)\n    line 7: "),
+                         "    line 3: feed-across (the tool feeds across lower than the program "
+                         "had it); line 4 X: the tool at an unknown height (the program had "
+                         "it at Z2.)\n    line 5: target-lost (the coordinates on the lift's "
+                         "line go with it: the tool never gets there); line 5: Y\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("kept"), std::string::npos) << run.out;

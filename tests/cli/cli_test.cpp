@@ -50,7 +50,8 @@ TEST_F(CliTest, JsonReportsTheAnalysisOneLinePerFile) {
       run.out,
       "{\"file\":\"" + a +
           "\",\"tool_param\":\"T0 (平底刀)\",\"safe_height\":\"5.\",\"lift_count\":2,"
-          "\"lift_lines\":[2,5],\"looks_converted\":false,\"checks\":[{\"line\":2,\"kind\":\"rapid-"
+          "\"lift_lines\":[2,5],\"looks_converted\":false,\"checks\":[{\"line\":2,\"written_line\":"
+          "1,\"kind\":\"rapid-"
           "at-depth\","
           "\"removed\":false},{\"line\":5,\"kind\":\"plain\",\"removed\":true}],"
           // 4 mm up and down, each too short for the rapid rate: 2 sqrt(4 / 1000) s
