@@ -182,9 +182,9 @@ PlainLines ScanWindows(const unsigned char* const start, const unsigned char* li
     if (lf == 0) break;
     std::uint64_t body = UpTo(Last(lf));
     std::uint64_t faults = Faults(w) & body;
-    std::uint64_t g = w.g & body;
-    if (faults != 0) g &= (std::uint64_t{1} << __builtin_ctzll(faults)) - 1;
-    for (std::uint64_t rest = g, count = 0; rest != 0; rest &= rest - 1) {
+    std::uint64_t gWords = w.g & body;
+    if (faults != 0) gWords &= (std::uint64_t{1} << __builtin_ctzll(faults)) - 1;
+    for (std::uint64_t rest = gWords, count = 0; rest != 0; rest &= rest - 1) {
       const int at = __builtin_ctzll(rest);
       if (!PlainG(p + at) || ++count > kMaxG) {  // more than a line's worth: read them one by one
         faults |= std::uint64_t{1} << at;
@@ -197,9 +197,13 @@ PlainLines ScanWindows(const unsigned char* const start, const unsigned char* li
       body = UpTo(Last(lf));
     }
     run.lines += Count(lf);
-    if ((w.z & body) != 0) run.lastZ = p + Last(w.z & body);
-    if ((w.g & body) != 0) run.lastG = p + Last(w.g & body);
-    run.words = run.words || (w.letter & body) != 0;
+    // Selected rather than branched to: whether a window holds a Z or a G
+    // follows no pattern.
+    const std::uint64_t z = w.z & body;
+    const std::uint64_t g = w.g & body;
+    run.lastZ = z != 0 ? p + Last(z | 1) : run.lastZ;
+    run.lastG = g != 0 ? p + Last(g | 1) : run.lastG;
+    run.words |= (w.letter & body) != 0;
     p += Last(lf) + 1;
     if (faults != 0) break;
   }
