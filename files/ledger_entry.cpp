@@ -57,7 +57,11 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
                    !TakeFile(text, &entry->programDevice, &entry->programIndex, &entry->program))) {
     return false;
   }
-  if (entry->kind == LedgerEntry::Kind::kCopyBack) {
+  // A fresh file's folder is there only when it was noted.
+  const bool freshWithFolder =
+      entry->kind == LedgerEntry::Kind::kFresh && !text->empty() && (*text)[0] == ' ';
+  entry->folderDevice = entry->folderIndex = 0;
+  if (entry->kind == LedgerEntry::Kind::kCopyBack || freshWithFolder) {
     if (!TakeSpace(text)) return false;
     std::uint64_t device = 0;
     if (!TakeNumber(text, &device)) return false;
@@ -82,7 +86,9 @@ std::string FormatLedgerEntry(const LedgerEntry& entry) {
   if (entry.NamesProgram()) {
     AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);
   }
-  if (entry.kind == LedgerEntry::Kind::kCopyBack) {
+  const bool folderNoted = entry.folderDevice != 0 || entry.folderIndex != 0;
+  if (entry.kind == LedgerEntry::Kind::kCopyBack ||
+      (entry.kind == LedgerEntry::Kind::kFresh && folderNoted)) {
     line += ' ' + std::to_string(entry.folderDevice) + ' ' + std::to_string(entry.folderIndex);
   }
   return line + '\n';

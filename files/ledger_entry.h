@@ -8,8 +8,9 @@
 //
 // One entry a line: a kind letter, the file's device, index and birth time,
 // the length of its path and the path (which may hold any byte but NUL); an original
-// also names the program it was copied from, and a conversion being copied
-// back the program and the program's folder. A line cut short by a kill
+// also names the program it was copied from, a conversion being copied
+// back the program and the program's folder, and a fresh file the folder
+// it was made in. A line cut short by a kill
 // ends the ledger.
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct LedgerEntry {
   std::string program;
   // kCopyBack: the folder that holds the program and its original, so that a
   // later run tells a folder it cannot reach from one without the original.
+  // kFresh: the folder it was made in (0 0 where not noted), so that a later
+  // run finds it in that folder wherever the folder went.
   std::uint64_t folderDevice = 0;
   std::uint64_t folderIndex = 0;
 

@@ -59,7 +59,7 @@ bool SweepEntries(const std::vector<LedgerEntry>& entries, const SweepCalls& cal
   };
   for (const LedgerEntry& entry : entries) {
     if (entry.kind == Kind::kFresh && !WasKept(entries, entry) && !isSpared(entry)) {
-      calls.removeFresh(entry);
+      done = calls.removeFresh(entry) && done;
     }
     if (entry.kind == Kind::kSecondName && calls.removeSecondName) calls.removeSecondName(entry);
   }

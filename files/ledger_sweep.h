@@ -20,8 +20,10 @@ struct SweepCalls {
   // nothing to put back (the run got to its end).
   std::function<bool(const LedgerEntry& entry, const LedgerEntry* copyBack, Recovery* recovery)>
       putOriginalBack;
-  // Removes a fresh file while it is still the file noted and nobody holds it.
-  std::function<void(const LedgerEntry& entry)> removeFresh;
+  // Removes a fresh file while it is still the file noted and nobody holds
+  // it. False when a later run is to look again: the folder it was made in
+  // is away (renamed, not mounted) and not where this run works.
+  std::function<bool(const LedgerEntry& entry)> removeFresh;
   // Removes a second name while the program still has it.
   std::function<void(const LedgerEntry& entry)> removeSecondName;
 };

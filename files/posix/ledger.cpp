@@ -137,16 +137,47 @@ bool StillNamedIn(int folder, const std::string& name, int fd) {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Removes the fresh file of an ended run, while it is still that file and
-// nobody holds it.
-void RemoveFresh(const LedgerEntry& entry) {
+// Removes the fresh file of an ended run from the folder open on `folder`,
+// where it is named `name`, while it is still that file and nobody holds it.
+void RemoveFreshIn(int folder, const std::string& name, const LedgerEntry& entry) {
   Descriptor fd(RetryInterrupted([&] {
-    return ::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return ::openat(folder, name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   }));
   LedgerEntry opened;
   if (!fd.Valid() || !Look(fd.Get(), "", &opened) || !IsNoted(opened, entry)) return;
   if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
-  if (Names(entry.path, entry)) ::unlink(entry.path.c_str());
+  LedgerEntry named;
+  if (LookAt(folder, name, &named) && IsNoted(named, entry)) ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Whether the folder open on `folder` is the one the fresh file `entry`
+// was made in.
+bool IsFolderOf(int folder, const LedgerEntry& entry) {
+  struct stat st {};
+  return folder >= 0 && ::fstat(folder, &st) == 0 &&
+         static_cast<std::uint64_t>(st.st_dev) == entry.folderDevice &&
+         static_cast<std::uint64_t>(st.st_ino) == entry.folderIndex;
+}
+
+// Removes the fresh file of an ended run where it is: in the folder it was
+// made in, at its path or, where the folder went elsewhere, in `here` (the
+// folder this run works in, or -1) when `here` is that folder. False when
+// its folder is away: a later run is to look again.
+bool RemoveFresh(const LedgerEntry& entry, int here) {
+  const bool folderNoted = entry.folderDevice != 0 || entry.folderIndex != 0;
+  Descriptor atPath(RetryInterrupted([&] {
+    return ::open(posix::FolderOf(entry.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }));
+  const std::string name = posix::NameOf(entry.path);
+  if (atPath.Valid() && (!folderNoted || IsFolderOf(atPath.Get(), entry))) {
+    RemoveFreshIn(atPath.Get(), name, entry);
+    return true;
+  }
+  if (!folderNoted) return true;  // nothing tells where its folder went
+  if (!IsFolderOf(here, entry)) return false;
+  RemoveFreshIn(here, name, entry);
+  return true;
 }
 
 // Whether `folder` is, as it is now, the folder `copyBack` noted.
@@ -256,23 +287,27 @@ std::string ReadAll(int fd) {
   }
 }
 
-// Sweeps the ledger `name` in `folder` if its run has ended.
-void SweepOne(int folder, const std::string& name, std::vector<Recovery>* recoveries) {
+// Sweeps the ledger `name` in `folder` if its run has ended; `here` is the
+// folder this run works in (or -1). False when the ledger stays, for a
+// later run to try again.
+bool SweepOne(int folder, const std::string& name, int here, std::vector<Recovery>* recoveries) {
   Descriptor fd(RetryInterrupted([&] {
     return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }));
-  if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;  // its run lives
+  if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return true;  // its run lives
   // A ledger another user could have written is not obeyed.
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & 022) != 0) {
-    return;
+    return true;
   }
-  if (!StillNamedIn(folder, name, fd.Get())) return;  // another sweep took it
-  const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
-  if (SweepEntries(ParseLedger(ReadAll(fd.Get())), calls, recoveries)) {
-    ::unlinkat(folder, name.c_str(), 0);
-  }
+  if (!StillNamedIn(folder, name, fd.Get())) return true;  // another sweep took it
+  const SweepCalls calls{PutOriginalBack,
+                         [here](const LedgerEntry& entry) { return RemoveFresh(entry, here); },
+                         RemoveSecondName};
+  if (!SweepEntries(ParseLedger(ReadAll(fd.Get())), calls, recoveries)) return false;
+  ::unlinkat(folder, name.c_str(), 0);
+  return true;
 }
 
 }  // namespace
@@ -344,6 +379,13 @@ void Ledger::NoteFresh(int fd, const std::string& name) {
   LedgerEntry entry;
   if (!Look(fd, "", &entry)) return;
   entry.path = Absolute(name);
+  // Its folder, by what it is: a later run finds the file there wherever
+  // the folder went.
+  struct stat folder {};
+  if (::stat(posix::FolderOf(entry.path).c_str(), &folder) == 0) {
+    entry.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+    entry.folderIndex = static_cast<std::uint64_t>(folder.st_ino);
+  }
   Append(entry, false, nullptr);
 }
 
@@ -425,20 +467,36 @@ void Ledger::Forget(const std::string& name) {
                  m_placed.end());
 }
 
-std::vector<Recovery> Ledger::SweepEnded() {
+std::vector<Recovery> Ledger::SweepEnded(const std::string& base) {
   std::vector<Recovery> recoveries;
+  Descriptor here(RetryInterrupted([&] {
+    return ::open(posix::FolderOf(Absolute(base)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }));
+  struct stat st {};
+  const std::pair<dev_t, ino_t> folder = here.Valid() && ::fstat(here.Get(), &st) == 0
+                                             ? std::pair{st.st_dev, st.st_ino}
+                                             : std::pair<dev_t, ino_t>{0, 0};
+  // One look per run, and one more in each other folder while an ended
+  // run's ledger waits for a folder that went away.
+  if (!m_sweptIn.empty() &&
+      (!m_waiting || std::find(m_sweptIn.begin(), m_sweptIn.end(), folder) != m_sweptIn.end())) {
+    return recoveries;
+  }
+  m_sweptIn.push_back(folder);
+  m_waiting = false;
   if (!m_folderFd.Valid()) m_folderFd = posix::OpenTrustedFolder(m_folder, false);
   if (!m_folderFd.Valid()) return recoveries;  // none, or one that is not ours alone
-  const Descriptor& folder = m_folderFd;
-  Descriptor forListing(::dup(folder.Get()));
+  const Descriptor& ledgers = m_folderFd;
+  Descriptor forListing(::dup(ledgers.Get()));
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(forListing.Get()), ::closedir);
   if (!listing) return recoveries;
-  forListing.Release();  // closedir closes it
+  forListing.Release();        // closedir closes it
+  ::rewinddir(listing.get());  // the copy shares where an earlier listing ended
   const std::string& own = m_base;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
     if (IsLedgerName(name) && (own.empty() || name != own)) {
-      SweepOne(folder.Get(), name, &recoveries);
+      if (!SweepOne(ledgers.Get(), name, here.Get(), &recoveries)) m_waiting = true;
     }
   }
   return recoveries;

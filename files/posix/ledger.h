@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "descriptor.h"
@@ -44,8 +45,12 @@ struct Ledger {
   // second name `name`.
   void NoteSecondName(const std::string& name, const FileIdentity& expected,
                       const std::string& program);
-  // Removes what the ledgers of ended runs name, then those ledgers.
-  std::vector<Recovery> SweepEnded();
+  // Removes what the ledgers of ended runs name, then those ledgers, for a
+  // run about to write beside `base`: a fresh file whose folder went away
+  // (renamed, not mounted) is removed where that folder is found by what it
+  // is, should `base` be in it; until then its ledger stays. Once per run,
+  // and once more in each other folder while a ledger so waits.
+  std::vector<Recovery> SweepEnded(const std::string& base);
 
   // Keeps hold of the folder of the fresh file open on `fd`, named `name`,
   // so that it is removed where it is, should its folder be renamed.
@@ -75,6 +80,8 @@ struct Ledger {
     LedgerEntry file;  // its device, index and birth time
   };
   std::vector<Placed> m_placed;
+  std::vector<std::pair<dev_t, ino_t>> m_sweptIn;  // the folders swept for (device, inode)
+  bool m_waiting = false;                          // a ledger waits for a folder that went away
 };
 
 namespace posix {

@@ -48,16 +48,18 @@ FileHandle OpenNoted(const std::string& path, const LedgerEntry& entry, const wi
 }
 
 // Removes the fresh file of an ended run while it is still that file and
-// nobody has it open.
-void RemoveFresh(const LedgerEntry& entry) {
+// nobody has it open. Its folder is not noted here: the sweep is over.
+bool RemoveFresh(const LedgerEntry& entry) {
   FileHandle file = OpenNoted(entry.path, entry, {DELETE | FILE_READ_ATTRIBUTES, 0, false});
   if (file.Valid()) win32::DeleteOpenFile(file.Get(), FileApiPath(entry.path));
+  return true;
 }
 
 // The volume and index of the folder `folder`, as LedgerFileOf gives them.
 bool FolderFile(const std::string& folder, LedgerEntry* file) {
-  FileHandle handle(::CreateFileW(FileApiPath(folder).c_str(), FILE_READ_ATTRIBUTES, win32::kShareAll,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileHandle handle(::CreateFileW(FileApiPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                  win32::kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info)) return false;
   *file = win32::LedgerFileOf(info);

@@ -5,7 +5,8 @@
 # leaves nothing beside it but the program. A program with two names is
 # killed during its copy-back (as soon as its modification time changes, and
 # a little later): the next run puts the original back, says so, converts
-# it, and leaves both names showing the conversion and nothing else. Then,
+# it, and leaves both names showing the conversion and nothing else. What a
+# run killed in a folder renamed since left goes with the first run there. Then,
 # under strace, the rename over the program is followed by a flush of its
 # folder.
 set -euo pipefail
@@ -93,6 +94,25 @@ for options in "" "--keep-temp" "--backup"; do
   done
 done
 echo "killed around the making of fresh files: nothing stray after the next run"
+
+# Killed, and its folder renamed before the next run: a run in another
+# folder leaves what the killed run made; the first run in the renamed
+# folder finds it by the folder it was made in and removes it.
+mkdir "$work/away" "$work/elsewhere"
+cp "$work/small.nc" "$work/away/p.nc"
+cp "$work/small.nc" "$work/elsewhere/q.nc"
+(strace -qq -o /dev/null -e trace=write -e inject=write:when=3:signal=KILL \
+  "$bin/zarvel-cli" "$work/away/p.nc" >/dev/null 2>&1 || true) 2>/dev/null
+mv "$work/away" "$work/away-renamed"
+"$bin/zarvel-cli" "$work/elsewhere/q.nc" >/dev/null
+left_there=$(ls -A "$work/away-renamed" | grep -c zarvel- || true)
+"$bin/zarvel-cli" "$work/away-renamed/p.nc" >/dev/null
+if [ "$left_there" -ne 1 ] || [ "$(ls -A "$work/away-renamed")" != "p.nc" ]; then
+  echo "FAIL: killed in a folder renamed since: ${left_there} file(s) left, then $(ls -A "$work/away-renamed" | tr "\n" " ")" >&2
+  failures=$((failures + 1))
+else
+  echo "killed in a folder renamed since: its file went with the first run there"
+fi
 
 # A program with two names, killed during the copy-back into its own file.
 mkdir "$work/names"

@@ -418,13 +418,21 @@ TEST(LedgerSweepTest, OriginalsFirstThenWhatWasNotKept) {
                            recovery->program = "p.nc";
                            return false;  // to be tried again
                          },
-                         [&](const LedgerEntry& e) { done.push_back("remove " + e.path); },
+                         [&](const LedgerEntry& e) {
+                           done.push_back("remove " + e.path);
+                           return true;
+                         },
                          [&](const LedgerEntry& e) { done.push_back("unname " + e.path); }};
   std::vector<Recovery> recoveries;
   EXPECT_FALSE(SweepEntries(entries, calls, &recoveries));
   EXPECT_EQ(done, (std::vector<std::string>{"put back orig", "remove fresh", "unname bak",
                                             "remove claimed again", "remove claimed again"}));
   ASSERT_EQ(recoveries.size(), 1u);
+  // A fresh file whose folder is away keeps the ledger for a later run.
+  for (const bool away : {false, true}) {
+    const SweepCalls fresh{nullptr, [away](const LedgerEntry&) { return !away; }, nullptr};
+    EXPECT_EQ(SweepEntries({entry(Kind::kFresh, 1, "a")}, fresh, &recoveries), !away);
+  }
   EXPECT_FALSE(AnyStillStands({entry(Kind::kFresh, 1, "a"), entry(Kind::kKept, 1, "a")},
                               [](const LedgerEntry&) { return true; }));
   EXPECT_TRUE(AnyStillStands({entry(Kind::kKept, 1, "a"), entry(Kind::kFresh, 1, "a")},
@@ -453,6 +461,16 @@ TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
   copyBack.path = "/x/p.nc.converted.zarvel-Cc22Cc";
   copyBack.folderDevice = 1;
   copyBack.folderIndex = 4;
+  // A fresh file with the folder it was made in, and one without.
+  LedgerEntry inFolder = fresh;
+  inFolder.folderDevice = 2049;
+  inFolder.folderIndex = 12;
+  const std::vector<LedgerEntry> both = ParseLedger(FormatLedgerEntry(inFolder) + "F 0 1 2 2 /p\n");
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].path, fresh.path);
+  EXPECT_EQ(both[0].folderIndex, 12u);
+  EXPECT_EQ(both[1].path, "/p");
+  EXPECT_EQ(both[1].folderDevice + both[1].folderIndex, 0u);
   const std::string text =
       FormatLedgerEntry(fresh) + FormatLedgerEntry(original) + FormatLedgerEntry(copyBack);
   const std::vector<LedgerEntry> back = ParseLedger(text);
