@@ -23,7 +23,7 @@ class MappedFaultGuard {
   bool Faulted() const;
 
  private:
-  bool m_bInstalled = false;
+  bool m_installed = false;
 };
 
 }  // namespace zarvel

@@ -20,20 +20,20 @@ class LocalMappableFile final : public MappableFile {
  public:
   LocalMappableFile(std::string path, native::Handle file)
       : m_path(std::move(path)),
-        m_hFile(file),
-        m_hMapping(native::InvalidHandle()),
-        m_hWatch(native::WatchWrites(file)) {}
+        m_file(file),
+        m_mapping(native::InvalidHandle()),
+        m_watch(native::WatchWrites(file)) {}
   ~LocalMappableFile() override {
-    if (m_pView) native::UnmapView(m_pView, m_nLength);
-    if (m_hMapping != native::InvalidHandle()) native::CloseMapping(m_hMapping);
-    native::CloseWatch(m_hWatch);
-    native::CloseFile(m_hFile);
+    if (m_view) native::UnmapView(m_view, m_length);
+    if (m_mapping != native::InvalidHandle()) native::CloseMapping(m_mapping);
+    native::CloseWatch(m_watch);
+    native::CloseFile(m_file);
   }
   LocalMappableFile(const LocalMappableFile&) = delete;
   LocalMappableFile& operator=(const LocalMappableFile&) = delete;
 
   bool Size(std::uint64_t* size, FileError* error) override {
-    if (native::FileSize(m_hFile, size)) return true;
+    if (native::FileSize(m_file, size)) return true;
     return FailLast(m_path, error);
   }
 
@@ -41,30 +41,30 @@ class LocalMappableFile final : public MappableFile {
 
   bool ReadAt(std::uint64_t offset, unsigned char* buffer, std::size_t capacity, std::size_t* got,
               FileError* error) override {
-    if (native::ReadAt(m_hFile, offset, buffer, capacity, got)) return true;
+    if (native::ReadAt(m_file, offset, buffer, capacity, got)) return true;
     return FailLast(m_path, error);
   }
 
   bool Identify(FileIdentity* identity, FileError* error) override {
-    if (native::IdentifyOpen(m_hFile, identity)) return true;
+    if (native::IdentifyOpen(m_file, identity)) return true;
     return FailLast(m_path, error);
   }
 
   bool WrittenByOthers() override {
-    m_bWritten = m_bWritten || native::WatchSawWrites(m_hWatch);
-    return m_bWritten;
+    m_written = m_written || native::WatchSawWrites(m_watch);
+    return m_written;
   }
 
   unsigned char* Map(std::uint32_t length, FileError* error) override {
-    if (m_pView || length == 0) return m_pView;
-    if (!native::CreateMapping(m_hFile, &m_hMapping)) {
-      m_hMapping = native::InvalidHandle();
+    if (m_view || length == 0) return m_view;
+    if (!native::CreateMapping(m_file, &m_mapping)) {
+      m_mapping = native::InvalidHandle();
       return Failed(error);
     }
-    m_pView = native::MapView(m_hFile, m_hMapping, length);
-    if (!m_pView) return Failed(error);
-    m_nLength = length;
-    return m_pView;
+    m_view = native::MapView(m_file, m_mapping, length);
+    if (!m_view) return Failed(error);
+    m_length = length;
+    return m_view;
   }
 
  private:
@@ -74,12 +74,12 @@ class LocalMappableFile final : public MappableFile {
   }
 
   std::string m_path;
-  native::Handle m_hFile;
-  native::Handle m_hMapping;
-  native::Handle m_hWatch;  // sees writes by others, where they can write it
-  bool m_bWritten = false;
-  unsigned char* m_pView = nullptr;
-  std::uint32_t m_nLength = 0;
+  native::Handle m_file;
+  native::Handle m_mapping;
+  native::Handle m_watch;  // sees writes by others, where they can write it
+  bool m_written = false;
+  unsigned char* m_view = nullptr;
+  std::uint32_t m_length = 0;
 };
 
 }  // namespace

@@ -115,12 +115,12 @@ std::string WordsForCount(const char* singular, const char* plural, std::uint64_
   return Insert(count == 1 ? singular : plural, values);
 }
 
-EnglishWords::EnglishWords() : m_bBefore(tEnglish) {
+EnglishWords::EnglishWords() : m_before(tEnglish) {
   tEnglish = true;
 }
 
 EnglishWords::~EnglishWords() {
-  tEnglish = m_bBefore;
+  tEnglish = m_before;
 }
 
 bool WordsInEnglish() {

@@ -61,7 +61,7 @@ class EnglishWords {
   EnglishWords& operator=(const EnglishWords&) = delete;
 
  private:
-  bool m_bBefore;
+  bool m_before;
 };
 
 // Whether an EnglishWords lives on this thread.

@@ -44,19 +44,19 @@ MappedFaultGuard::MappedFaultGuard(unsigned char* view, std::size_t length) {
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  m_bInstalled = ::sigaction(SIGBUS, &action, &g_previous) == 0;
-  if (!m_bInstalled) g_end.store(0);
+  m_installed = ::sigaction(SIGBUS, &action, &g_previous) == 0;
+  if (!m_installed) g_end.store(0);
 }
 
 MappedFaultGuard::~MappedFaultGuard() {
-  if (!m_bInstalled) return;
+  if (!m_installed) return;
   ::sigaction(SIGBUS, &g_previous, nullptr);
   g_begin.store(0);
   g_end.store(0);
 }
 
 bool MappedFaultGuard::Faulted() const {
-  return m_bInstalled && g_faulted.load();
+  return m_installed && g_faulted.load();
 }
 
 }  // namespace zarvel

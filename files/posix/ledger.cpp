@@ -327,10 +327,10 @@ std::string DefaultLedgerFolder() {
 Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
 
 Ledger::~Ledger() {
-  if (m_fd.Valid() && !Pending()) ::unlinkat(m_folderFd.Get(), m_base.c_str(), 0);
+  if (m_fd.Valid() && !AnyNotedFileStands()) ::unlinkat(m_folderFd.Get(), m_base.c_str(), 0);
 }
 
-bool Ledger::Pending() const {
+bool Ledger::AnyNotedFileStands() const {
   return AnyStillStands(m_noted, [](const LedgerEntry& entry) {
     return entry.kind == LedgerEntry::Kind::kSecondName ? SecondNameStands(entry)
                                                         : Names(entry.path, entry);

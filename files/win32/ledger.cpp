@@ -251,12 +251,12 @@ FileHandle CreateFreshFile(Ledger& ledger, const std::string& base, DWORD access
 Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
 
 Ledger::~Ledger() {
-  if (!m_file.Valid() || Pending()) return;
+  if (!m_file.Valid() || AnyNotedFileStands()) return;
   m_file.Reset();
   ::DeleteFileW(FileApiPath(m_name).c_str());
 }
 
-bool Ledger::Pending() const {
+bool Ledger::AnyNotedFileStands() const {
   return AnyStillStands(m_noted, [](const LedgerEntry& entry) {
     if (entry.kind == LedgerEntry::Kind::kSecondName) return SecondNameStands(entry);
     return OpenNoted(entry.path, entry, {FILE_READ_ATTRIBUTES, win32::kShareAll, false}).Valid();

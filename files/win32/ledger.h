@@ -48,7 +48,9 @@ struct Ledger {
  private:
   bool Ready(FileError* error);
   bool Append(const LedgerEntry& entry, bool flush, FileError* error);
-  bool Pending() const;
+  // Whether a file this run noted still stands: the ledger then stays for
+  // the sweep of a later run.
+  bool AnyNotedFileStands() const;
 
   std::string m_folder;
   std::string m_name;
