@@ -17,8 +17,13 @@ bool IsBlank(unsigned char c) {
 }  // namespace
 
 void FindXY(const unsigned char* p, const unsigned char* end, GcodeNumber* x, GcodeNumber* y) {
-  *x = GcodeNumber();
-  *y = GcodeNumber();
+  GcodeNumber i, j;
+  FindAxisWords(p, end, x, y, &i, &j);
+}
+
+void FindAxisWords(const unsigned char* p, const unsigned char* end, GcodeNumber* x, GcodeNumber* y,
+                   GcodeNumber* i, GcodeNumber* j) {
+  *x = *y = *i = *j = GcodeNumber();
   while (p < end) {
     const unsigned char c = *p++;
     if (c == '(') {
@@ -28,7 +33,12 @@ void FindXY(const unsigned char* p, const unsigned char* end, GcodeNumber* x, Gc
     }
     if (c == ';' || c == '\'') return;
     const unsigned char upper = static_cast<unsigned char>(c & 0xDF);
-    if (upper != 'X' && upper != 'Y') continue;
+    GcodeNumber* const word = upper == 'X'   ? x
+                              : upper == 'Y' ? y
+                              : upper == 'I' ? i
+                              : upper == 'J' ? j
+                                             : nullptr;
+    if (word == nullptr) continue;
     // The number: sign, digits and point, blanks between them ignored.
     unsigned char number[32];
     std::size_t length = 0;
@@ -42,7 +52,7 @@ void FindXY(const unsigned char* p, const unsigned char* end, GcodeNumber* x, Gc
       number[length++] = d;
       ++p;
     }
-    *(upper == 'X' ? x : y) = ReadCompactNumber(number, number + length);
+    *word = ReadCompactNumber(number, number + length);
   }
 }
 
@@ -110,19 +120,25 @@ void ToolpathRecorder::Line(const unsigned char* begin, const unsigned char* end
     const float safe = line->z.ok ? static_cast<float>(line->z.micro * kMm) : 0;
     MarkLift(known ? static_cast<float>(before.micro * kMm) : safe, known, safe);
   }
-  // X and Y move where the line names them and its axis words are a move.
-  if (line->HasAny(LetterMask("XY")) && !codes.axesAreData && !codes.reference) {
-    MoveXY(begin, end);
+  // X and Y move where the line names them and its axis words are a move
+  // (an arc's centre alone makes a full circle).
+  const bool arc = (m_state.motions & 0xC) != 0 && (m_state.motions & 0x3) == 0;
+  const std::uint32_t moveWords = LetterMask(arc ? "XYIJR" : "XY");
+  if (line->HasAny(moveWords) && !codes.axesAreData && !codes.reference) {
+    MoveXY(begin, end, *line);
   }
   if (m_state.z.known && !(m_state.z == Height::Top())) {
     AddHeight(m_line, static_cast<float>(m_state.z.micro * kMm));
   }
 }
 
-void ToolpathRecorder::MoveXY(const unsigned char* begin, const unsigned char* end) {
-  GcodeNumber x, y;
-  FindXY(begin, end, &x, &y);
+void ToolpathRecorder::MoveXY(const unsigned char* begin, const unsigned char* end,
+                              const GcodeLine& line) {
+  GcodeNumber x, y, i, j;
+  FindAxisWords(begin, end, &x, &y, &i, &j);
   const bool incremental = m_state.incremental == Mode::kOn;
+  const bool wasKnown = m_xKnown && m_yKnown && m_started;
+  const double fromX = m_x, fromY = m_y;
   bool jump = false;
   for (auto [word, value, known] :
        {std::tuple{x, &m_x, &m_xKnown}, std::tuple{y, &m_y, &m_yKnown}}) {
@@ -135,9 +151,63 @@ void ToolpathRecorder::MoveXY(const unsigned char* begin, const unsigned char* e
       *known = true;
     }
   }
-  const bool rapid = (m_state.motions & 1) != 0 && (m_state.motions & 0xE) == 0;
+  const std::uint8_t motions = m_state.motions;
+  const bool rapid = (motions & 1) != 0 && (motions & 0xE) == 0;
+  const bool clockwise = motions == 4;
+  if ((motions == 4 || motions == 8) && m_state.plane == 170 && wasKnown && !jump) {
+    const Arc arc{fromX, fromY, m_x, m_y, clockwise};
+    if (i.ok || j.ok) {
+      AddArc(arc, fromX + (i.ok ? i.micro * kMm : 0), fromY + (j.ok ? j.micro * kMm : 0));
+      return;
+    }
+    if (line.Has('R') && line.r.ok) {
+      AddArcOfRadius(arc, line.r.micro * kMm);
+      return;
+    }
+  }
   AddPoint(static_cast<float>(m_x), static_cast<float>(m_y), rapid, jump || !m_started);
   m_started = true;
+}
+
+// An arc around (centreX, centreY), as points every 10 degrees at most; the
+// same start and end make a full circle.
+void ToolpathRecorder::AddArc(const Arc& arc, double centreX, double centreY) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double radius = std::hypot(arc.fromX - centreX, arc.fromY - centreY);
+  const double from = std::atan2(arc.fromY - centreY, arc.fromX - centreX);
+  double sweep = std::atan2(arc.toY - centreY, arc.toX - centreX) - from;
+  if (arc.clockwise) {
+    while (sweep >= 0) sweep -= 2 * kPi;
+  } else {
+    while (sweep <= 0) sweep += 2 * kPi;
+  }
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 18))));
+  for (int k = 1; k < steps; ++k) {
+    const double angle = from + sweep * k / steps;
+    AddPoint(static_cast<float>(centreX + radius * std::cos(angle)),
+             static_cast<float>(centreY + radius * std::sin(angle)), false, false);
+  }
+  AddPoint(static_cast<float>(arc.toX), static_cast<float>(arc.toY), false, false);
+}
+
+// An arc given by its radius: the centre on the side the direction says, and
+// beyond the chord for a negative radius (more than half a circle). Too short
+// a radius for the chord draws the chord.
+void ToolpathRecorder::AddArcOfRadius(const Arc& arc, double radius) {
+  const double dx = arc.toX - arc.fromX, dy = arc.toY - arc.fromY;
+  const double chord = std::hypot(dx, dy);
+  const double half = chord / 2;
+  if (chord == 0 || std::fabs(radius) < half) {
+    AddPoint(static_cast<float>(arc.toX), static_cast<float>(arc.toY), false, false);
+    return;
+  }
+  // From the chord's middle, along its normal to the left of the move for a
+  // counter-clockwise arc of less than half a circle.
+  double along = std::sqrt(radius * radius - half * half);
+  if (arc.clockwise != (radius < 0)) along = -along;
+  const double centreX = arc.fromX + dx / 2 - dy / chord * along;
+  const double centreY = arc.fromY + dy / 2 + dx / chord * along;
+  AddArc(arc, centreX, centreY);
 }
 
 void ToolpathRecorder::AddPoint(float x, float y, bool rapid, bool jump) {

@@ -2,7 +2,9 @@
 
 // The toolpath of a program as the lift check's reader reads it: each line
 // through GcodeLineReader and MachineState (modes, G90/G91, the tool's Z as
-// the check knows it), X and Y with the reader's own number reading. What
+// the check knows it), X and Y with the reader's own number reading; arcs
+// (G02, G03 in the XY plane, by their centre I J or their radius R) as points
+// every 10 degrees. What
 // is kept is thinned as it comes, so that its memory stays within a few
 // megabytes whatever the program's size:
 //   - the path from above: a point is left out where it lies within a
@@ -87,8 +89,16 @@ class ToolpathRecorder {
 
  private:
   void Line(const unsigned char* begin, const unsigned char* end);
-  // The line `begin`..`end` moves in X and Y: the new point on the path.
-  void MoveXY(const unsigned char* begin, const unsigned char* end);
+  // An arc's two ends and its direction.
+  struct Arc {
+    double fromX, fromY, toX, toY;
+    bool clockwise;  // G02
+  };
+  // The line `begin`..`end` (read as `line`) moves in X and Y: the new points
+  // on the path, along the arc for G02 and G03 in the XY plane.
+  void MoveXY(const unsigned char* begin, const unsigned char* end, const GcodeLine& line);
+  void AddArc(const Arc& arc, double centreX, double centreY);
+  void AddArcOfRadius(const Arc& arc, double radius);
   void AddPoint(float x, float y, bool rapid, bool jump);
   void AddHeight(std::uint32_t line, float z);
   void Rethin();
@@ -116,5 +126,8 @@ class ToolpathRecorder {
 // either case, blanks anywhere, comments left out. False for an axis the
 // line does not name (or whose number cannot be read).
 void FindXY(const unsigned char* begin, const unsigned char* end, GcodeNumber* x, GcodeNumber* y);
+// The same with an arc's centre offsets I and J.
+void FindAxisWords(const unsigned char* begin, const unsigned char* end, GcodeNumber* x,
+                   GcodeNumber* y, GcodeNumber* i, GcodeNumber* j);
 
 }  // namespace zarvel

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "picture_layout.h"
 #include "stream_analyse.h"
 #include "svg_picture.h"
@@ -90,6 +92,38 @@ TEST(ToolpathTest, FollowsTheMovesAndPlacesEachLift) {
   const Toolpath all = Read(program, true);
   EXPECT_EQ(all.keptCount, 0u);
   EXPECT_EQ(all.removedCount, 2u);
+}
+
+// Arcs in the XY plane are drawn along the arc, by their centre or their
+// radius, a full circle too; every point lies on the circle.
+TEST(ToolpathTest, ArcsFollowTheirCircle) {
+  const struct {
+    const char* arc;
+    float minX, maxX, minY, maxY;
+  } cases[] = {
+      {"G02X20.Y0.I10.J0.", 0, 20, 0, 10},     // clockwise over the top
+      {"G03X20.Y0.I10.J0.", 0, 20, -10, 0},    // counter-clockwise under it
+      {"G03X20.Y0.R10.", 0, 20, -10, 0},       // half a circle by its radius
+      {"G03X10.Y10.R-10.", 0, 20, -10, 10},    // three quarters: the centre at X10 Y0
+      {"G02I10.", 0, 20, -10, 10},             // a full circle from its centre alone
+      {"G91G02X20.Y0.I10.J0.", 0, 20, 0, 10},  // incremental, the same arc
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arc);
+    const Toolpath t = Read(Crlf({"G90G17G00X0.Y0.", "G01Z-1.F100", c.arc, "M30"}), false);
+    EXPECT_NEAR(t.minX, c.minX, 0.05);
+    EXPECT_NEAR(t.maxX, c.maxX, 0.05);
+    EXPECT_NEAR(t.minY, c.minY, 0.05);
+    EXPECT_NEAR(t.maxY, c.maxY, 0.05);
+    ASSERT_GT(t.path.size(), 3u);
+    for (std::size_t k = 1; k < t.path.size(); ++k) {
+      EXPECT_NEAR(std::hypot(t.path[k].x - 10, t.path[k].y), 10, 0.01) << k;
+      EXPECT_FALSE(t.path[k].rapid);
+    }
+  }
+  // Another plane, or an arc whose start is not known, stays a straight move.
+  const Toolpath xz = Read(Crlf({"G90G18G00X0.Y0.", "G02X20.Y0.I10.K0.", "M30"}), false);
+  EXPECT_EQ(xz.path.size(), 2u);
 }
 
 TEST(ToolpathTest, ALargeProgramIsThinnedToABoundedSize) {
