@@ -314,6 +314,12 @@ class LocalFileSystem final : public FileSystem {
   void Release(const std::string& path) override;
   std::vector<Recovery> RemoveLeftovers(const std::string& base) override;
 
+  // For a signal that ends the run once its own fresh files are removed:
+  // removes this run's ledger, as the end of the run would, unless a file
+  // it notes must outlive the run. Only system calls; to be called while no
+  // file operation is under way (the signals blocked during each).
+  void EndLedgerIfDone();
+
  private:
   // The path through which this process reaches the file `path`: a
   // working copy no name leads to yet has one of its own.

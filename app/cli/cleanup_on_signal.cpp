@@ -16,6 +16,7 @@ namespace {
 // which are changed only while the signals are blocked.
 constexpr int kSlots = 8;
 char* g_fresh[kSlots] = {};
+LocalFileSystem* g_local = nullptr;  // whose ledger ends with the run
 
 #ifndef _WIN32
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -38,6 +39,8 @@ extern "C" void RemoveFreshAndExit(int sig) {
   for (char* name : g_fresh) {
     if (name) ::unlink(name);
   }
+  // Every file operation runs with these signals blocked: none is under way.
+  if (g_local) g_local->EndLedgerIfDone();
   ::_exit(128 + sig);
 }
 #else
@@ -68,6 +71,12 @@ void Forget(const std::string& name) {
 }
 
 }  // namespace
+
+CleanupOnSignal::~CleanupOnSignal() {
+  // The file layer whose ledger a signal ends may go after this.
+  SignalsBlocked blocked;
+  g_local = nullptr;
+}
 
 std::unique_ptr<OutputFile> CleanupOnSignal::CreateFresh(const std::string& base,
                                                          Durability durability, std::string* name,
@@ -147,8 +156,9 @@ bool CleanupOnSignal::Remove(const std::string& path) {
   return removed;
 }
 
-void InstallSignalCleanup() {
+void InstallSignalCleanup(LocalFileSystem& local) {
 #ifndef _WIN32
+  g_local = &local;
   struct sigaction action {};
   action.sa_handler = RemoveFreshAndExit;
   sigemptyset(&action.sa_mask);
@@ -156,6 +166,8 @@ void InstallSignalCleanup() {
   for (int sig : kCleanupSignals) sigaction(sig, &action, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+#else
+  (void)local;
 #endif
 }
 

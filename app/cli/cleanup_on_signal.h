@@ -1,7 +1,7 @@
 #pragma once
 
 // zarvel-cli stopped by SIGINT, SIGTERM or SIGHUP removes the files it was
-// making, then ends with 128 + the signal's number. The files are those the
+// making and its ledger, then ends with 128 + the signal's number. The files are those the
 // file layer made fresh and that were not yet put in place or removed, and
 // a backup of a program not yet replaced.
 
@@ -16,6 +16,9 @@ namespace zarvel::cli {
 class CleanupOnSignal final : public ForwardingFileSystem {
  public:
   explicit CleanupOnSignal(FileSystem& inner) : ForwardingFileSystem(inner) {}
+  ~CleanupOnSignal() override;
+  CleanupOnSignal(const CleanupOnSignal&) = delete;
+  CleanupOnSignal& operator=(const CleanupOnSignal&) = delete;
 
   std::unique_ptr<OutputFile> CreateFresh(const std::string& base, Durability durability,
                                           std::string* name, FileError* error) override;
@@ -36,9 +39,10 @@ class CleanupOnSignal final : public ForwardingFileSystem {
   std::string m_backup;
 };
 
-// Installs the handlers of SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ
-// (a file-size limit then fails a write like a full disk) and SIGPIPE (a
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP, which also end the
+// run's ledger in `local` as its end would, and ignores SIGXFSZ (a
+// file-size limit then fails a write like a full disk) and SIGPIPE (a
 // closed reader then fails the report's write).
-void InstallSignalCleanup();
+void InstallSignalCleanup(LocalFileSystem& local);
 
 }  // namespace zarvel::cli

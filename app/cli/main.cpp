@@ -36,9 +36,9 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   zarvel::cli::StartWords();
   std::vector<std::string> args(argv + 1, argv + argc);
-  zarvel::cli::InstallSignalCleanup();
   zarvel::LocalFileSystem local;
   zarvel::cli::CleanupOnSignal fs(local);
+  zarvel::cli::InstallSignalCleanup(local);
   return zarvel::cli::RunCli(fs, args, std::cout, std::cerr, {},
                              zarvel::UserConfigFile(zarvel::kMachineProfileName));
 }

@@ -479,6 +479,10 @@ void LocalFileSystem::Release(const std::string& path) {
   m_ledger->NoteKept(path, nullptr);
 }
 
+void LocalFileSystem::EndLedgerIfDone() {
+  m_ledger->EndIfDone();
+}
+
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& base) {
   // Wherever its programs lie, one look at the ledgers per run (and one in
   // each other folder while a ledger waits for a folder that went away).

@@ -327,6 +327,10 @@ std::string DefaultLedgerFolder() {
 Ledger::Ledger(std::string folder) : m_folder(std::move(folder)) {}
 
 Ledger::~Ledger() {
+  EndIfDone();
+}
+
+void Ledger::EndIfDone() {
   if (m_fd.Valid() && !AnyNotedFileStands()) ::unlinkat(m_folderFd.Get(), m_base.c_str(), 0);
 }
 

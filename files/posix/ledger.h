@@ -45,6 +45,9 @@ struct Ledger {
   // second name `name`.
   void NoteSecondName(const std::string& name, const FileIdentity& expected,
                       const std::string& program);
+  // Removes the ledger's own file unless a file it notes must outlive the
+  // run; only system calls, so a signal handler may call it.
+  void EndIfDone();
   // Removes what the ledgers of ended runs name, then those ledgers, for a
   // run about to write beside `base`: a fresh file whose folder went away
   // (renamed, not mounted) is removed where that folder is found by what it

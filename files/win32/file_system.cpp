@@ -270,6 +270,10 @@ void LocalFileSystem::Release(const std::string& path) {
   if (look.Valid()) m_ledger->NoteKept(look.Get(), path, nullptr);
 }
 
+void LocalFileSystem::EndLedgerIfDone() {
+  // No signal ends a run here: the ledger goes as the file system does.
+}
+
 std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
   // One look at the ledgers per run, wherever its programs lie.
   if (m_swept) return {};

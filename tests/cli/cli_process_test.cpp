@@ -158,8 +158,8 @@ TEST_F(CliProcessTest, NamesThatAreNotUtf8AreEscapedNotDecoded) {
 }
 
 // Stopped in the middle of a conversion, zarvel-cli removes what it was
-// making and ends with 128 + the signal; the program is either as it was or
-// converted, never anything in between.
+// making and its ledger, and ends with 128 + the signal; the program is
+// either as it was or converted, never anything in between.
 TEST_F(CliProcessTest, StoppedBySignalsItLeavesNothingBehind) {
   std::string big;
   for (int i = 0; i < 400000; ++i) big += i % 5 ? "G01X1.Y2.F300\r\n" : "G00Z50.\r\nZ2.\r\n";
@@ -173,7 +173,9 @@ TEST_F(CliProcessTest, StoppedBySignalsItLeavesNothingBehind) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string path = Program("p.nc", big);
-    const pid_t pid = Start({path}, Stdout::kFile);
+    test::TempDir state;
+    const pid_t pid = Start({path}, Stdout::kFile,
+                            [&state] { ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1); });
     // Wait until it is making a file of its own, then stop it.
     for (int i = 0; i < 2000 && test::ListDir(m_dir.Path()).size() < 2; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -184,6 +186,7 @@ TEST_F(CliProcessTest, StoppedBySignalsItLeavesNothingBehind) {
     const std::string now = test::ReadFile(path);
     EXPECT_TRUE(now == big || now == converted);
     EXPECT_EQ(test::ListDir(m_dir.Path()), std::vector<std::string>{"p.nc"});
+    EXPECT_EQ(test::ListDir(state / "zarvel"), std::vector<std::string>{}) << "the run's ledger";
   }
 }
 
