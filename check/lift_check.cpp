@@ -148,10 +148,12 @@ bool OnlyRestatedCodes(const GcodeLine& line, const MachineState& state) {
   return true;
 }
 
-// The M of a Z line whose M codes only restate what is in force: nothing
-// is lost with them. 0 otherwise.
+// The M of a Z line whose M codes only restate what is in force, and its S
+// where it restates the speed in force: nothing is lost with them.
 std::uint32_t RestatedCodes(const GcodeLine& zLine, const MachineState& state) {
-  return OnlyRestatedCodes(zLine, state) ? LetterMask("M") : 0;
+  const bool speed =
+      zLine.Has('S') && zLine.s.ok && state.speed >= 0 && zLine.s.micro == state.speed;
+  return (OnlyRestatedCodes(zLine, state) ? LetterMask("M") : 0) | (speed ? LetterMask("S") : 0);
 }
 
 // A line as it runs; a block-skip line may or may not run.

@@ -344,8 +344,9 @@ void RunLine(MachineState* state, const GcodeLine& line, const LineCodes& codes)
     if (m == 7 || m == 8 || m == 9) state->coolant = static_cast<std::int8_t>(m);
     if (m == 3 || m == 4 || m == 5) state->spindle = static_cast<std::int8_t>(m);
   }
+  if (line.Has('S')) state->speed = line.s.ok && line.s.micro >= 0 ? line.s.micro : -1;
   if (codes.unknownCode || codes.unknownModes) state->coolant = -1;
-  if (SpindleMayChange(line, codes)) state->spindle = -1;
+  if (SpindleMayChange(line, codes)) state->spindle = state->speed = -1;
   if (codes.unknownCode) state->motions = MachineState::kAllMotions;
   if (codes.call || codes.unknownCode || codes.toolChange ||
       (codes.newFrame && !codes.lengthWithZ)) {
@@ -375,6 +376,7 @@ MachineState Either(const MachineState& a, const MachineState& b) {
   state.ended = a.ended || b.ended;
   if (a.coolant != b.coolant) state.coolant = -1;
   if (a.spindle != b.spindle) state.spindle = -1;
+  if (a.speed != b.speed) state.speed = -1;
   return state;
 }
 

@@ -63,9 +63,13 @@ struct MachineState {
   std::int8_t coolant = -1;
   // The spindle's direction: 3 (M03), 4 (M04), 5 (M05, stopped), or -1 when
   // it cannot be told (at the start, after a stop, a tool change, an
-  // orientation or a code the check does not know). Its speed is not
-  // followed: an S word may stand on any line.
+  // orientation or a code the check does not know).
   std::int8_t spindle = -1;
+  // The spindle speed in force (the last S word's value, in millionths), or
+  // -1 when it cannot be told: at the start, after an S that cannot be
+  // read, and wherever the direction becomes unknown (M19 may take S as an
+  // angle).
+  std::int64_t speed = -1;
 
   bool MayArc() const { return (motions & 0xC) != 0; }
   bool MayLackMotion() const { return (motions & kNoMotion) != 0; }
@@ -77,7 +81,8 @@ inline bool operator==(const MachineState& a, const MachineState& b) {
          a.incremental == b.incremental && a.compensation == b.compensation &&
          a.macroCall == b.macroCall && a.retractToR == b.retractToR && a.z == b.z &&
          a.cycleStart == b.cycleStart && a.cycleR == b.cycleR && a.started == b.started &&
-         a.ended == b.ended && a.coolant == b.coolant && a.spindle == b.spindle;
+         a.ended == b.ended && a.coolant == b.coolant && a.spindle == b.spindle &&
+         a.speed == b.speed;
 }
 
 // What a line does, sorted from its codes.

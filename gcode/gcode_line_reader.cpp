@@ -40,7 +40,7 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
-constexpr std::uint32_t kValued = LetterMask("GMZRNPH");
+constexpr std::uint32_t kValued = LetterMask("GMZRNPHS");
 
 // Keeps the value of a word of a kValued letter; false when a G or M code
 // cannot be held.
@@ -73,6 +73,9 @@ constexpr std::uint32_t kValued = LetterMask("GMZRNPH");
       return true;
     case 'H':
       line->h = number;
+      return true;
+    case 'S':
+      line->s = number;
       return true;
     default:
       return true;

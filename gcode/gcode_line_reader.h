@@ -41,14 +41,14 @@ struct GcodeLine {
   std::int16_t m[kMaxM] = {};  // M codes
   std::uint8_t gCount = 0;
   std::uint8_t mCount = 0;
-  GcodeNumber z, r, n, p, h;    // the last of each
-  GcodeNumber gotoTarget;       // GOTO's number
-  bool unreadable = false;      // something on the line cannot be evaluated
-  bool codeUnreadable = false;  // a G or M word among it: the modes are unknown
-  bool blockSkip = false;       // "/"
-  bool percent = false;         // "%"
-  bool gotoWord = false;        // GOTO
-  bool loopWord = false;        // WHILE, DO or END
+  GcodeNumber z, r, n, p, h, s;  // the last of each
+  GcodeNumber gotoTarget;        // GOTO's number
+  bool unreadable = false;       // something on the line cannot be evaluated
+  bool codeUnreadable = false;   // a G or M word among it: the modes are unknown
+  bool blockSkip = false;        // "/"
+  bool percent = false;          // "%"
+  bool gotoWord = false;         // GOTO
+  bool loopWord = false;         // WHILE, DO or END
 
   bool Has(char letter) const { return (letters >> (letter - 'A')) & 1u; }
   bool HasAny(std::uint32_t mask) const { return (letters & mask) != 0; }

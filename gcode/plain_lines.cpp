@@ -19,7 +19,7 @@ bool ReadPlainLine(const unsigned char* const p, const unsigned char* limit, Pla
   int gWords = 0;
   for (const unsigned char* q = p; q < limit;) {
     const unsigned char c = *q;
-    if (static_cast<unsigned>(c - 'A') >= 26 || c == 'M') {
+    if (static_cast<unsigned>(c - 'A') >= 26 || c == 'M' || c == 'S') {
       if (c == '\n' || (c == '\r' && limit - q >= 2 && q[1] == '\n')) {
         line->bytes = static_cast<std::size_t>(q - p) + (c == '\r' ? 2 : 1);
         return true;
@@ -141,7 +141,7 @@ __m128i InRange(__m128i v, char low, char count) {
 }
 
 __m128i IsLetter(__m128i v) {
-  return _mm_andnot_si128(Is(v, 'M'), InRange(v, 'A', 26));
+  return _mm_andnot_si128(_mm_or_si128(Is(v, 'M'), Is(v, 'S')), InRange(v, 'A', 26));
 }
 
 __m128i IsSign(__m128i v) {

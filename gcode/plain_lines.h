@@ -8,7 +8,8 @@
 // finds a run of them many bytes at a time (SSE2), without reading them word
 // by word.
 //
-// A plain line, as bytes: words of an upper-case letter other than M, an
+// A plain line, as bytes: words of an upper-case letter other than M and S
+// (the check follows the spindle's speed as it follows the M codes), an
 // optional sign, digits with at most one point (and one digit at least),
 // with no blank, comment or other byte; its G words are G0 to G3 written with
 // digits only ("G1", "G01"), at most eight of them; a CR only right before

@@ -55,6 +55,7 @@ std::size_t CheckRuns(const std::string& text, ScanFn scan) {
                    line.gotoWord || line.loopWord)
           << test::Printable(shown);
       EXPECT_EQ(line.mCount, 0) << test::Printable(shown);
+      EXPECT_FALSE(line.Has('S')) << test::Printable(shown);  // the speed is followed
       for (int i = 0; i < line.gCount; ++i) {
         EXPECT_TRUE(line.g[i] % 10 == 0 && line.g[i] <= 30) << test::Printable(shown);
         g.push_back(line.g[i] / 10);
@@ -87,12 +88,12 @@ std::size_t CheckRuns(const std::string& text, ScanFn scan) {
 // Lines near plain: moves with a byte or a word that makes them something else.
 std::string EdgeLine(test::Random& random) {
   static const char* const kWords[] = {
-      "X12.5",    "Y-3.", "Z-0.25", "Z2.",        "F300.", "I-1.5", "J.5",
-      "G0",       "G01",  "G02",    "G3",         "G4",    "G1.0",  "G-1",
-      "G0000001", "M3",   "N10",    "Z1.0000001", "Z",     "X1.2.", "X--1",
-      "X+.5",     "Z-.",  "x1.",    " ",          "(c)",   "#1",    "Z1234567890123.",
-      "DO1",      "R5.",  "\r",     ".5",         "5",     "-",     "G17",
-      "A90.",
+      "X12.5",    "Y-3.",  "Z-0.25", "Z2.",        "F300.", "I-1.5", "J.5",
+      "G0",       "G01",   "G02",    "G3",         "G4",    "G1.0",  "G-1",
+      "G0000001", "M3",    "N10",    "Z1.0000001", "Z",     "X1.2.", "X--1",
+      "X+.5",     "Z-.",   "x1.",    " ",          "(c)",   "#1",    "Z1234567890123.",
+      "DO1",      "R5.",   "\r",     ".5",         "5",     "-",     "G17",
+      "A90.",     "S8000",
   };
   std::string line;
   const std::size_t words = random.Below(12);
@@ -163,6 +164,7 @@ TEST(PlainLines, EveryLineReadPlainLineTakesReadsAsTheByteReaderReadsIt) {
                    read.gotoWord || read.loopWord)
           << test::Printable(shown);
       EXPECT_EQ(read.mCount, 0) << test::Printable(shown);
+      EXPECT_FALSE(read.Has('S')) << test::Printable(shown);
       EXPECT_EQ(read.letters, line.letters) << test::Printable(shown);
       for (int i = 0; i < read.gCount; ++i) {
         EXPECT_TRUE(read.g[i] % 10 == 0 && read.g[i] <= 30) << test::Printable(shown);
