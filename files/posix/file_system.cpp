@@ -406,11 +406,21 @@ bool LocalFileSystem::AddName(const std::string& path, const FileIdentity& expec
 
 bool LocalFileSystem::MoveToFreeName(const std::string& from, const std::string& to,
                                      FileError* error) {
+  struct stat moved {};
+  if (::lstat(from.c_str(), &moved) != 0) return Fail(error, from, errno);
   if (!posix::RenameNoReplace(from, to)) {
     return FailNaming(error, to, errno);
   }
   m_ledger->Forget(from);
-  return posix::FlushFolderOf(to, error);
+  if (posix::FlushFolderOf(to, error)) return true;
+  // A name that may not outlive a power loss is no backup: it goes again,
+  // while it is still the file moved there.
+  struct stat named {};
+  if (::lstat(to.c_str(), &named) == 0 && named.st_dev == moved.st_dev &&
+      named.st_ino == moved.st_ino) {
+    ::unlink(to.c_str());
+  }
+  return false;
 }
 
 std::unique_ptr<OutputFile> LocalFileSystem::CreateAt(const std::string& name, FileError* error) {

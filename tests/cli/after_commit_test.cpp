@@ -59,5 +59,43 @@ TEST(AfterCommitTest, AFolderThatCannotBeFlushedWarnsOnAConvertedProgram) {
   EXPECT_EQ(test::ListDir(folder), std::vector<std::string>{"p.nc"});
 }
 
+// Where a program with two names is to be rewritten in its own file, the
+// folder must be flushed before anything is written (its backup named, its
+// original kept beside it): the run fails, and leaves the program and its
+// folder as they were, no backup among them.
+TEST(AfterCommitTest, AFolderThatCannotBeFlushedBeforeACopyBackLeavesNoBackup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  test::TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const std::string folder = top / "jobs";
+  const std::string state = top / "state";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+  const std::string path = folder + "/b.nc";
+  test::WriteFile(path, test::TwoLiftProgram());
+  ASSERT_EQ(::link(path.c_str(), (folder + "/twin.nc").c_str()), 0);
+  for (const std::string& own : {folder, state, path}) {
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0333), 0);
+  const std::string logs = state + "/said";
+  const int status = AsNobody([&] {
+    LocalFileSystem fs(state + "/zarvel");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int run = cli::RunCli(fs, {"--backup", path}, out, err);
+    test::WriteFile(logs, out.str() + "\n--\n" + err.str());
+    return run;
+  });
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  const std::string said = test::ReadFile(logs);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("zarvel-cli: " + path + ": " + folder + ": Permission denied"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(test::ReadFile(path), test::TwoLiftProgram());
+  EXPECT_EQ(test::ListDir(folder), (std::vector<std::string>{"b.nc", "twin.nc"}));
+}
+
 }  // namespace
 }  // namespace zarvel
