@@ -166,46 +166,50 @@ const char* SkipToLastLine(const char* p, const char* end, Take& take, const cha
   return lastLf + 1;
 }
 
-}  // namespace
-
-ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
-  LineSigns signs;
-  std::vector<unsigned char> buffer(kStreamBlock);
-  // The first kLineLimit bytes of a line that began in a block before; a
-  // line that ends in the block it began in is looked at where it stands.
-  std::string carried;
+// Looks at the lines of the block [p, end). `carried` holds the first
+// kLineLimit bytes of a line that began in a block before; a line that ends
+// in the block it began in is looked at where it stands.
+void LookAtBlock(const char* p, const char* const end, LineSigns& signs, std::string& carried) {
   const auto take = [&signs](std::string_view line) {
     const bool crlf = !line.empty() && line.back() == '\r';
     if (crlf) line.remove_suffix(1);
     signs.Line(line, crlf);
   };
+  const char* zLine = nullptr;  // a Z line found ahead: lines up to it are looked at
+  while (p < end) {
+    if (carried.empty() && (zLine == nullptr || p > zLine) && signs.OnlyZLinesCount()) {
+      p = SkipToLastLine(p, end, take, &zLine);
+    }
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* const stop = lf != nullptr ? lf : end;
+    const auto length = static_cast<std::size_t>(stop - p);
+    if (carried.empty() && lf != nullptr) {
+      take(std::string_view(p, std::min(length, kLineLimit)));
+    } else {
+      carried.append(p, std::min(length, kLineLimit - std::min(kLineLimit, carried.size())));
+      if (lf != nullptr) {
+        take(carried);
+        signs.KeepPrevious();
+        carried.clear();
+      }
+    }
+    p = lf != nullptr ? lf + 1 : end;
+  }
+}
+
+}  // namespace
+
+ZeroLiftHint FindZeroLiftHint(const ReadFn& read) {
+  LineSigns signs;
+  std::vector<unsigned char> buffer(kStreamBlock);
+  std::string carried;  // the start of a line that began in a block before
   while (!signs.Settled()) {
     std::size_t got = 0;
     if (!read(buffer.data(), buffer.size(), &got)) return ZeroLiftHint();
     if (got == 0) break;
     const char* p = reinterpret_cast<const char*>(buffer.data());
-    const char* const end = p + got;
-    const char* zLine = nullptr;  // a Z line found ahead: lines up to it are looked at
-    while (p < end) {
-      if (carried.empty() && (zLine == nullptr || p > zLine) && signs.OnlyZLinesCount()) {
-        p = SkipToLastLine(p, end, take, &zLine);
-      }
-      const auto* lf =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      const char* const stop = lf != nullptr ? lf : end;
-      const auto length = static_cast<std::size_t>(stop - p);
-      if (carried.empty() && lf != nullptr) {
-        take(std::string_view(p, std::min(length, kLineLimit)));
-      } else {
-        carried.append(p, std::min(length, kLineLimit - std::min(kLineLimit, carried.size())));
-        if (lf != nullptr) {
-          take(carried);
-          signs.KeepPrevious();
-          carried.clear();
-        }
-      }
-      p = lf != nullptr ? lf + 1 : end;
-    }
+    LookAtBlock(p, p + got, signs, carried);
     signs.KeepPrevious();  // the buffer is read into again
   }
   if (!carried.empty()) signs.Line(carried, false, false);

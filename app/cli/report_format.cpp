@@ -103,6 +103,25 @@ std::string RiskyPolicyLine(const FileReport& report) {
   return {};
 }
 
+// The checks, one entry per lift, and how many risky lifts went.
+nlohmann::ordered_json ChecksJson(const FileReport& report, std::size_t* riskyRemoved) {
+  nlohmann::ordered_json checks = nlohmann::json::array();
+  std::size_t ordinal = 0;
+  for (const LiftCheck check : report.checks) {
+    const bool removed = report.removed[ordinal++];
+    if (removed && !IsPlain(check.kind)) ++*riskyRemoved;
+    nlohmann::ordered_json entry = {{"line", check.line}};
+    // its line in the program as written, where it is reported by line
+    if (const LiftShift* shift = ShiftOf(report, static_cast<std::uint32_t>(ordinal - 1))) {
+      entry["written_line"] = check.line - shift->before;
+    }
+    entry["kind"] = LiftRiskName(check.kind);
+    entry["removed"] = removed;
+    checks.push_back(entry);
+  }
+  return checks;
+}
+
 }  // namespace
 
 const LiftShift* ShiftOf(const FileReport& report, std::uint32_t ordinal) {
@@ -154,21 +173,8 @@ std::string ReportAsJson(const FileReport& report) {
   json["lift_count"] = known(report.liftCount);
   json["lift_lines"] = known(report.liftLines);
   json["looks_converted"] = known(report.looksConverted);
-  json["checks"] = nlohmann::json::array();
-  std::size_t ordinal = 0;
   std::size_t riskyRemoved = 0;
-  for (const LiftCheck check : report.checks) {
-    const bool removed = report.removed[ordinal++];
-    if (removed && !IsPlain(check.kind)) ++riskyRemoved;
-    nlohmann::ordered_json entry = {{"line", check.line}};
-    // its line in the program as written, where it is reported by line
-    if (const LiftShift* shift = ShiftOf(report, static_cast<std::uint32_t>(ordinal - 1))) {
-      entry["written_line"] = check.line - shift->before;
-    }
-    entry["kind"] = LiftRiskName(check.kind);
-    entry["removed"] = removed;
-    json["checks"].push_back(entry);
-  }
+  json["checks"] = ChecksJson(report, &riskyRemoved);
   // --risky=remove: how many risky lifts went (the checks say which)
   if (riskyRemoved != 0) json["risky_removed"] = riskyRemoved;
   // zarvel-cli's own words in English, so that no value depends on the

@@ -16,6 +16,31 @@ struct CLabelling {
 
 thread_local CLabelling* t_pLabelling = nullptr;
 
+// The width each of the three buttons needs for its text in the font of
+// `button`, no narrower than it is now, into widths[]; their sum. The
+// font's average character width goes to *charWidth.
+int NeededWidths(HWND box, HWND button, const std::wstring* const texts[3], const RECT rects[3],
+                 int widths[3], int* charWidth) {
+  HDC dc = ::GetDC(box);
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
+  const HGDIOBJ oldFont = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  int total = 0;
+  for (int i = 0; i < 3; ++i) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, texts[i]->c_str(), static_cast<int>(texts[i]->size()), &size);
+    // the text, and an average character's room on each side for the edge
+    // and the focus frame
+    widths[i] = std::max<int>(rects[i].right - rects[i].left, size.cx + 2 * metrics.tmAveCharWidth);
+    total += widths[i];
+  }
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(box, dc);
+  *charWidth = metrics.tmAveCharWidth;
+  return total;
+}
+
 // Labels the three buttons and lays them out again, centred in one row, each
 // as wide as its text needs and no narrower than before; the box grows
 // about its centre where the row needs more room.
@@ -31,26 +56,12 @@ void LabelButtons(HWND box, const CButtonLabels& labels) {
     ::GetWindowRect(buttons[i], &rects[i]);
     ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rects[i]), 2);
   }
-  HDC dc = ::GetDC(box);
-  const auto font = reinterpret_cast<HFONT>(::SendMessageW(buttons[0], WM_GETFONT, 0, 0));
-  const HGDIOBJ oldFont = ::SelectObject(dc, font);
-  TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
   int widths[3];
-  int total = 0;
-  for (int i = 0; i < 3; ++i) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, texts[i]->c_str(), static_cast<int>(texts[i]->size()), &size);
-    // the text, and an average character's room on each side for the edge
-    // and the focus frame
-    widths[i] = std::max<int>(rects[i].right - rects[i].left, size.cx + 2 * metrics.tmAveCharWidth);
-    total += widths[i];
-  }
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(box, dc);
-  const int gap = std::max<int>(rects[1].left - rects[0].right, metrics.tmAveCharWidth);
+  int charWidth = 0;
+  int total = NeededWidths(box, buttons[0], texts, rects, widths, &charWidth);
+  const int gap = std::max<int>(rects[1].left - rects[0].right, charWidth);
   total += 2 * gap;
-  const int margin = std::max<int>(rects[0].left, 2 * metrics.tmAveCharWidth);
+  const int margin = std::max<int>(rects[0].left, 2 * charWidth);
   RECT client;
   ::GetClientRect(box, &client);
   if (client.right < total + 2 * margin) {

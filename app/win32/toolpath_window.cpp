@@ -21,48 +21,31 @@ COLORREF OnWhite(const Colour& c) {
   return RGB(blend(c.r), blend(c.g), blend(c.b));
 }
 
-void Paint(HDC dc, const Drawing& d, double scale) {
-  const auto at = [scale](const DrawPoint& p) {
-    return POINT{static_cast<LONG>(p.x * scale), static_cast<LONG>(p.y * scale)};
+POINT Scaled(const DrawPoint& p, double scale) {
+  return POINT{static_cast<LONG>(p.x * scale), static_cast<LONG>(p.y * scale)};
+}
+
+// One line's runs, each as one polyline.
+void PaintLine(HDC dc, const DrawLines& l, double scale) {
+  if (l.points.size() < 2) return;
+  HPEN pen = ::CreatePen(PS_SOLID, std::max(1, static_cast<int>(l.width * scale + 0.5)),
+                         OnWhite(l.colour));
+  HGDIOBJ old = ::SelectObject(dc, pen);
+  std::vector<POINT> run;
+  const auto drawRun = [dc, &run] {
+    if (run.size() >= 2) ::Polyline(dc, run.data(), static_cast<int>(run.size()));
+    run.clear();
   };
-  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-  for (const DrawRect& r : d.rects) {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, OnWhite(r.stroke));
-    HGDIOBJ old = ::SelectObject(dc, pen);
-    const POINT a = at(r.from), b = at(r.to);
-    ::Rectangle(dc, a.x, a.y, b.x, b.y);
-    ::SelectObject(dc, old);
-    ::DeleteObject(pen);
-  }
-  for (const DrawLines& l : d.lines) {
-    if (l.points.size() < 2) continue;
-    HPEN pen = ::CreatePen(PS_SOLID, std::max(1, static_cast<int>(l.width * scale + 0.5)),
-                           OnWhite(l.colour));
-    HGDIOBJ old = ::SelectObject(dc, pen);
-    std::vector<POINT> run;
-    const auto drawRun = [dc, &run] {
-      if (run.size() >= 2) ::Polyline(dc, run.data(), static_cast<int>(run.size()));
-      run.clear();
-    };
-    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
-      if (starts) drawRun();
-      run.push_back(at(l.points[i]));
-    });
-    drawRun();
-    ::SelectObject(dc, old);
-    ::DeleteObject(pen);
-  }
-  ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-  for (const DrawDot& dot : d.dots) {
-    HBRUSH brush = ::CreateSolidBrush(OnWhite(dot.colour));
-    HGDIOBJ old = ::SelectObject(dc, brush);
-    const POINT c = at(dot.at);
-    const int r = std::max(1, static_cast<int>(dot.radius * scale + 0.5));
-    ::Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
-    ::SelectObject(dc, old);
-    ::DeleteObject(brush);
-  }
-  ::SelectObject(dc, oldBrush);
+  ForEachLinePoint(l, [&](std::size_t i, bool starts) {
+    if (starts) drawRun();
+    run.push_back(Scaled(l.points[i], scale));
+  });
+  drawRun();
+  ::SelectObject(dc, old);
+  ::DeleteObject(pen);
+}
+
+void PaintTexts(HDC dc, const Drawing& d, double scale) {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextAlign(dc, TA_BASELINE | TA_LEFT);
   for (const DrawText& t : d.texts) {
@@ -72,12 +55,37 @@ void Paint(HDC dc, const Drawing& d, double scale) {
                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Microsoft YaHei");
     HGDIOBJ old = ::SelectObject(dc, font);
     ::SetTextColor(dc, OnWhite(t.colour));
-    const POINT p = at(t.at);
+    const POINT p = Scaled(t.at, scale);
     const std::wstring text = win32::Widen(t.text);
     ::TextOutW(dc, p.x, p.y, text.c_str(), static_cast<int>(text.size()));
     ::SelectObject(dc, old);
     ::DeleteObject(font);
   }
+}
+
+void Paint(HDC dc, const Drawing& d, double scale) {
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  for (const DrawRect& r : d.rects) {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, OnWhite(r.stroke));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    const POINT a = Scaled(r.from, scale), b = Scaled(r.to, scale);
+    ::Rectangle(dc, a.x, a.y, b.x, b.y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+  }
+  for (const DrawLines& l : d.lines) PaintLine(dc, l, scale);
+  ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  for (const DrawDot& dot : d.dots) {
+    HBRUSH brush = ::CreateSolidBrush(OnWhite(dot.colour));
+    HGDIOBJ old = ::SelectObject(dc, brush);
+    const POINT c = Scaled(dot.at, scale);
+    const int r = std::max(1, static_cast<int>(dot.radius * scale + 0.5));
+    ::Ellipse(dc, c.x - r, c.y - r, c.x + r + 1, c.y + r + 1);
+    ::SelectObject(dc, old);
+    ::DeleteObject(brush);
+  }
+  ::SelectObject(dc, oldBrush);
+  PaintTexts(dc, d, scale);
 }
 
 LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,30 @@ wxColour ColourOf(const Colour& c) {
   return wxColour(c.r, c.g, c.b, c.alpha);
 }
 
+// One line's runs, a few hundred points a stroke, as the PNG is drawn.
+void DrawLineRuns(wxGraphicsContext& gc, const DrawLines& l) {
+  if (l.points.size() < 2) return;
+  gc.SetPen(wxPen(ColourOf(l.colour), std::max(1, static_cast<int>(l.width + 0.5F))));
+  constexpr std::size_t kStrokeEvery = 256;
+  wxGraphicsPath path = gc.CreatePath();
+  std::size_t inPath = 0;
+  ForEachLinePoint(l, [&](std::size_t i, bool starts) {
+    if (!starts && inPath >= kStrokeEvery) {
+      gc.StrokePath(path);
+      path = gc.CreatePath();
+      path.MoveToPoint(l.points[i - 1].x, l.points[i - 1].y);
+      inPath = 0;
+    }
+    if (starts) {
+      path.MoveToPoint(l.points[i].x, l.points[i].y);
+    } else {
+      path.AddLineToPoint(l.points[i].x, l.points[i].y);
+    }
+    ++inPath;
+  });
+  gc.StrokePath(path);
+}
+
 void DrawPicture(wxGraphicsContext& gc, const Drawing& d) {
   gc.SetBrush(wxBrush(ColourOf(d.background)));
   gc.SetPen(*wxTRANSPARENT_PEN);
@@ -24,29 +48,7 @@ void DrawPicture(wxGraphicsContext& gc, const Drawing& d) {
     gc.DrawRectangle(r.from.x, r.from.y, r.to.x - r.from.x, r.to.y - r.from.y);
   }
   gc.SetBrush(*wxTRANSPARENT_BRUSH);
-  for (const DrawLines& l : d.lines) {
-    if (l.points.size() < 2) continue;
-    gc.SetPen(wxPen(ColourOf(l.colour), std::max(1, static_cast<int>(l.width + 0.5F))));
-    // A few hundred points a stroke, as the PNG is drawn.
-    constexpr std::size_t kStrokeEvery = 256;
-    wxGraphicsPath path = gc.CreatePath();
-    std::size_t inPath = 0;
-    ForEachLinePoint(l, [&](std::size_t i, bool starts) {
-      if (!starts && inPath >= kStrokeEvery) {
-        gc.StrokePath(path);
-        path = gc.CreatePath();
-        path.MoveToPoint(l.points[i - 1].x, l.points[i - 1].y);
-        inPath = 0;
-      }
-      if (starts) {
-        path.MoveToPoint(l.points[i].x, l.points[i].y);
-      } else {
-        path.AddLineToPoint(l.points[i].x, l.points[i].y);
-      }
-      ++inPath;
-    });
-    gc.StrokePath(path);
-  }
+  for (const DrawLines& l : d.lines) DrawLineRuns(gc, l);
   gc.SetPen(*wxTRANSPARENT_PEN);
   for (const DrawDot& dot : d.dots) {
     gc.SetBrush(wxBrush(ColourOf(dot.colour)));
