@@ -46,6 +46,9 @@ struct FileError {
   // The program was replaced before this failed (its folder could not be
   // flushed after the rename): a warning on a converted program.
   bool afterCommit = false;
+  // The new version has the runner's owner or group, not the program's:
+  // only the superuser may give a file away. A note on a converted program.
+  bool ownerChanged = false;
 
   bool Failed() const { return code != Code::kNone; }
   // Another program changed the file under us.

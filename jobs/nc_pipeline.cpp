@@ -342,7 +342,7 @@ ConvertOutcome ConvertWithoutMarking(FileSystem& fs, const ConvertRequest& reque
   if (saved) result.shifts = std::move(conversion.shifts);
   if (saved || unchanged) {
     result.status = saved ? JobStatus::kConverted : JobStatus::kNothingToConvert;
-    if (!result.error.afterCommit) result.error = FileError{};
+    if (!result.error.afterCommit && !result.error.ownerChanged) result.error = FileError{};
     fs.RemoveIfSame(program.workingCopy, program.workingCopyVersion);
     return result;
   }

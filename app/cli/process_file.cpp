@@ -48,9 +48,17 @@ void RefusedForSize(FileSystem& fs, FileReport& report) {
            }));
 }
 
-// What failed after a converted program was replaced (`error`, marked
-// afterCommit), as a warning of the converted program.
+// What came of a converted program's replace besides (`error`): an owner it
+// could not keep, and what failed after it (marked afterCommit), as
+// warnings of the converted program.
 void WarnAfterCommit(const std::string& file, const FileError& error, FileReport& report) {
+  if (error.ownerChanged) {
+    report.warnings.push_back(
+        WordsWith("%s is converted, and now belongs to you and your group: only the superuser may "
+                  "give a file to another user or group",
+                  {file}));
+    report.messages.push_back(report.warnings.back());
+  }
   if (!error.afterCommit) return;
   report.warnings.push_back(WordsWith("%s is converted, but a power loss soon could undo it: %s",
                                       {file, DescribeFileError(error)}));

@@ -365,6 +365,11 @@ bool LocalFileSystem::Replace(const std::string& target, const std::string& repl
   m_ledger->Forget(replacement);
   // The program is replaced: what fails now is a warning on it.
   if (!posix::FlushFolderOf(target, error) && error) error->afterCommit = true;
+  struct stat now {};
+  if (error && ::fstat(fresh.Get(), &now) == 0 &&
+      (now.st_uid != st.st_uid || now.st_gid != st.st_gid)) {
+    error->ownerChanged = true;
+  }
   return true;
 }
 

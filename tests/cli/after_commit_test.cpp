@@ -59,6 +59,47 @@ TEST(AfterCommitTest, AFolderThatCannotBeFlushedWarnsOnAConvertedProgram) {
   EXPECT_EQ(test::ListDir(folder), std::vector<std::string>{"p.nc"});
 }
 
+// A runner who may write another user's program, but not give a file away,
+// converts it into a file of their own: the report says so.
+TEST(AfterCommitTest, AProgramThatCouldNotKeepItsOwnerSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  for (const char* option : {"--risky=keep", "--keep-temp"}) {
+    SCOPED_TRACE(option);
+    test::TempDir top;
+    ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+    const std::string folder = top / "jobs";
+    const std::string state = top / "state";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+    const std::string path = folder + "/p.nc";
+    test::WriteFile(path, test::TwoLiftProgram());
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);  // root's, which nobody may write
+    for (const std::string& own : {folder, state}) {
+      ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    }
+    const std::string logs = state + "/said";
+    const int status = AsNobody([&] {
+      LocalFileSystem fs(state + "/zarvel");
+      std::ostringstream out;
+      std::ostringstream err;
+      const int run = cli::RunCli(fs, {option, path}, out, err);
+      test::WriteFile(logs, out.str() + "\n--\n" + err.str());
+      return run;
+    });
+    const std::string said = test::ReadFile(logs);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(test::ReadFile(path), test::TwoLiftProgramConverted());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_NE(said.find("zarvel-cli: " + path +
+                        " is converted, and now belongs to you and your group: only the superuser "
+                        "may give a file to another user or group"),
+              std::string::npos)
+        << said;
+  }
+}
+
 // Where a program with two names is to be rewritten in its own file, the
 // folder must be flushed before anything is written (its backup named, its
 // original kept beside it): the run fails, and leaves the program and its
