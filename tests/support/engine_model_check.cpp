@@ -63,6 +63,32 @@ void CheckForm(Differences& diff, const std::string& path, const std::string& by
   diff.CheckBytes("marked working copy in a form", ReadFile(tempPath), model.workingCopy);
 }
 
+// Holds a browse's one reading in place (the analysis, the lines and the
+// checks) to the analysis and to a streaming check; the lifts a default
+// conversion keeps, the risky ones.
+std::vector<std::uint32_t> CheckReadingInPlace(const CMappedFile& file, const NcAnalysis& analysis,
+                                               Differences& diff) {
+  StreamAnalyseOptions checking;
+  checking.wantChecks = true;
+  StreamAnalysis checked;
+  StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), checking, &checked);
+  StreamAnalyseOptions browsing;
+  browsing.wantChecks = true;
+  browsing.wantLiftLines = true;
+  browsing.findToolRun = true;
+  StreamAnalysis browsed;
+  AnalyseInPlace(file.Data(), file.Length(), browsing, &browsed);
+  diff.CheckBytes("in place: tool-parameter text", browsed.analysis.toolParam, analysis.toolParam);
+  diff.CheckBytes("in place: safe height", browsed.analysis.safeHeight, analysis.safeHeight);
+  diff.Check("in place: lift count", browsed.analysis.liftCount, analysis.liftCount);
+  diff.Check("in place: tool run", browsed.analysis.hasToolRun, analysis.hasToolRun);
+  diff.Check("in place: tool run misplaced", browsed.analysis.toolRunMisplaced,
+             analysis.toolRunMisplaced);
+  diff.Check("in place: checks", browsed.checks, checked.checks);
+  diff.Check("in place: lift lines", browsed.liftLines, LiftLinesOf(checked.checks));
+  return RiskyOrdinals(checked.checks);
+}
+
 }  // namespace
 
 LiftForm OtherFormFor(std::string_view program) {
@@ -111,27 +137,7 @@ std::string CompareEngineWithModel(const std::string& dir, std::string_view prog
   diff.Check("lift count", analysis.liftCount, expected.liftCount);
   diff.CheckBytes("pattern left by the analysis", file.Pattern(), expected.liftPattern);
 
-  // The lifts a default conversion keeps: the risky ones.
-  StreamAnalyseOptions checking;
-  checking.wantChecks = true;
-  StreamAnalysis checked;
-  StreamAnalyse(ReadFromMemory(file.Data(), file.Length()), checking, &checked);
-  const std::vector<std::uint32_t> kept = RiskyOrdinals(checked.checks);
-  // A browse's one reading in place: the analysis, the lines and the checks.
-  StreamAnalyseOptions browsing;
-  browsing.wantChecks = true;
-  browsing.wantLiftLines = true;
-  browsing.findToolRun = true;
-  StreamAnalysis browsed;
-  AnalyseInPlace(file.Data(), file.Length(), browsing, &browsed);
-  diff.CheckBytes("in place: tool-parameter text", browsed.analysis.toolParam, analysis.toolParam);
-  diff.CheckBytes("in place: safe height", browsed.analysis.safeHeight, analysis.safeHeight);
-  diff.Check("in place: lift count", browsed.analysis.liftCount, analysis.liftCount);
-  diff.Check("in place: tool run", browsed.analysis.hasToolRun, analysis.hasToolRun);
-  diff.Check("in place: tool run misplaced", browsed.analysis.toolRunMisplaced,
-             analysis.toolRunMisplaced);
-  diff.Check("in place: checks", browsed.checks, checked.checks);
-  diff.Check("in place: lift lines", browsed.liftLines, LiftLinesOf(checked.checks));
+  const std::vector<std::uint32_t> kept = CheckReadingInPlace(file, analysis, diff);
 
   std::string marked = bytes;
   file.SetPattern(BuildLiftPattern(analysis.safeHeight));
