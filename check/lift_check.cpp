@@ -1,11 +1,13 @@
 #include "lift_check.h"
 
-#include "plain_lines.h"
-
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include "plain_lines.h"
+#include "restated_xy.h"
 
 namespace zarvel {
 namespace {
@@ -242,6 +244,9 @@ StreamPos LiftChecker::Undecided() const {
 // lift's, which says what every lift's first line says.
 void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
   const unsigned char* const end = p + count;
+  m_piece = p;
+  m_pieceAt = m_walked;
+  m_pieceSize = count;
   while (p < end) {
     const std::size_t left = static_cast<std::size_t>(end - p);
     if (m_walked < m_zAt) {
@@ -256,6 +261,8 @@ void LiftChecker::Walk(const unsigned char* p, std::size_t count) {
     }
     p += ReadLines(p, span, end);
   }
+  m_recent.Add(end - count, count);
+  m_piece = nullptr;
 }
 
 // Passes the bytes of the lift being passed up to its Z, at most `left` of
@@ -428,8 +435,12 @@ void LiftChecker::JudgePlainLine(const PlainLine& line, const Height& z) {
   std::optional<Verdict> verdict;
   if ((line.letters & kMoveAxes) != 0 || (mayArc && (line.letters & kIjk) != 0)) {
     bool byHeight = false;
-    const LiftRisk kind = MoveKind(motions, programMotions, (line.letters & kAcrossAxes) != 0, true,
-                                   m_waiting->atOrAbove, &byHeight);
+    bool across = (line.letters & kAcrossAxes) != 0;
+    if (across && !m_waiting->atOrAbove && (line.letters & kAcrossAxes & ~kXY) == 0) {
+      across = !PlungeAtItsXY();
+    }
+    const LiftRisk kind =
+        MoveKind(motions, programMotions, across, true, m_waiting->atOrAbove, &byHeight);
     verdict = Verdict{kind, byHeight};
   }
   if (verdict && IsPlain(verdict->kind)) {
@@ -625,6 +636,26 @@ std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool lif
   return std::nullopt;
 }
 
+// Whether the line after the waiting lift's Z line names only the X and Y
+// the tool is at (PlungeRestatesXY), read again from the bytes around the
+// lift: those before the piece being read and the piece itself. The line
+// must end within RecentBytes::kSize / 2 bytes after the lift, which every
+// reading then holds with the same bytes before the lift.
+bool LiftChecker::PlungeAtItsXY() const {
+  constexpr std::size_t kHalf = RecentBytes::kSize / 2;
+  const StreamPos from = m_liftAt > kHalf ? m_liftAt - kHalf : 0;
+  const StreamPos held = m_piece != nullptr ? m_pieceAt + m_pieceSize : m_recent.End();
+  const StreamPos to = std::min<StreamPos>(m_liftAt + kHalf, held);
+  if (from < m_recent.Start() || to <= m_liftAt) return false;
+  std::array<unsigned char, RecentBytes::kSize> bytes;
+  for (StreamPos pos = from; pos < to; ++pos) {
+    bytes[static_cast<std::size_t>(pos - from)] =
+        pos >= m_recent.End() ? m_piece[pos - m_pieceAt] : m_recent.At(pos);
+  }
+  return PlungeRestatesXY(bytes.data(), static_cast<std::size_t>(to - from),
+                          static_cast<std::size_t>(m_liftAt - from), m_liftLength, from == 0);
+}
+
 // The first line past the Z line that moves or is a barrier decides, in the
 // order of the kinds; other lines (dwell, coolant, S, T, modes) look on. The
 // lift's G00 set the motion: where the removal leaves another that is more
@@ -678,8 +709,10 @@ std::optional<LiftChecker::Verdict> LiftChecker::JudgeLine(const GcodeLine& line
     return Verdict{LiftRisk::kIncremental, false};
   }
   bool byHeight = false;
-  const LiftRisk kind = MoveKind(after.motions, keptAfter.motions, across, after.plane == 170,
-                                 waiting.atOrAbove, &byHeight);
+  const bool onlyXY = (line.letters & kAcrossAxes & ~kXY) == 0;
+  const bool alongZ = across && !waiting.atOrAbove && onlyXY && PlungeAtItsXY();
+  const LiftRisk kind = MoveKind(after.motions, keptAfter.motions, across && !alongZ,
+                                 after.plane == 170, waiting.atOrAbove, &byHeight);
   if (kind == LiftRisk::kPlain && !across && after.incremental != Mode::kOff) byHeight = true;
   return Verdict{kind, byHeight};
 }

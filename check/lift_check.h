@@ -30,6 +30,7 @@
 #include "machine_state.h"
 #include "nc_scanner.h"
 #include "plain_lines.h"
+#include "recent_bytes.h"
 
 namespace zarvel {
 
@@ -117,6 +118,7 @@ class LiftChecker final : public ScanSink {
   void EndZLine(const GcodeLine& zLine, bool liftOnIt);
   std::optional<LiftRisk> KindOfLift(const GcodeLine& zLine, bool liftOnIt) const;
   void JudgePrefix();
+  bool PlungeAtItsXY() const;
   std::optional<Verdict> Judge(const GcodeLine& line, const LineCodes& codes, Waiting* waiting);
   std::optional<Verdict> JudgeLine(const GcodeLine& line, const LineCodes& codes,
                                    const Waiting& waiting, const MachineState& after,
@@ -129,11 +131,15 @@ class LiftChecker final : public ScanSink {
   void SettleJumps();
 
   // --- The lifts and where the reading stands.
-  LiftChecks* m_checks;                         // every lift reached so far, plain until judged
-  MoveTimer m_zTimer;                           // how the Z axis moves, for the savings
-  std::deque<StreamPos> m_lifts;                // reported, not yet reached
-  StreamPos m_nextLift = kNoPos;                // the first of them
-  HeldBytes m_bytes;                            // the bytes decided and not yet read, across blocks
+  LiftChecks* m_checks;                    // every lift reached so far, plain until judged
+  MoveTimer m_zTimer;                      // how the Z axis moves, for the savings
+  std::deque<StreamPos> m_lifts;           // reported, not yet reached
+  StreamPos m_nextLift = kNoPos;           // the first of them
+  HeldBytes m_bytes;                       // the bytes decided and not yet read, across blocks
+  RecentBytes m_recent;                    // the bytes read before the piece being read
+  const unsigned char* m_piece = nullptr;  // the piece being read (Walk), if one is
+  StreamPos m_pieceAt = 0;                 // where it starts
+  std::size_t m_pieceSize = 0;
   StreamPos m_walked = 0;                       // the position read up to
   std::uint32_t m_line = 1;                     // the number of the line that holds m_walked
   std::size_t m_liftLength = 0;                 // the bytes of a lift, "G00Z<safe>" CR LF "Z"

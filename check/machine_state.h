@@ -120,5 +120,6 @@ MachineState Either(const MachineState& a, const MachineState& b);
 // The axis letters of a move, and those of a move across (all but Z).
 constexpr std::uint32_t kMoveAxes = LetterMask("XYZABCUVW");
 constexpr std::uint32_t kAcrossAxes = LetterMask("XYABCUVW");
+constexpr std::uint32_t kXY = LetterMask("XY");
 
 }  // namespace zarvel

@@ -51,9 +51,10 @@ std::string Names(const std::vector<LiftRisk>& kinds) {
   return names;
 }
 
-std::vector<LiftRisk> KindsIn(const std::string& program) {
+std::vector<LiftRisk> KindsIn(const std::string& program, std::size_t blockSize = kStreamBlock) {
   StreamAnalyseOptions options;
   options.wantChecks = true;
+  options.blockSize = blockSize;
   StreamAnalysis result;
   const auto* bytes = reinterpret_cast<const unsigned char*>(program.data());
   EXPECT_TRUE(StreamAnalyse(ReadFromMemory(bytes, program.size()), options, &result));
@@ -445,6 +446,64 @@ const LiftCase kHoleGroupCases[] = {
      {kRapid}},
 };
 
+// The tool at Z-1. at X-3. Y-3., fed there.
+const std::string kAtXY = Crlf({"G00Z50.", "X0.Y0.", "G01Z-1.F300", "X-3.Y-3."});
+// Sixty plain lines along Z alone, 360 bytes: more than the check reads
+// again before a lift.
+std::string ZMoves() {
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "Z-1.\r\n";
+  return lines;
+}
+
+const LiftCase kPlungeCases[] = {
+    {"X and Y where the tool is", kAtXY + Crlf({kLift, "Z2.", "G01X-3.Y-3.Z-2.", "X5."}), {kPlain}},
+    {"written otherwise", kAtXY + Crlf({kLift, "Z2.", "G01X-3.000Y-3.Z-2.", "X5."}), {kPlain}},
+    {"X alone", kAtXY + Crlf({kLift, "Z2.", "G01X-3.Z-2.", "X5."}), {kPlain}},
+    {"in rapid", kAtXY + Crlf({kLift, "Z2.", "G00X-3.Y-3.Z-2.", "X5."}), {kPlain}},
+    {"after an arc that ends there",
+     Crlf({"G00Z50.", "X0.Y0.", "G01Z-1.F300", "G02X-3.Y-3.I1.J0."}) +
+         Crlf({kLift, "Z2.", "G01X-3.Y-3.Z-2.", "X5."}),
+     {kPlain}},
+    {"Z moves since the tool got there",
+     kAtXY + Crlf({"Z-1.5", kLift, "Z2.", "G01X-3.Y-3.Z-2."}),
+     {kPlain}},
+    {"another X", kAtXY + Crlf({kLift, "Z2.", "G01X-4.Y-3.Z-2.", "X5."}), {kFeed}},
+    {"another Y", kAtXY + Crlf({kLift, "Z2.", "G01X-3.Y-2.Z-2.", "X5."}), {kFeed}},
+    {"another axis too", kAtXY + Crlf({kLift, "Z2.", "G01X-3.Y-3.A5.Z-2.", "X5."}), {kFeed}},
+    {"Y never set",
+     Crlf({"G00Z50.", "X0.", "G01Z-1.F300", "X-3."}) + Crlf({kLift, "Z2.", "G01X-3.Y-3.Z-2."}),
+     {kFeed}},
+    {"a line of another kind since",
+     kAtXY + Crlf({"M08", kLift, "Z2.", "G01X-3.Y-3.Z-2."}),
+     {kFeed}},
+    {"a new origin since", kAtXY + Crlf({"G92X0.Y0.", kLift, "Z2.", "G01X-3.Y-3.Z-2."}), {kFeed}},
+    {"set too far before the lift",
+     kAtXY + ZMoves() + Crlf({kLift, "Z2.", "G01X-3.Y-3.Z-2."}),
+     {kFeed}},
+    {"a line between the Z line and the move",
+     kAtXY + Crlf({kLift, "Z2.", "F200", "G01X-3.Y-3.Z-2."}),
+     {kFeed}},
+    {"the move written with blanks", kAtXY + Crlf({kLift, "Z2.", "G01 X-3. Y-3. Z-2."}), {kFeed}},
+    {"words before G00Z on the lift's line",
+     kAtXY + Crlf({"F300G00Z50.", "Z2.", "G01X-3.Y-3.Z-2."}),
+     {kFeed}},
+    {"the next lift's plunge too",
+     kAtXY + Crlf({kLift, "Z2.", "G01X-3.Y-3.Z-2.", "X5.", kLift, "Z2.", "G01X5.Y-3.Z-2."}),
+     {kPlain, kPlain}},
+};
+
+class PlungeTable : public ::testing::TestWithParam<LiftCase> {};
+
+TEST_P(PlungeTable, CallsEachLiftInBlocksOfAnySize) {
+  const LiftCase& c = GetParam();
+  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{61}, kStreamBlock}) {
+    EXPECT_EQ(Names(KindsIn(c.program, block)), Names(c.kinds))
+        << test::Printable(c.program) << "\nblocks of " << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AlongZ, PlungeTable, ::testing::ValuesIn(kPlungeCases));
 INSTANTIATE_TEST_SUITE_P(Plain, LiftKindTable, ::testing::ValuesIn(kPlainCases));
 INSTANTIATE_TEST_SUITE_P(TargetLost, LiftKindTable, ::testing::ValuesIn(kTargetLostCases));
 INSTANTIATE_TEST_SUITE_P(WordsLost, LiftKindTable, ::testing::ValuesIn(kWordsLostCases));

@@ -155,7 +155,7 @@ TEST_F(CliCheckTest, TheTextReportNamesTheFirstTwentyKeptLiftsAndCountsTheRest) 
   std::vector<std::string> lines = {"%", "G01X0.F300"};
   // Each lift leaves the tool at Z-1 for the move across: line 4, 8, ...
   for (int i = 0; i < 23; ++i) {
-    lines.insert(lines.end(), {"G01Z-1.", "G00Z50.", "Z2.", "X" + std::to_string(i) + "."});
+    lines.insert(lines.end(), {"G01Z-1.", "G00Z50.", "Z2.", "X" + std::to_string(i + 1) + "."});
   }
   lines.push_back("M30");
   const std::string path = Program("part.nc", Crlf(lines));
