@@ -1,6 +1,8 @@
 #include "keep_original.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "file_operations.h"
 
@@ -82,6 +84,42 @@ bool RewriteUnderFreeName(FileSystem& fs, const std::string& path, const FreshCo
   return TakeFreeName(path, keep->suffix, create, &keep->keptAs, error);
 }
 
+// Reads up to `size` bytes, as many as there are.
+bool ReadUpTo(InputFile& in, unsigned char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    std::size_t n = 0;
+    if (!in.Read(buffer + *got, size - *got, &n, nullptr)) return false;
+    if (n == 0) break;
+    *got += n;
+  }
+  return true;
+}
+
+// Whether the file `name` holds, byte for byte, what the complete copy
+// `copy` holds.
+bool HoldsTheSame(FileSystem& fs, const std::string& name, const FreshCopy& copy) {
+  FileIdentity there;
+  if (!fs.Identify(name, &there, nullptr) || there.size != copy.identity.size) return false;
+  auto theirs = fs.OpenForReading(name, nullptr);
+  auto ours = fs.OpenForReading(copy.name, nullptr);
+  if (!theirs || !ours) return false;
+  std::vector<unsigned char> a(1 << 20);
+  std::vector<unsigned char> b(1 << 20);
+  std::uint64_t compared = 0;
+  for (;;) {
+    std::size_t n = 0;
+    std::size_t m = 0;
+    if (!ReadUpTo(*theirs, a.data(), a.size(), &n) || !ReadUpTo(*ours, b.data(), b.size(), &m) ||
+        n != m || !std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin())) {
+      return false;
+    }
+    if (n == 0) break;
+    compared += n;
+  }
+  return ReadAsOneVersion(*theirs, name, there, compared, nullptr);
+}
+
 // A flushed copy of the version `expected`, renamed to the first free name.
 bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                        KeepOriginal* keep, FileError* error) {
@@ -98,7 +136,9 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
     return false;
   }
   const auto moveTo = [&](const std::string& name, FileError* e) {
-    return fs.MoveToFreeName(copy.name, name, e);
+    if (fs.MoveToFreeName(copy.name, name, e)) return true;
+    keep->found = e->code == FileError::Code::kTaken && HoldsTheSame(fs, name, copy);
+    return keep->found;
   };
   FileError failure;
   bool kept = copy.sourceVersion == expected
@@ -109,14 +149,14 @@ bool CopyUnderFreeName(FileSystem& fs, const std::string& path, const FileIdenti
     kept = RewriteUnderFreeName(fs, path, copy, keep, &failure);
     fs.Remove(copy.name);
   }
+  if (!kept || keep->found) fs.Remove(copy.name);
   if (!kept) {
     if (error) *error = failure;
-    fs.Remove(copy.name);
     return false;
   }
   // The rename changed the copy's change time.
   if (!fs.Identify(keep->keptAs, &keep->identity, error)) {
-    fs.Remove(keep->keptAs);
+    if (!keep->found) fs.Remove(keep->keptAs);
     keep->keptAs.clear();
     return false;
   }
@@ -142,7 +182,7 @@ bool KeepOriginalOf(FileSystem& fs, const std::string& path, const FileIdentity&
 }
 
 void ForgetOriginal(FileSystem& fs, const KeepOriginal& keep) {
-  if (!keep.keptAs.empty()) fs.RemoveIfSame(keep.keptAs, keep.identity);
+  if (!keep.keptAs.empty() && !keep.found) fs.RemoveIfSame(keep.keptAs, keep.identity);
 }
 
 }  // namespace zarvel

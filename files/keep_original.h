@@ -18,13 +18,18 @@ struct KeepOriginal {
   // Filled: the program's version once kept; a second name changes its
   // change time and nothing else.
   FileIdentity program;
+  // Filled: the name held this very version already and is taken as the
+  // backup as it is; it is the user's, never removed.
+  bool found = false;
 };
 
 // Gives the version `expected` of the program `path` the first free name of
 // FILE+suffix, FILE+suffix+".1", FILE+suffix+".2", ...: the program's own file
 // under a second name (no copy) where the file system allows it and the
-// program has no other names, else a flushed copy. On failure nothing is
-// left and the error names the file and the cause.
+// program has no other names, else a flushed copy; where the copy would go,
+// a name that holds the program byte for byte already (the backup of a run
+// stopped before its replace) is the backup. On failure nothing is left and
+// the error names the file and the cause.
 bool KeepOriginalOf(FileSystem& fs, const std::string& path, const FileIdentity& expected,
                     KeepOriginal* keep, FileError* error);
 

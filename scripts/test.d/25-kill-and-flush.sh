@@ -162,6 +162,22 @@ WATCH
   esac
   echo "two names, killed ${extra_ms} ms into the copy-back: ${state}; the next run converted both"
 done
+# With --backup: the rerun takes the backup the killed run left, which
+# holds the original byte for byte, and makes no second one.
+rm -f "$work/names/"*
+cp "$work/small.nc" "$work/names/p.nc"
+ln "$work/names/p.nc" "$work/names/other.nc"
+(strace -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=2 \
+  "$bin/zarvel-cli" --backup "$work/names/p.nc" >/dev/null 2>&1 || true) 2>/dev/null
+stopped=$(ls -A "$work/names" | grep -c zarvel- || true)
+"$bin/zarvel-cli" --backup "$work/names/p.nc" >/dev/null 2>&1 || true
+if [ "$stopped" -eq 0 ] || [ "$(ls -A "$work/names" | tr '\n' ' ')" != "other.nc p.nc p.nc.bak " ] ||
+  ! cmp -s "$work/names/p.nc.bak" "$work/small.nc"; then
+  echo "FAIL: two names, --backup, killed in the copy-back, then one more run: left $(ls -A "$work/names" | tr '\n' ' ')" >&2
+  failures=$((failures + 1))
+else
+  echo "two names, --backup, killed in the copy-back: the next run kept the one backup"
+fi
 if [ -n "$(ls -A "$XDG_STATE_HOME/zarvel" 2>/dev/null)" ]; then
   echo "FAIL: ledgers left: $(ls -A "$XDG_STATE_HOME/zarvel")" >&2
   failures=$((failures + 1))

@@ -265,5 +265,41 @@ TEST_F(BackupTest, AReadOnlyFolderRefusesTheConversion) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"p.nc"});
 }
 
+// A program with two names is kept by a copy; where the first free name
+// would go, a backup that holds the program byte for byte already (left by
+// a run stopped before its replace) is the backup, as it is. Any other file
+// there keeps its name, and the copy takes the next.
+TEST_F(BackupTest, ABackupThatHoldsTheProgramAlreadyIsTheBackupOfAProgramWithTwoNames) {
+  struct Case {
+    const char* what;
+    std::string atBak;  // what p.nc.bak holds before the run
+    std::vector<std::string> after;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"the program byte for byte", kProgram, {"p.nc", "p.nc.bak", "twin.nc"}, "p.nc.bak"},
+      {"another file",
+       kProgram + "M30\r\n",
+       {"p.nc", "p.nc.bak", "p.nc.bak.1", "twin.nc"},
+       "p.nc.bak.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Listing()) std::filesystem::remove(m_dir / name);
+    test::WriteFile(m_program, kProgram);
+    ASSERT_EQ(::link(m_program.c_str(), (m_dir / "twin.nc").c_str()), 0);
+    test::WriteFile(m_dir / "p.nc.bak", c.atBak);
+    test::TempDir state;
+    LocalFileSystem fs(state / "ledger");
+    const cli::FileReport report = Convert(fs);
+    EXPECT_TRUE(report.converted);
+    EXPECT_EQ(report.backup, m_dir / c.backup);
+    EXPECT_EQ(Listing(), c.after);
+    EXPECT_EQ(test::ReadFile(m_dir / "twin.nc"), kConverted);
+    EXPECT_EQ(test::ReadFile(m_dir / "p.nc.bak"), c.atBak);
+    EXPECT_EQ(test::ReadFile(m_dir / c.backup), kProgram);
+  }
+}
+
 }  // namespace
 }  // namespace zarvel
