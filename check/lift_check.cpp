@@ -414,7 +414,7 @@ std::size_t LiftChecker::RunPlainLineNearLift(const unsigned char* p, const unsi
 // compensation or modal call, after a plain safe-height line and no text
 // before the lift on its line.
 void LiftChecker::WaitAfterPlainZLine(const Height& zLineHeight, const LiftSaving& saving) {
-  Waiting waiting{m_checks->size() - 1, false, false, false, std::nullopt, saving};
+  Waiting waiting{m_checks->size() - 1, false, false, false, std::nullopt, saving, m_line};
   waiting.atOrAbove = AtOrAbove(m_state.z, zLineHeight);
   waiting.level = waiting.atOrAbove && m_state.z == zLineHeight;
   m_waiting = waiting;
@@ -541,7 +541,7 @@ void LiftChecker::EndZLine(const GcodeLine& zLine, bool liftOnIt) {
     RunOn(&m_state, zLine, zCodes);
     return;
   }
-  Waiting waiting{index, false, false, false, std::nullopt, saving};
+  Waiting waiting{index, false, false, false, std::nullopt, saving, m_line};
   if (m_state.incremental == Mode::kOn) {  // its two moves cancel out
     waiting.atOrAbove = waiting.level = true;
   } else {
@@ -642,6 +642,7 @@ std::optional<LiftRisk> LiftChecker::KindOfLift(const GcodeLine& zLine, bool lif
 // must end within RecentBytes::kSize / 2 bytes after the lift, which every
 // reading then holds with the same bytes before the lift.
 bool LiftChecker::PlungeAtItsXY() const {
+  if (!m_waiting || m_line != m_waiting->zLine + 1) return false;  // the line judged is that one
   constexpr std::size_t kHalf = RecentBytes::kSize / 2;
   const StreamPos from = m_liftAt > kHalf ? m_liftAt - kHalf : 0;
   const StreamPos held = m_piece != nullptr ? m_pieceAt + m_pieceSize : m_recent.End();

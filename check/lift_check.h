@@ -84,6 +84,7 @@ class LiftChecker final : public ScanSink {
     bool byHeight;   // a barrier was passed because the heights are equal
     std::optional<std::uint32_t> number;  // the N on its line
     LiftSaving saving;                    // what removing it saves
+    std::uint32_t zLine = 0;              // the line of its Z line
   };
 
   // A lift judged plain that a jump found later may make risky.
