@@ -123,10 +123,11 @@ void ExpectBox(CCheckLog& log, const ui::FitResult& fitted, std::size_t i, const
              what + ": " + Describe(fitted.pixels[i]) + ", want " + Describe(want));
 }
 
-void CheckTextFitLayout(CCheckLog& log) {
+const ui::FitBox kClientUnits{0, 0, 214, 127};
+const ui::FitBox kClientPixels{0, 0, 321, 191};
+
+void CheckTextFitInARow(CCheckLog& log) {
   log.Step("controls get the room their texts need");
-  const ui::FitBox clientUnits{0, 0, 214, 127};
-  const ui::FitBox clientPixels{0, 0, 321, 191};
   // A row of the main dialog: label, edit field, a check box below that
   // spans the label's right edge, a button right of it, and a last label
   // that overlaps the button by one unit (as the About box's homepage line).
@@ -140,14 +141,14 @@ void CheckTextFitLayout(CCheckLog& log) {
                                        Control(106, 104, 50, 14, 40, 18), last};
   };
 
-  ui::FitResult fitted = ui::FitControlsToTexts(row(52, 90, 136), clientUnits, clientPixels);
+  ui::FitResult fitted = ui::FitControlsToTexts(row(52, 90, 136), kClientUnits, kClientPixels);
   bool unchanged = !fitted.changed && fitted.clientWidth == 321 && fitted.clientHeight == 191;
   for (std::size_t i = 0; i < 5; ++i) {
     unchanged = unchanged && Same(fitted.pixels[i], row(0, 0, 0)[i].pixels);
   }
   log.Expect(unchanged, "where every text fits (the last label up to the button), nothing moves");
 
-  fitted = ui::FitControlsToTexts(row(61, 0, 0), clientUnits, clientPixels);
+  fitted = ui::FitControlsToTexts(row(61, 0, 0), kClientUnits, kClientPixels);
   ExpectBox(log, fitted, 0, {24, 23, 61, 12}, "a label 8 pixels short grows at its right edge");
   ExpectBox(log, fitted, 1, {91, 21, 221, 20}, "the field right of it moves over, as wide");
   ExpectBox(log, fitted, 2, {24, 134, 98, 15}, "the check box spanning that edge grows");
@@ -157,18 +158,21 @@ void CheckTextFitLayout(CCheckLog& log) {
              "the dialog grows by the same 8 pixels across: " + std::to_string(fitted.clientWidth) +
                  " x " + std::to_string(fitted.clientHeight));
 
-  fitted = ui::FitControlsToTexts(row(0, 0, 138), clientUnits, clientPixels);
+  fitted = ui::FitControlsToTexts(row(0, 0, 138), kClientUnits, kClientPixels);
   ExpectBox(log, fitted, 4, {23, 159, 140, 12},
             "a label overlapping the button has room up to it: 2 pixels short there");
   ExpectBox(log, fitted, 3, {161, 156, 75, 21}, "the button moves over by those 2");
 
-  fitted = ui::FitControlsToTexts(row(61, 110, 0), clientUnits, clientPixels);
+  fitted = ui::FitControlsToTexts(row(61, 110, 0), kClientUnits, kClientPixels);
   ExpectBox(log, fitted, 2, {24, 134, 110, 15}, "a check box short after the label's growth");
   ExpectBox(log, fitted, 3, {179, 156, 75, 21}, "the button moves by both insertions");
   log.Expect(fitted.clientWidth == 341,
              "the dialog by both: " + std::to_string(fitted.clientWidth));
+}
 
+void CheckTextFitAcrossRows(CCheckLog& log) {
   log.Step("edges that line up stay lined up; rows move down; icons keep their size");
+  ui::FitResult fitted;
   ui::FitControl a = Control(16, 15, 35, 8, 61, 12);
   ui::FitControl b = Control(16, 33, 35, 8, 56, 12);
   a.isLabel = b.isLabel = true;
@@ -177,16 +181,22 @@ void CheckTextFitLayout(CCheckLog& log) {
   icon.fixedSize = true;
   ui::FitControl tall = Control(42, 14, 114, 8, 0, 20);
   tall.isLabel = true;
-  fitted = ui::FitControlsToTexts({a, b, Control(55, 31, 147, 13)}, clientUnits, clientPixels);
+  fitted = ui::FitControlsToTexts({a, b, Control(55, 31, 147, 13)}, kClientUnits, kClientPixels);
   ExpectBox(log, fitted, 1, {24, 50, 61, 12}, "a label needing less grows with the longer");
   ExpectBox(log, fitted, 2, {91, 47, 221, 20}, "the field after them moves by the larger need");
-  fitted = ui::FitControlsToTexts({icon, tall, Control(42, 27, 114, 8)}, clientUnits, clientPixels);
+  fitted =
+      ui::FitControlsToTexts({icon, tall, Control(42, 27, 114, 8)}, kClientUnits, kClientPixels);
   ExpectBox(log, fitted, 1, {63, 21, 171, 20}, "a label 8 pixels short in height grows down");
   ExpectBox(log, fitted, 2, {63, 49, 171, 12}, "the line below moves down");
   ExpectBox(log, fitted, 0, {21, 21, 32, 32}, "the icon spanning that edge keeps its size");
   log.Expect(fitted.clientHeight == 199 && fitted.clientWidth == 321,
              "the dialog grows down only: " + std::to_string(fitted.clientWidth) + " x " +
                  std::to_string(fitted.clientHeight));
+}
+
+void CheckTextFitLayout(CCheckLog& log) {
+  CheckTextFitInARow(log);
+  CheckTextFitAcrossRows(log);
 }
 
 void CheckDrawnText(CCheckLog& log) {

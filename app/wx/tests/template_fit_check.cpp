@@ -78,6 +78,54 @@ void ExpectTextWhole(wxWindow& window) {
   }
 }
 
+// The control `window` of `control` at least as large as its template
+// says and inside the client area `client`; an icon square.
+void ExpectControlFits(wxDialog& dialog, const ControlTemplate& control, wxWindow& window,
+                       const wxSize& client) {
+  EXPECT_EQ(wxString(window.GetClassInfo()->GetClassName()), ClassOf(control.kind));
+  if (control.id != -1) {
+    EXPECT_EQ(window.GetId(), control.id);
+  }
+  if (HasText(control.kind)) {
+    EXPECT_EQ(window.GetLabel(), wxString::FromUTF8(control.text));
+    ExpectTextWhole(window);
+  }
+  const wxRect rect = window.GetRect();
+  const wxSize least = dialog.ConvertDialogToPixels(wxSize(control.cx, control.cy));
+  const wxSize oneUnit = dialog.ConvertDialogToPixels(wxSize(1, 1));
+  // A label may give up one unit to a control it overlaps in the template.
+  EXPECT_GE(rect.width, least.x - oneUnit.x);
+  EXPECT_GE(rect.height, least.y);
+  EXPECT_LE(rect.GetRight() + 1, client.x);
+  EXPECT_LE(rect.GetBottom() + 1, client.y);
+  if (control.kind == ControlKind::kIcon) {
+    EXPECT_EQ(rect.width, rect.height);
+    EXPECT_GE(rect.width, std::max(least.x, least.y));
+    // In pixels of the screen: twice as many at GDK_SCALE=2.
+    const double scale = window.GetContentScaleFactor();
+    EXPECT_EQ(wxStaticCast(&window, wxStaticBitmap)->GetBitmap().GetSize(),
+              wxSize(rect.width * scale, rect.height * scale));
+  }
+}
+
+// Two controls: their edges in the same order as in the template, and no
+// overlap.
+void ExpectPlacedAsInTemplate(const ControlTemplate& control, const wxRect& rect,
+                              const ControlTemplate& other, const wxRect& otherRect) {
+  const auto units = Edges(control.x, control.y, control.cx, control.cy);
+  const auto otherUnits = Edges(other.x, other.y, other.cx, other.cy);
+  const auto pixels = Edges(rect.x, rect.y, rect.width, rect.height);
+  const auto otherPixels = Edges(otherRect.x, otherRect.y, otherRect.width, otherRect.height);
+  for (int edge = 0; edge < 4; ++edge) {
+    EXPECT_EQ(Sign(units[edge] - otherUnits[edge]), Sign(pixels[edge] - otherPixels[edge]))
+        << "edge " << edge;
+  }
+  const bool overlap =
+      rect.x < otherRect.x + otherRect.width && otherRect.x < rect.x + rect.width &&
+      rect.y < otherRect.y + otherRect.height && otherRect.y < rect.y + rect.height;
+  EXPECT_FALSE(overlap);
+}
+
 }  // namespace
 
 void ExpectFitsItsTemplate(wxDialog& dialog, DialogSize size,
@@ -88,52 +136,13 @@ void ExpectFitsItsTemplate(wxDialog& dialog, DialogSize size,
   const wxSize client = dialog.GetClientSize();
   EXPECT_GE(client.x, dialog.ConvertDialogToPixels(wxSize(size.cx, size.cy)).x);
   EXPECT_GE(client.y, dialog.ConvertDialogToPixels(wxSize(size.cx, size.cy)).y);
-  const wxSize oneUnit = dialog.ConvertDialogToPixels(wxSize(1, 1));
-
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const ControlTemplate& control = controls[i];
-    wxWindow& window = *windows[i];
-    SCOPED_TRACE(wxString::FromUTF8(control.text) + " #" + std::to_string(i));
-    EXPECT_EQ(wxString(window.GetClassInfo()->GetClassName()), ClassOf(control.kind));
-    if (control.id != -1) {
-      EXPECT_EQ(window.GetId(), control.id);
-    }
-    if (HasText(control.kind)) {
-      EXPECT_EQ(window.GetLabel(), wxString::FromUTF8(control.text));
-      ExpectTextWhole(window);
-    }
-    const wxRect rect = window.GetRect();
-    const wxSize least = dialog.ConvertDialogToPixels(wxSize(control.cx, control.cy));
-    // A label may give up one unit to a control it overlaps in the template.
-    EXPECT_GE(rect.width, least.x - oneUnit.x);
-    EXPECT_GE(rect.height, least.y);
-    EXPECT_LE(rect.GetRight() + 1, client.x);
-    EXPECT_LE(rect.GetBottom() + 1, client.y);
-    if (control.kind == ControlKind::kIcon) {
-      EXPECT_EQ(rect.width, rect.height);
-      EXPECT_GE(rect.width, std::max(least.x, least.y));
-      // In pixels of the screen: twice as many at GDK_SCALE=2.
-      const double scale = window.GetContentScaleFactor();
-      EXPECT_EQ(wxStaticCast(&window, wxStaticBitmap)->GetBitmap().GetSize(),
-                wxSize(rect.width * scale, rect.height * scale));
-    }
-
+    SCOPED_TRACE(wxString::FromUTF8(controls[i].text) + " #" + std::to_string(i));
+    ExpectControlFits(dialog, controls[i], *windows[i], client);
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
-      const ControlTemplate& other = controls[j];
-      const wxRect otherRect = windows[j]->GetRect();
-      SCOPED_TRACE(wxString::FromUTF8(other.text) + " #" + std::to_string(j));
-      const auto units = Edges(control.x, control.y, control.cx, control.cy);
-      const auto otherUnits = Edges(other.x, other.y, other.cx, other.cy);
-      const auto pixels = Edges(rect.x, rect.y, rect.width, rect.height);
-      const auto otherPixels = Edges(otherRect.x, otherRect.y, otherRect.width, otherRect.height);
-      for (int edge = 0; edge < 4; ++edge) {
-        EXPECT_EQ(Sign(units[edge] - otherUnits[edge]), Sign(pixels[edge] - otherPixels[edge]))
-            << "edge " << edge;
-      }
-      const bool overlap =
-          rect.x < otherRect.x + otherRect.width && otherRect.x < rect.x + rect.width &&
-          rect.y < otherRect.y + otherRect.height && otherRect.y < rect.y + rect.height;
-      EXPECT_FALSE(overlap);
+      SCOPED_TRACE(wxString::FromUTF8(controls[j].text) + " #" + std::to_string(j));
+      ExpectPlacedAsInTemplate(controls[i], windows[i]->GetRect(), controls[j],
+                               windows[j]->GetRect());
     }
   }
 }
