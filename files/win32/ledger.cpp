@@ -1,5 +1,7 @@
 #include "ledger.h"
 
+#include <aclapi.h>
+
 #include <cstring>
 #include <vector>
 
@@ -21,6 +23,48 @@ bool IsLedgerName(const std::string& name) {
   const std::size_t extension = std::strlen(kLedgerExtension);
   return name.size() > prefix + extension && name.compare(0, prefix, kLedgerPrefix) == 0 &&
          name.compare(name.size() - extension, extension, kLedgerExtension) == 0;
+}
+
+// Whether `owner` is the user this process runs as, or the owner its token
+// gives the files it makes (the Administrators, for an elevated one).
+bool IsRunner(PSID owner) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  alignas(TOKEN_USER) unsigned char user[256];
+  alignas(TOKEN_OWNER) unsigned char made[256];
+  DWORD size = 0;
+  bool runner = ::GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                ::EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+  runner = runner || (::GetTokenInformation(token, TokenOwner, made, sizeof made, &size) &&
+                      ::EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(made)->Owner));
+  ::CloseHandle(token);
+  return runner;
+}
+
+// Whether the file or folder open on `handle` (with READ_CONTROL) is the
+// runner's own: another user's state is never obeyed.
+bool OwnedByRunner(HANDLE handle) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool mine = owner && IsRunner(owner);
+  ::LocalFree(descriptor);
+  return mine;
+}
+
+// Whether the ledgers' folder is a folder of the runner's own, not a link
+// (a junction) to somewhere else.
+bool TrustedFolder(const std::string& folder) {
+  FileHandle handle(::CreateFileW(
+      FileApiPath(folder).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, win32::kShareAll, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return handle.Valid() && ::GetFileInformationByHandle(handle.Get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && OwnedByRunner(handle.Get());
 }
 
 std::string FullPathOf(const std::string& path) {
@@ -176,7 +220,8 @@ std::string ReadAll(HANDLE file) {
 void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle ledger = win32::OpenRegular(path, {GENERIC_READ | DELETE, 0, false}, &info, nullptr);
-  if (!ledger.Valid()) return;  // its run lives, or another sweep has it
+  if (!ledger.Valid()) return;               // its run lives, or another sweep has it
+  if (!OwnedByRunner(ledger.Get())) return;  // another user could have written it
   const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
   if (SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) {
     win32::DeleteOpenFile(ledger.Get(), FileApiPath(path));
@@ -270,6 +315,7 @@ bool Ledger::Ready(FileError* error) {
       ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return win32::Fail(error, m_folder, ::GetLastError());
   }
+  if (!TrustedFolder(m_folder)) return win32::Fail(error, m_folder, ERROR_ACCESS_DENIED);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = m_folder + "\\" + kLedgerPrefix +
                              std::to_string(::GetCurrentProcessId()) + "-" +
@@ -369,7 +415,8 @@ bool Ledger::NoteOriginal(HANDLE file, const std::string& name,
 
 std::vector<Recovery> Ledger::SweepEnded() {
   std::vector<Recovery> recoveries;
-  if (m_folder.empty()) return recoveries;
+  // None, or one that is not the runner's own.
+  if (m_folder.empty() || !TrustedFolder(m_folder)) return recoveries;
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW((FileApiPath(m_folder) + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return recoveries;

@@ -7,6 +7,8 @@
 #  - zarvel-cli.exe refuses, and leaves as it was, a read-only program and
 #    one another program has open (zarvel-hold-open.exe);
 #  - zarvel-file-checks.exe checks the Windows file layer on real files;
+#  - a state folder or a ledger given to another user (chown on the Unix
+#    side) is not obeyed, and the runner's own is;
 #  - zarvel-cli.exe killed at 16 moments of a conversion and during a
 #    copy-back leaves the original or the conversion, and the next run the
 #    conversion alone (tests/wine/kill-during-replace.sh);
@@ -169,6 +171,21 @@ refused held-for-writing "in use by another program" \
 echo "--- zarvel-file-checks.exe"
 mkdir "$tmp/file-checks"
 check "$wine" "$win64/bin/zarvel-file-checks.exe" "$(windows_path "$tmp/file-checks")"
+
+echo "--- a state folder, or a ledger, of another user's is not obeyed"
+foreign() {  # what to give to another user (none, folder, ledger), what the sweep leaves
+  local dir=$tmp/foreign-$1
+  mkdir -p "$dir"
+  "$wine" "$win64/bin/zarvel-file-checks.exe" leave "$(windows_path "$dir")" || return 1
+  case $1 in
+    folder) chown nobody "$dir/ledger" ;;
+    ledger) chown nobody "$dir/ledger/"*.ledger ;;
+  esac
+  "$wine" "$win64/bin/zarvel-file-checks.exe" sweep "$(windows_path "$dir")" "$2"
+}
+check foreign none goes
+check foreign folder stays
+check foreign ledger stays
 
 echo "--- zarvel-cli.exe killed at any moment, inside the replace and the copy-back"
 check bash "$top/tests/wine/kill-during-replace.sh" "$wine" "$win64/bin/zarvel-cli.exe" \

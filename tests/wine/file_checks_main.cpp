@@ -2,6 +2,7 @@
 // files under Wine, run by scripts/test.d/50-wine.sh:
 //
 //   zarvel-file-checks EMPTY_FOLDER
+//   zarvel-file-checks leave FOLDER | sweep FOLDER stays|goes
 //
 // Other programs' opens, read-only, changed and hard-linked programs, kept
 // attributes, fresh files and leftovers, name lengths. Exit status 0 when
@@ -100,9 +101,42 @@ std::string Names(const std::vector<std::string>& names) {
 
 }  // namespace zarvel::wine_test
 
+namespace {
+
+// The two halves of the check of a state folder another user owns, with
+// the owner changed between them on the Unix side (as only root may):
+// "leave FOLDER" ends a run with its fresh file FOLDER\part.nc.zarvel-...
+// still there and its ledger in FOLDER\ledger; "sweep FOLDER stays|goes"
+// runs the next sweep and checks what became of that file.
+int LeaveOrSweep(const std::wstring& step, const std::string& folder, const std::wstring& want) {
+  const std::string ledger = folder + "\\ledger";
+  const std::string base = folder + "\\part.nc";
+  const std::string noted = folder + "\\left.txt";
+  if (step == L"leave") {
+    zarvel::LocalFileSystem ended(ledger);
+    const std::string name = MakeFresh(ended, base, "x");
+    return !name.empty() && WriteAll(noted, name) ? 0 : 1;
+  }
+  const std::string name = ReadAll(noted);
+  zarvel::LocalFileSystem next(ledger);
+  next.RemoveLeftovers(base);
+  const bool stays =
+      ::GetFileAttributesW(zarvel::win32::Widen(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool passed = stays == (want == L"stays");
+  std::printf("%s the sweep %s %s\n", passed ? "PASS" : "FAIL", stays ? "left" : "removed",
+              name.c_str());
+  return passed ? 0 : 1;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc >= 3) {
+    return LeaveOrSweep(argv[1], zarvel::win32::Narrow(argv[2]), argc > 3 ? argv[3] : L"");
+  }
   if (argc != 2) {
-    std::fputs("usage: zarvel-file-checks EMPTY_FOLDER\n", stderr);
+    std::fputs("usage: zarvel-file-checks EMPTY_FOLDER | leave FOLDER | sweep FOLDER stays|goes\n",
+               stderr);
     return 2;
   }
   FileCheckContext ctx;
