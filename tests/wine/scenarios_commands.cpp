@@ -84,6 +84,34 @@ bool TruncateFile(const std::wstring& path) {
   return true;
 }
 
+// The question as it shows: its caption, owner and icon, the risky lift
+// and not the plain one, its buttons' labels and the default button.
+void ExpectRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx, const MessageBoxSeen& box) {
+  ctx.log.ExpectEq(box.caption, ctx.AppTitle(), "  its caption");
+  ctx.log.Expect(box.owner == app.Main(), "  owned by the main dialog");
+  ctx.log.Expect(box.hasIcon, "  with its warning icon");
+  ctx.log.Expect(box.text.find(L"第 4 行：刀具低于原程序的高度进给横移") != std::wstring::npos,
+                 "  names the risky lift: " + Utf8(box.text));
+  ctx.log.Expect(box.text.find(L"第 7 行") == std::wstring::npos, "  not the plain one");
+  // The buttons say what they do.
+  const struct {
+    int id;
+    const char* label;
+  } buttons[] = {{IDYES, texts::kKeepRisky}, {IDNO, texts::kRemoveAll}, {IDCANCEL, texts::kCancel}};
+  for (const auto& button : buttons) {
+    const HWND control = ::GetDlgItem(box.window, button.id);
+    wchar_t label[64] = {};
+    if (control != nullptr) ::GetWindowTextW(control, label, 64);
+    ctx.log.ExpectEq(std::wstring(label), W(button.label),
+                     "  button " + std::to_string(button.id) + "'s label");
+  }
+  // The default button has the focus and the default push button's style.
+  const HWND yes = ::GetDlgItem(box.window, IDYES);
+  const LONG_PTR yesStyle = ::GetWindowLongPtrW(yes, GWL_STYLE);
+  ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+                 "  保留有风险的 is the default button");
+}
+
 }  // namespace
 
 void CheckConvertWithoutFile(CZarvelSession& app, DriverContext& ctx) {
@@ -210,30 +238,7 @@ void CheckRiskyLiftQuestion(CZarvelSession& app, DriverContext& ctx) {
     app.ClickConvert();
     const MessageBoxSeen box = app.NextMessageBox();
     if (!ctx.log.Expect(box.window != nullptr, "the question comes")) return;
-    ctx.log.ExpectEq(box.caption, ctx.AppTitle(), "  its caption");
-    ctx.log.Expect(box.owner == app.Main(), "  owned by the main dialog");
-    ctx.log.Expect(box.hasIcon, "  with its warning icon");
-    ctx.log.Expect(box.text.find(L"第 4 行：刀具低于原程序的高度进给横移") != std::wstring::npos,
-                   "  names the risky lift: " + Utf8(box.text));
-    ctx.log.Expect(box.text.find(L"第 7 行") == std::wstring::npos, "  not the plain one");
-    // The buttons say what they do.
-    const struct {
-      int id;
-      const char* label;
-    } buttons[] = {
-        {IDYES, texts::kKeepRisky}, {IDNO, texts::kRemoveAll}, {IDCANCEL, texts::kCancel}};
-    for (const auto& button : buttons) {
-      const HWND control = ::GetDlgItem(box.window, button.id);
-      wchar_t label[64] = {};
-      if (control != nullptr) ::GetWindowTextW(control, label, 64);
-      ctx.log.ExpectEq(std::wstring(label), W(button.label),
-                       "  button " + std::to_string(button.id) + "'s label");
-    }
-    // The default button has the focus and the default push button's style.
-    const HWND yes = ::GetDlgItem(box.window, IDYES);
-    const LONG_PTR yesStyle = ::GetWindowLongPtrW(yes, GWL_STYLE);
-    ctx.log.Expect((yesStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
-                   "  保留有风险的 is the default button");
+    ExpectRiskyLiftQuestion(app, ctx, box);
     ctx.log.Expect(app.AnswerMessageBox(box, answer.button), "  answered");
     if (answer.button == IDCANCEL) {
       ExpectSettled(app, ctx);
