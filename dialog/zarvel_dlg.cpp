@@ -182,7 +182,9 @@ void CZarvelDlg::OnBnClickedConvert() {
   if (outcome.status == JobStatus::kConverted) {
     std::string message =
         ConvertedMessage(m_strPath, outcome.liftsKept) + SavingText(saving, m_profileLoad);
-    // Converted, but its folder was not flushed: said, never a failure.
+    // Converted, but it could not keep its owner, or its folder was not
+    // flushed: said, never a failure.
+    if (outcome.error.ownerChanged) message += texts::kOwnerChanged;
     if (outcome.error.afterCommit) message += AfterCommitText(outcome.error);
     m_view.ShowMessage(message);
   } else if (outcome.status == JobStatus::kNothingToConvert) {

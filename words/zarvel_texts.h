@@ -45,6 +45,10 @@ inline constexpr char kAllLiftsKept[] = "有风险的抬刀均已保留，文件
 // flushed after the rename: then the folder and the cause, each on a line.
 inline constexpr char kAfterCommitWarning[] =
     "，但所在文件夹未能写入磁盘，此时断电可能使转换失效：";
+// After the converted message when the runner, not the superuser, could
+// not give the new program its owner or group: it is the runner's now.
+inline constexpr char kOwnerChanged[] =
+    "，现归您及您的组所有（只有超级用户能把文件交给其他用户或组）";
 // After the analysis of a program in which a line begins with an
 // apostrophe, as a removed lift leaves it; it may be converted all the same.
 inline constexpr char kLooksConverted[] = "此文件似乎已转换过!";

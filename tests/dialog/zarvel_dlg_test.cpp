@@ -125,6 +125,26 @@ TEST_F(ZarvelDlgTest, AConvertWhoseFolderCannotBeFlushedSaysSoWithTheConvertedMe
   EXPECT_FALSE(test::Exists(path + ".temp"));
 }
 
+// Converted into a file of the runner's own (the program's owner could not
+// be kept): the converted message says so, and so it does with the working
+// copy kept.
+TEST_F(ZarvelDlgTest, AConvertThatCouldNotKeepTheOwnerSaysSoWithTheConvertedMessage) {
+  for (const bool keepWorkingCopy : {false, true}) {
+    SCOPED_TRACE(keepWorkingCopy ? "working copy kept" : "working copy deleted");
+    const std::string path = Program(kProgram);
+    m_view.checked[IDC_DELETE_TEMP] = !keepWorkingCopy;
+    Browse(path);
+    m_fs.faults.ownerChanged = true;
+    m_view.shown.clear();
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_view.shown.size(), 1u);
+    const std::string message = m_view.shown[0].text;
+    EXPECT_EQ(message.rfind("文件" + path + "已转换", 0), 0u) << message;
+    EXPECT_NE(message.find(texts::kOwnerChanged), std::string::npos) << message;
+    m_fs.faults.ownerChanged = false;
+  }
+}
+
 TEST_F(ZarvelDlgTest, CancellingKeepsTheEarlierState) {
   const std::string path = Program(kProgram);
   Browse(path);

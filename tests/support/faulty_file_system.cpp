@@ -173,6 +173,7 @@ bool FaultyFileSystem::Replace(const std::string& target, const std::string& rep
     Injected(error, slash == std::string::npos ? "." : target.substr(0, slash), injected::kFlush);
     if (error) error->afterCommit = true;
   }
+  if (faults.ownerChanged && error) error->ownerChanged = true;
   return true;
 }
 

@@ -52,6 +52,8 @@ class FaultyFileSystem final : private LocalFileSystemHolder, public ForwardingF
     bool failReplace = false;                // the final rename fails
     // The final rename is done, but its folder cannot be flushed.
     bool failFolderFlush = false;
+    // The final rename is done, and the new program has the runner's owner.
+    bool ownerChanged = false;
     bool failMoveInto = false;  // putting a working copy in place fails
     // Giving a file a second name fails with this error (its path is set).
     std::optional<FileError> failAddName;
