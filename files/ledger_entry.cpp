@@ -40,6 +40,20 @@ bool TakeFile(std::string_view* text, std::uint64_t* device, std::uint64_t* inde
   return true;
 }
 
+// Reads "<birth time>[/<generation>] " from the front of `text`.
+bool TakeBorn(std::string_view* text, LedgerEntry* entry) {
+  const char* end = text->data() + text->size();
+  std::from_chars_result read = std::from_chars(text->data(), end, entry->born);
+  if (read.ec != std::errc()) return false;
+  entry->generation = 0;
+  if (read.ptr != end && *read.ptr == '/') {
+    read = std::from_chars(read.ptr + 1, end, entry->generation);
+    if (read.ec != std::errc()) return false;
+  }
+  text->remove_prefix(static_cast<std::size_t>(read.ptr - text->data()));
+  return TakeSpace(text);
+}
+
 bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
   if (text->empty()) return false;
   entry->kind = static_cast<LedgerEntry::Kind>((*text)[0]);
@@ -49,7 +63,7 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
       !twoFiles) {
     return false;
   }
-  if (!TakeSpace(text) || !TakeNumber(text, &entry->born) ||
+  if (!TakeSpace(text) || !TakeBorn(text, entry) ||
       !TakeFile(text, &entry->device, &entry->index, &entry->path)) {
     return false;
   }
@@ -82,6 +96,7 @@ bool TakeEntry(std::string_view* text, LedgerEntry* entry) {
 std::string FormatLedgerEntry(const LedgerEntry& entry) {
   std::string line(1, static_cast<char>(entry.kind));
   line += ' ' + std::to_string(entry.born);
+  if (entry.generation != 0) line += '/' + std::to_string(entry.generation);
   AppendFile(&line, entry.device, entry.index, entry.path);
   if (entry.NamesProgram()) {
     AppendFile(&line, entry.programDevice, entry.programIndex, entry.program);

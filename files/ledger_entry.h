@@ -6,7 +6,8 @@
 // only a file the ledger names, with the device and index it had when it was
 // made, is ours.
 //
-// One entry a line: a kind letter, the file's device, index and birth time,
+// One entry a line: a kind letter, the file's birth time (and "/" and its
+// generation where told), device and index,
 // the length of its path and the path (which may hold any byte but NUL); an original
 // also names the program it was copied from, a conversion being copied
 // back the program and the program's folder, and a fresh file the folder
@@ -40,6 +41,10 @@ struct LedgerEntry {
   // Windows), so that a file made later with the same index is not taken
   // for it; 0 where the file system does not tell.
   std::uint64_t born = 0;
+  // The file system's generation of the index (Linux's FS_IOC_GETVERSION),
+  // which tells apart a file made at a freed index within one tick of the
+  // clock that stamps birth times; 0 where it is not told.
+  std::uint32_t generation = 0;
   std::string path;
   // kOriginal: the program it was copied from; kSecondName: the program.
   std::uint64_t programDevice = 0;

@@ -7,21 +7,21 @@ namespace {
 
 using Kind = LedgerEntry::Kind;
 
+bool SameFile(const LedgerEntry& a, const LedgerEntry& b) {
+  return a.device == b.device && a.index == b.index && a.born == b.born &&
+         a.generation == b.generation && a.path == b.path;
+}
+
 // Whether the file `fresh` notes is kept: the last entry that names it at
 // that name is a kKept one (a fresh entry after it claims it again).
 bool WasKept(const std::vector<LedgerEntry>& entries, const LedgerEntry& fresh) {
   bool kept = false;
   for (const LedgerEntry& entry : entries) {
-    const bool same = entry.device == fresh.device && entry.index == fresh.index &&
-                      entry.born == fresh.born && entry.path == fresh.path;
+    const bool same = SameFile(entry, fresh);
     if (same && entry.kind == Kind::kKept) kept = true;
     if (same && entry.kind == Kind::kFresh) kept = false;
   }
   return kept;
-}
-
-bool SameFile(const LedgerEntry& a, const LedgerEntry& b) {
-  return a.device == b.device && a.index == b.index && a.born == b.born && a.path == b.path;
 }
 
 // The conversion that was being copied back into the program `original`

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -92,9 +94,34 @@ bool IsLedgerName(const std::string& name) {
          name.compare(name.size() - extension, extension, kLedgerExtension) == 0;
 }
 
-// The device, index and birth time of the file `path` names in the folder
-// open on `folder` (not through a link), or of the file open on `folder`
-// when `path` is empty.
+// The generation of the file open on `fd`; 0 where the file system does not
+// tell it.
+std::uint32_t GenerationOf(int fd) {
+  int generation = 0;
+  return ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0 ? static_cast<std::uint32_t>(generation)
+                                                          : 0;
+}
+
+// The generation of the regular file `path` names in the folder open on
+// `folder` (not through a link), while it is the file (device, index) of
+// `file`; 0 when it cannot be opened to ask.
+std::uint32_t GenerationAt(int folder, const std::string& path, const LedgerEntry& file) {
+  Descriptor fd(RetryInterrupted([&] {
+    return ::openat(folder, path.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }));
+  struct stat st {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_dev) != file.device ||
+      static_cast<std::uint64_t>(st.st_ino) != file.index) {
+    return 0;
+  }
+  return GenerationOf(fd.Get());
+}
+
+// The device, index, birth time and generation of the file `path` names in
+// the folder open on `folder` (not through a link), or of the file open on
+// `folder` when `path` is empty.
 bool LookAt(int folder, const std::string& path, LedgerEntry* file) {
   struct statx st {};
   const int flags = path.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
@@ -108,6 +135,7 @@ bool LookAt(int folder, const std::string& path, LedgerEntry* file) {
       (st.stx_mask & STATX_BTIME)
           ? static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec
           : 0;
+  file->generation = path.empty() ? GenerationOf(folder) : GenerationAt(folder, path, *file);
   return true;
 }
 
@@ -117,9 +145,13 @@ bool Look(int fd, const std::string& path, LedgerEntry* file) {
   return LookAt(path.empty() ? fd : AT_FDCWD, path, file);
 }
 
-// Whether `file` is the very file `entry` noted.
+// Whether `file` is the very file `entry` noted: its device, index and birth
+// time, and its generation where both tell one.
 bool IsNoted(const LedgerEntry& file, const LedgerEntry& entry) {
-  return file.device == entry.device && file.index == entry.index && file.born == entry.born;
+  const bool generationsAgree =
+      file.generation == 0 || entry.generation == 0 || file.generation == entry.generation;
+  return file.device == entry.device && file.index == entry.index && file.born == entry.born &&
+         generationsAgree;
 }
 
 // Whether `path` names the file `entry` noted.

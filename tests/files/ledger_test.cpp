@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,36 @@ TEST_F(LedgerTest, FilesNamedLikeOursAreNeverRemoved) {
   EXPECT_TRUE(Convert(fs, path).converted);
   for (const std::string& name : theirs) EXPECT_EQ(test::ReadFile(m_dir / name), kProgram) << name;
   EXPECT_EQ(Listing().size(), theirs.size() + 1);
+}
+
+// The file system's generation of the file at `path`; 0 where it tells none.
+std::uint32_t GenerationOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int generation = 0;
+  const bool told = fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0;
+  if (fd >= 0) ::close(fd);
+  return told ? static_cast<std::uint32_t>(generation) : 0;
+}
+
+// A file made at an index freed within one tick of the clock that stamps
+// birth times has the device, index and birth time a ledger noted for the
+// file made there before: its generation tells it apart, and it stays.
+TEST_F(LedgerTest, AFileMadeAgainAtANotedIndexIsNotTakenForTheNotedOne) {
+  const std::string path = Program();
+  const std::string name = m_dir / "p.nc.zarvel-Gen001";
+  test::WriteFile(name, "the user's own");
+  const std::uint32_t generation = GenerationOf(name);
+  if (generation == 0) GTEST_SKIP() << "the file system tells no generation";
+  LedgerEntry entry = test::NotedEntry(LedgerEntry::Kind::kFresh, name);
+  for (const bool same : {false, true}) {
+    SCOPED_TRACE(same ? "the noted file" : "another file at its index and birth time");
+    entry.generation = same ? generation : generation + 1;
+    ::mkdir(Ledger().c_str(), 0700);
+    test::WriteFile(Ledger() + "/zarvel-1-dead01.ledger", FormatLedgerEntry(entry));
+    LocalFileSystem fs(Ledger());
+    fs.RemoveLeftovers(path);
+    EXPECT_EQ(test::Exists(name), !same);
+  }
 }
 
 TEST_F(LedgerTest, ABackupWithOurSuffixSurvivesTheNextRun) {
@@ -447,6 +479,7 @@ TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
   fresh.device = 2049;
   fresh.index = 77;
   fresh.born = 1765880000123456789ull;
+  fresh.generation = 4000000000u;
   fresh.path = "/a b/p.nc\n.zarvel-Ab12Cd";
   LedgerEntry original;
   original.kind = LedgerEntry::Kind::kOriginal;
@@ -482,6 +515,8 @@ TEST(LedgerEntryTest, EntriesComeBackAsWrittenAndACutLineEndsTheLedger) {
   EXPECT_EQ(back[2].folderIndex, 4u);
   EXPECT_EQ(back[0].path, fresh.path);
   EXPECT_EQ(back[0].born, fresh.born);
+  EXPECT_EQ(back[0].generation, fresh.generation);
+  EXPECT_EQ(back[1].generation, 0u);  // not told: written without it
   EXPECT_EQ(back[1].program, "/x/p.nc");
   EXPECT_EQ(back[1].programIndex, 3u);
   const std::size_t firstEnd = FormatLedgerEntry(fresh).size();
