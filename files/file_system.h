@@ -330,7 +330,6 @@ class LocalFileSystem final : public FileSystem {
 
   std::unique_ptr<Ledger> m_ledger;
   std::unique_ptr<UnnamedFiles> m_unnamed;
-  bool m_swept = false;
 };
 
 }  // namespace zarvel

@@ -274,11 +274,10 @@ void LocalFileSystem::EndLedgerIfDone() {
   // No signal ends a run here: the ledger goes as the file system does.
 }
 
-std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& /*base*/) {
-  // One look at the ledgers per run, wherever its programs lie.
-  if (m_swept) return {};
-  m_swept = true;
-  return m_ledger->SweepEnded();
+std::vector<Recovery> LocalFileSystem::RemoveLeftovers(const std::string& base) {
+  // Wherever its programs lie, one look at the ledgers per run (and one in
+  // each other folder while a ledger waits for a folder that went away).
+  return m_ledger->SweepEnded(base);
 }
 
 }  // namespace zarvel

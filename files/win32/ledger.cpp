@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,14 +92,6 @@ FileHandle OpenNoted(const std::string& path, const LedgerEntry& entry, const wi
   return FileHandle();
 }
 
-// Removes the fresh file of an ended run while it is still that file and
-// nobody has it open. Its folder is not noted here: the sweep is over.
-bool RemoveFresh(const LedgerEntry& entry) {
-  FileHandle file = OpenNoted(entry.path, entry, {DELETE | FILE_READ_ATTRIBUTES, 0, false});
-  if (file.Valid()) win32::DeleteOpenFile(file.Get(), FileApiPath(entry.path));
-  return true;
-}
-
 // The volume and index of the folder `folder`, as LedgerFileOf gives them.
 bool FolderFile(const std::string& folder, LedgerEntry* file) {
   FileHandle handle(::CreateFileW(FileApiPath(folder).c_str(), FILE_READ_ATTRIBUTES,
@@ -113,6 +106,36 @@ bool FolderFile(const std::string& folder, LedgerEntry* file) {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Removes the fresh file of an ended run at `path` while it is still that
+// file and nobody has it open.
+void RemoveFreshAt(const std::string& path, const LedgerEntry& entry) {
+  FileHandle file = OpenNoted(path, entry, {DELETE | FILE_READ_ATTRIBUTES, 0, false});
+  if (file.Valid()) win32::DeleteOpenFile(file.Get(), FileApiPath(path));
+}
+
+// Whether the folder `folder` is the one the fresh file `entry` was made in.
+bool IsFolderOf(const std::string& folder, const LedgerEntry& entry) {
+  LedgerEntry file;
+  return !folder.empty() && FolderFile(folder, &file) && file.device == entry.folderDevice &&
+         file.index == entry.folderIndex;
+}
+
+// Removes the fresh file of an ended run where it is: in the folder it was
+// made in, at its path or, where that folder went elsewhere, in `here` (the
+// folder this run works in) when `here` is that folder. False when its
+// folder is away: a later run is to look again.
+bool RemoveFresh(const LedgerEntry& entry, const std::string& here) {
+  const bool folderNoted = entry.folderDevice != 0 || entry.folderIndex != 0;
+  if (!folderNoted || IsFolderOf(FolderOf(entry.path), entry)) {
+    RemoveFreshAt(entry.path, entry);
+    return true;
+  }
+  if (!IsFolderOf(here, entry)) return false;
+  const std::size_t slash = entry.path.find_last_of("\\/");
+  RemoveFreshAt(here + "\\" + entry.path.substr(slash + 1), entry);
+  return true;
 }
 
 bool IsNotedFolder(const std::string& folder, const LedgerEntry& copyBack) {
@@ -217,15 +240,19 @@ std::string ReadAll(HANDLE file) {
   return text;
 }
 
-void SweepOne(const std::string& path, std::vector<Recovery>* recoveries) {
+// Sweeps the ledger `path` if its run has ended; `here` is the folder this
+// run works in. False when the ledger stays, for a later run to try again.
+bool SweepOne(const std::string& path, const std::string& here, std::vector<Recovery>* recoveries) {
   BY_HANDLE_FILE_INFORMATION info{};
   FileHandle ledger = win32::OpenRegular(path, {GENERIC_READ | DELETE, 0, false}, &info, nullptr);
-  if (!ledger.Valid()) return;               // its run lives, or another sweep has it
-  if (!OwnedByRunner(ledger.Get())) return;  // another user could have written it
-  const SweepCalls calls{PutOriginalBack, RemoveFresh, RemoveSecondName};
-  if (SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) {
-    win32::DeleteOpenFile(ledger.Get(), FileApiPath(path));
-  }
+  if (!ledger.Valid()) return true;               // its run lives, or another sweep has it
+  if (!OwnedByRunner(ledger.Get())) return true;  // another user could have written it
+  const SweepCalls calls{PutOriginalBack,
+                         [&here](const LedgerEntry& entry) { return RemoveFresh(entry, here); },
+                         RemoveSecondName};
+  if (!SweepEntries(ParseLedger(ReadAll(ledger.Get())), calls, recoveries)) return false;
+  win32::DeleteOpenFile(ledger.Get(), FileApiPath(path));
+  return true;
 }
 
 }  // namespace
@@ -354,6 +381,13 @@ void Ledger::NoteFresh(HANDLE file, const std::string& name) {
   if (!::GetFileInformationByHandle(file, &info)) return;
   LedgerEntry entry = win32::LedgerFileOf(info);
   entry.path = FullPathOf(name);
+  // Its folder, by what it is: a later run finds the file there wherever
+  // the folder went.
+  LedgerEntry folder;
+  if (FolderFile(FolderOf(entry.path), &folder)) {
+    entry.folderDevice = folder.device;
+    entry.folderIndex = folder.index;
+  }
   Append(entry, false, nullptr);
 }
 
@@ -413,8 +447,20 @@ bool Ledger::NoteOriginal(HANDLE file, const std::string& name,
   return Append(entry, true, error);
 }
 
-std::vector<Recovery> Ledger::SweepEnded() {
+std::vector<Recovery> Ledger::SweepEnded(const std::string& base) {
   std::vector<Recovery> recoveries;
+  const std::string here = FolderOf(FullPathOf(base));
+  LedgerEntry folder;
+  if (!FolderFile(here, &folder)) folder = LedgerEntry{};
+  const std::pair<std::uint64_t, std::uint64_t> key{folder.device, folder.index};
+  // One look per run, and one more in each other folder while an ended
+  // run's ledger waits for a folder that went away.
+  if (!m_sweptIn.empty() &&
+      (!m_waiting || std::find(m_sweptIn.begin(), m_sweptIn.end(), key) != m_sweptIn.end())) {
+    return recoveries;
+  }
+  m_sweptIn.push_back(key);
+  m_waiting = false;
   // None, or one that is not the runner's own.
   if (m_folder.empty() || !TrustedFolder(m_folder)) return recoveries;
   WIN32_FIND_DATAW found{};
@@ -423,7 +469,9 @@ std::vector<Recovery> Ledger::SweepEnded() {
   do {
     const std::string name = Narrow(found.cFileName);
     const std::string path = m_folder + "\\" + name;
-    if (IsLedgerName(name) && path != m_name) SweepOne(path, &recoveries);
+    if (IsLedgerName(name) && path != m_name && !SweepOne(path, here, &recoveries)) {
+      m_waiting = true;
+    }
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return recoveries;

@@ -7,6 +7,7 @@
 // ledger.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handle.h"
@@ -42,8 +43,12 @@ struct Ledger {
   // named `name`, is the original of the program `program` (`info`).
   bool NoteOriginal(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,
                     const std::string& program, FileError* error);
-  // Removes what the ledgers of ended runs name, then those ledgers.
-  std::vector<Recovery> SweepEnded();
+  // Removes what the ledgers of ended runs name, then those ledgers, for a
+  // run about to write beside `base`: a fresh file whose folder went away
+  // is removed where that folder is found by what it is, should `base` be
+  // in it; until then its ledger stays. Once per run, and once more in each
+  // other folder while a ledger so waits.
+  std::vector<Recovery> SweepEnded(const std::string& base);
 
  private:
   bool Ready(FileError* error);
@@ -56,6 +61,8 @@ struct Ledger {
   std::string m_name;
   win32::FileHandle m_file;
   std::vector<LedgerEntry> m_noted;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_sweptIn;  // folders swept for
+  bool m_waiting = false;  // a ledger waits for a folder that went away
 };
 
 namespace win32 {

@@ -8,7 +8,8 @@
 #    one another program has open (zarvel-hold-open.exe);
 #  - zarvel-file-checks.exe checks the Windows file layer on real files;
 #  - a state folder or a ledger given to another user (chown on the Unix
-#    side) is not obeyed, and the runner's own is;
+#    side) is not obeyed, and the runner's own is; what a run left in a
+#    folder renamed since goes with the first run there;
 #  - zarvel-cli.exe killed at 16 moments of a conversion and during a
 #    copy-back leaves the original or the conversion, and the next run the
 #    conversion alone (tests/wine/kill-during-replace.sh);
@@ -173,19 +174,38 @@ mkdir "$tmp/file-checks"
 check "$wine" "$win64/bin/zarvel-file-checks.exe" "$(windows_path "$tmp/file-checks")"
 
 echo "--- a state folder, or a ledger, of another user's is not obeyed"
+file_checks() { "$wine" "$win64/bin/zarvel-file-checks.exe" "$@"; }
 foreign() {  # what to give to another user (none, folder, ledger), what the sweep leaves
   local dir=$tmp/foreign-$1
   mkdir -p "$dir"
-  "$wine" "$win64/bin/zarvel-file-checks.exe" leave "$(windows_path "$dir")" || return 1
+  local at ledger
+  at=$(windows_path "$dir")
+  ledger=$(windows_path "$dir/ledger")
+  file_checks leave "$at" "$ledger" || return 1
   case $1 in
     folder) chown nobody "$dir/ledger" ;;
     ledger) chown nobody "$dir/ledger/"*.ledger ;;
   esac
-  "$wine" "$win64/bin/zarvel-file-checks.exe" sweep "$(windows_path "$dir")" "$2"
+  file_checks sweep "$at" "$ledger" "$at" "$2"
 }
 check foreign none goes
 check foreign folder stays
 check foreign ledger stays
+
+echo "--- what a run left in a folder renamed since goes with the first run there"
+moved() {
+  local dir=$tmp/moved
+  mkdir -p "$dir/jobs" "$dir/other"
+  local ledger
+  ledger=$(windows_path "$dir/state")
+  file_checks leave "$(windows_path "$dir/jobs")" "$ledger" || return 1
+  mv "$dir/jobs" "$dir/jobs-renamed"
+  local renamed
+  renamed=$(windows_path "$dir/jobs-renamed")
+  file_checks sweep "$renamed" "$ledger" "$(windows_path "$dir/other")" stays &&
+    file_checks sweep "$renamed" "$ledger" "$renamed" goes
+}
+check moved
 
 echo "--- zarvel-cli.exe killed at any moment, inside the replace and the copy-back"
 check bash "$top/tests/wine/kill-during-replace.sh" "$wine" "$win64/bin/zarvel-cli.exe" \

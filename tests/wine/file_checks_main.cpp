@@ -2,7 +2,7 @@
 // files under Wine, run by scripts/test.d/50-wine.sh:
 //
 //   zarvel-file-checks EMPTY_FOLDER
-//   zarvel-file-checks leave FOLDER | sweep FOLDER stays|goes
+//   zarvel-file-checks leave FOLDER LEDGER | sweep FOLDER LEDGER WORKIN stays|goes
 //
 // Other programs' opens, read-only, changed and hard-linked programs, kept
 // attributes, fresh files and leftovers, name lengths. Exit status 0 when
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "file_checks.h"
 #include "handle.h"
@@ -103,26 +104,29 @@ std::string Names(const std::vector<std::string>& names) {
 
 namespace {
 
-// The two halves of the check of a state folder another user owns, with
-// the owner changed between them on the Unix side (as only root may):
-// "leave FOLDER" ends a run with its fresh file FOLDER\part.nc.zarvel-...
-// still there and its ledger in FOLDER\ledger; "sweep FOLDER stays|goes"
-// runs the next sweep and checks what became of that file.
-int LeaveOrSweep(const std::wstring& step, const std::string& folder, const std::wstring& want) {
-  const std::string ledger = folder + "\\ledger";
-  const std::string base = folder + "\\part.nc";
+// The two halves of the checks of what a run that ended left, with a step
+// of the Unix side between them (a state folder given to another user, as
+// only root may; a folder renamed): "leave FOLDER LEDGER" ends a run with
+// its fresh file FOLDER\\part.nc.zarvel-... still there and its ledger in
+// LEDGER; "sweep FOLDER LEDGER WORKIN stays|goes" runs the next sweep, of a
+// run about to write in WORKIN, and checks what became of that file, by its
+// name, in FOLDER.
+int LeaveOrSweep(const std::vector<std::wstring>& args) {
+  const std::string folder = zarvel::win32::Narrow(args[1]);
+  const std::string ledger = zarvel::win32::Narrow(args[2]);
   const std::string noted = folder + "\\left.txt";
-  if (step == L"leave") {
+  if (args[0] == L"leave" && args.size() == 3) {
     zarvel::LocalFileSystem ended(ledger);
-    const std::string name = MakeFresh(ended, base, "x");
-    return !name.empty() && WriteAll(noted, name) ? 0 : 1;
+    const std::string name = MakeFresh(ended, folder + "\\part.nc", "x");
+    return !name.empty() && WriteAll(noted, name.substr(name.find_last_of('\\') + 1)) ? 0 : 1;
   }
-  const std::string name = ReadAll(noted);
+  if (args[0] != L"sweep" || args.size() != 5) return 2;
+  const std::string name = folder + "\\" + ReadAll(noted);
   zarvel::LocalFileSystem next(ledger);
-  next.RemoveLeftovers(base);
+  next.RemoveLeftovers(zarvel::win32::Narrow(args[3]) + "\\part.nc");
   const bool stays =
       ::GetFileAttributesW(zarvel::win32::Widen(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-  const bool passed = stays == (want == L"stays");
+  const bool passed = stays == (args[4] == L"stays");
   std::printf("%s the sweep %s %s\n", passed ? "PASS" : "FAIL", stays ? "left" : "removed",
               name.c_str());
   return passed ? 0 : 1;
@@ -131,12 +135,12 @@ int LeaveOrSweep(const std::wstring& step, const std::string& folder, const std:
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 3) {
-    return LeaveOrSweep(argv[1], zarvel::win32::Narrow(argv[2]), argc > 3 ? argv[3] : L"");
-  }
+  if (argc >= 3) return LeaveOrSweep(std::vector<std::wstring>(argv + 1, argv + argc));
   if (argc != 2) {
-    std::fputs("usage: zarvel-file-checks EMPTY_FOLDER | leave FOLDER | sweep FOLDER stays|goes\n",
-               stderr);
+    std::fputs(
+        "usage: zarvel-file-checks EMPTY_FOLDER | leave FOLDER LEDGER | sweep FOLDER LEDGER "
+        "WORKIN stays|goes\n",
+        stderr);
     return 2;
   }
   FileCheckContext ctx;
