@@ -19,12 +19,19 @@ start_with() {  # program: Zarvel.exe browses it; its pid goes to $pid
   cp "$sample" "$1"
   "$wine" "$zarvel" "$(windows_path "$1")" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 200); do [ -e "$1.temp" ] && return 0; sleep 0.05; done
+  # The working copy is there once it is whole; the browse then fills the
+  # dialog's fields (the sleep after), however slow the machine.
+  local size
+  size=$(stat -c %s "$sample")
+  for _ in $(seq 400); do
+    [ "$(stat -c %s "$1.temp" 2>/dev/null || echo -1)" = "$size" ] && return 0
+    sleep 0.05
+  done
   fail "Zarvel.exe made no working copy of $1"
 }
 
 start_with "$work/termed.nc"
-sleep 0.5  # the browse is complete once its fields are filled
+sleep 1  # the browse is complete once its fields are filled
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 cp "$sample" "$work/next.nc"
@@ -34,9 +41,9 @@ cmp -s "$work/termed.nc" "$sample" || fail "SIGTERM: termed.nc changed"
 echo "SIGTERM: the next run removed the working copy"
 
 start_with "$work/ended.nc"
-sleep 0.5
+sleep 1
 "$wine" wineboot --end-session >/dev/null 2>&1 || true
-for _ in $(seq 100); do [ -e "$work/ended.nc.temp" ] || break; sleep 0.05; done
+for _ in $(seq 200); do [ -e "$work/ended.nc.temp" ] || break; sleep 0.05; done
 [ ! -e "$work/ended.nc.temp" ] || fail "end of the session: ended.nc.temp left"
 cmp -s "$work/ended.nc" "$sample" || fail "end of the session: ended.nc changed"
 kill "$pid" 2>/dev/null || true
