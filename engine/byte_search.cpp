@@ -74,28 +74,9 @@ inline unsigned Candidates(const unsigned char* p, std::size_t n, __m128i first,
       _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
 }
 
-// Two blocks of start positions at a time; only candidates are compared in
-// full, in order, so the first match found is the first in the data.
-const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* lastStart,
-                                   const unsigned char* pattern, std::size_t n) {
-  const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
-  const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[n - 1]));
-  const Middle middle(pattern + 1, n - 2);
-  while (lastStart - p >= static_cast<std::ptrdiff_t>(2 * kBlock - 1)) {
-    unsigned mask = Candidates(p, n, first, last) | Candidates(p + kBlock, n, first, last)
-                                                        << kBlock;
-    while (mask != 0) {
-      const unsigned offset = static_cast<unsigned>(__builtin_ctz(mask));
-      if (middle.Matches(p + offset + 1)) return p + offset;
-      mask &= mask - 1;
-    }
-    p += 2 * kBlock;
-  }
-  return FindBytesPlain(p, lastStart, pattern, n);
-}
-
-// The matches among the start positions from `p` in blocks of 32, while
-// there is room, in one pass; where the blocks stop: the last match's next
+// The matches among the start positions from `p`, while there is room, in
+// one pass of two blocks of start positions at a time; only candidates are
+// compared in full, in order. Where the blocks stop: the last match's next
 // start once `room` is full, else the first start no block tested.
 const unsigned char* FindAllSse2(const unsigned char* p, const unsigned char* lastStart,
                                  const unsigned char* pattern, std::size_t n,
@@ -116,6 +97,16 @@ const unsigned char* FindAllSse2(const unsigned char* p, const unsigned char* la
     p += 2 * kBlock;
   }
   return p;
+}
+
+// The first match: FindAllSse2 with room for one, then the last positions
+// byte by byte.
+const unsigned char* FindBytesSse2(const unsigned char* p, const unsigned char* lastStart,
+                                   const unsigned char* pattern, std::size_t n) {
+  const unsigned char* match = nullptr;
+  std::size_t count = 0;
+  p = FindAllSse2(p, lastStart, pattern, n, &match, 1, &count);
+  return count == 1 ? match : FindBytesPlain(p, lastStart, pattern, n);
 }
 
 #endif
