@@ -27,15 +27,9 @@ TEST(LooksConvertedTest, AConvertedProgramIsConvertedAgainOnlyWithAgain) {
   test::TempDir state;
   LocalFileSystem fs(state / "ledger");
   test::TempDir reference;
-  const std::string once = reference / "once.nc";
-  const std::string twice = reference / "twice.nc";
-  test::WriteFile(once, kProgram);
+  const test::ConvertedOnceAndTwice converted = test::ConvertOnceAndTwice(fs, reference);
+  EXPECT_EQ(converted.firstSaid.find("looks converted"), std::string::npos) << converted.firstSaid;
   std::string said;
-  ASSERT_EQ(RunCli(fs, {once}, &said), 0);
-  EXPECT_EQ(said.find("looks converted"), std::string::npos) << said;
-  test::WriteFile(twice, test::ReadFile(once));
-  ASSERT_EQ(RunCli(fs, {"--again", twice}, &said), 0);
-  ASSERT_NE(test::ReadFile(once), test::ReadFile(twice)) << "a second pass must show";
 
   const struct {
     std::vector<std::string> options;
@@ -58,11 +52,11 @@ TEST(LooksConvertedTest, AConvertedProgramIsConvertedAgainOnlyWithAgain) {
     SCOPED_TRACE(what);
     test::TempDir dir;
     const std::string path = dir / "p.nc";
-    test::WriteFile(path, test::ReadFile(once));
+    test::WriteFile(path, converted.once);
     std::vector<std::string> args = c.options;
     args.push_back(path);
     ASSERT_EQ(RunCli(fs, args, &said), 0);
-    EXPECT_EQ(test::ReadFile(path), test::ReadFile(c.convertedAgain ? twice : once));
+    EXPECT_EQ(test::ReadFile(path), c.convertedAgain ? converted.twice : converted.once);
     EXPECT_NE(said.find(std::string(kNote) + (c.leftAsItIs ? kLeft : "\n")), std::string::npos)
         << said;
     const std::size_t files = test::ListDir(dir.Path()).size();

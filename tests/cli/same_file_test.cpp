@@ -11,10 +11,6 @@ namespace {
 
 const std::string kProgram = test::ProgramASecondPassChanges();
 
-int RunCli(FileSystem& fs, const std::vector<std::string>& args) {
-  return test::RunCliOn(fs, args).status;
-}
-
 struct Names {
   const char* what;
   // Makes the second name of `path` and gives the two arguments.
@@ -26,14 +22,7 @@ TEST(SameFileTest, AFileNamedTwiceInOneRunIsConvertedOnce) {
   LocalFileSystem fs(state / "ledger");
   // What converting once and twice gives, in a folder of their own.
   test::TempDir reference;
-  const std::string once = reference / "once.nc";
-  const std::string twice = reference / "twice.nc";
-  test::WriteFile(once, kProgram);
-  test::WriteFile(twice, kProgram);
-  ASSERT_EQ(RunCli(fs, {once}), 0);
-  ASSERT_EQ(RunCli(fs, {twice}), 0);
-  ASSERT_EQ(RunCli(fs, {"--again", twice}), 0);
-  ASSERT_NE(test::ReadFile(once), test::ReadFile(twice)) << "the program must show a second pass";
+  const test::ConvertedOnceAndTwice converted = test::ConvertOnceAndTwice(fs, reference);
 
   const Names cases[] = {
       {"the same name in two spellings",
@@ -63,7 +52,7 @@ TEST(SameFileTest, AFileNamedTwiceInOneRunIsConvertedOnce) {
     const std::vector<std::string> args = c.make(dir, path);
     const test::CliRun run = test::RunCliOn(fs, args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(test::ReadFile(path), test::ReadFile(once));
+    EXPECT_EQ(test::ReadFile(path), converted.once);
     EXPECT_NE(run.out.find(args[1] + ": the same file as " + args[0]), std::string::npos)
         << run.out;
   }
