@@ -102,11 +102,7 @@ std::string Streamed(const FormCase& c, LiftForm form, std::size_t block) {
   StreamConversion result;
   const bool ok = StreamConvert(
       ReadFromMemory(reinterpret_cast<const unsigned char*>(c.program.data()), c.program.size()),
-      [&out](const unsigned char* data, std::size_t size) {
-        out.append(reinterpret_cast<const char*>(data), size);
-        return true;
-      },
-      options, &result);
+      test::AppendTo(&out), options, &result);
   EXPECT_TRUE(ok);
   return out;
 }

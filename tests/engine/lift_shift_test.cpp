@@ -145,10 +145,7 @@ constexpr LiftForm kForms[] = {LiftForm::kApostrophe, LiftForm::kDelete, LiftFor
 std::string Converted(const std::string& program, const StreamConvertOptions& options,
                       StreamConversion* result) {
   std::string output;
-  const WriteFn write = [&output](const unsigned char* data, std::size_t size) {
-    output.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  };
+  const WriteFn write = test::AppendTo(&output);
   EXPECT_TRUE(StreamConvert(
       ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()), write,
       options, result));
@@ -208,10 +205,7 @@ TEST(LiftShift, ARunCutOffAgainTakesItsLinesWithIt) {
       output.resize(static_cast<std::size_t>(size));
       return true;
     };
-    const WriteFn write = [&output](const unsigned char* data, std::size_t size) {
-      output.append(reinterpret_cast<const char*>(data), size);
-      return true;
-    };
+    const WriteFn write = test::AppendTo(&output);
     StreamConversion result;
     ASSERT_TRUE(StreamConvert(
         ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()),

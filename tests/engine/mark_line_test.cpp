@@ -36,11 +36,7 @@ std::string Converted(const std::string& program, LiftForm form) {
         read += *got;
         return true;
       },
-      [&out](const unsigned char* data, std::size_t size) {
-        out.append(reinterpret_cast<const char*>(data), size);
-        return true;
-      },
-      options, &result);
+      test::AppendTo(&out), options, &result);
   EXPECT_TRUE(ok);
   EXPECT_EQ(result.analysis.liftCount, 2u);
   return out;

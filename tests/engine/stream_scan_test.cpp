@@ -137,10 +137,7 @@ TEST(StreamConvert, WritesAnOpenToolRunOutAndCutsItOffAgain) {
       output.resize(static_cast<std::size_t>(size));
       return true;
     };
-    const WriteFn write = [&output](const unsigned char* data, std::size_t size) {
-      output.append(reinterpret_cast<const char*>(data), size);
-      return true;
-    };
+    const WriteFn write = test::AppendTo(&output);
     StreamConversion result;
     ASSERT_TRUE(StreamConvert(
         ReadFromMemory(reinterpret_cast<const unsigned char*>(program.data()), program.size()),

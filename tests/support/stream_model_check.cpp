@@ -11,6 +11,7 @@
 #include "risky_lifts.h"
 #include "stream_analyse.h"
 #include "stream_convert.h"
+#include "test_support.h"
 #include "zarvel_texts.h"
 
 namespace zarvel::test {
@@ -83,14 +84,6 @@ std::string FormName(LiftForm form) {
       return ", lifts after a semicolon";
   }
   return "";
-}
-
-// A WriteFn that appends to `output`.
-WriteFn AppendTo(std::string* output) {
-  return [output](const unsigned char* data, std::size_t size) {
-    output->append(reinterpret_cast<const char*>(data), size);
-    return true;
-  };
 }
 
 // A conversion's options writing into `output`; with `truncate`, an open run

@@ -106,6 +106,13 @@ std::string ProgramASecondPassChanges() {
   return Crlf({"%", "G01Z60.F300", "G00Z50.", "Z5.", "G01X1.", "G00Z10.", "Z3.", "G01X2.", "M30"});
 }
 
+WriteFn AppendTo(std::string* output) {
+  return [output](const unsigned char* data, std::size_t size) {
+    output->append(reinterpret_cast<const char*>(data), size);
+    return true;
+  };
+}
+
 std::string TwoLiftProgramConverted() {
   return Crlf({"%", "G00Z50.", "X1.", "Z2.", "'2.", "G01X5.", "M30"});
 }

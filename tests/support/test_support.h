@@ -52,6 +52,9 @@ std::string TwoLiftProgramConverted();
 // taken as the safe height and its lift would go too.
 std::string ProgramASecondPassChanges();
 
+// A WriteFn that appends what it is given to `output`.
+WriteFn AppendTo(std::string* output);
+
 // The checks of `program`'s lifts, read from memory in blocks of
 // `blockSize`; nullopt when the analysis fails.
 std::optional<LiftChecks> ChecksIn(std::string_view program, std::size_t blockSize = kStreamBlock);
