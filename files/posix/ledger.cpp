@@ -154,6 +154,20 @@ bool IsNoted(const LedgerEntry& file, const LedgerEntry& entry) {
          generationsAgree;
 }
 
+// The entry of `kind` for the file open on `fd`, named `name`, that stands
+// for the program `program` (the file `st`).
+bool EntryForProgram(int fd, const std::string& name, const struct stat& st,
+                     const std::string& program, LedgerEntry::Kind kind, LedgerEntry* entry,
+                     FileError* error) {
+  if (!Look(fd, "", entry)) return posix::Fail(error, name, errno);
+  entry->kind = kind;
+  entry->path = Absolute(name);
+  entry->programDevice = static_cast<std::uint64_t>(st.st_dev);
+  entry->programIndex = static_cast<std::uint64_t>(st.st_ino);
+  entry->program = Absolute(program);
+  return true;
+}
+
 // Whether `path` names the file `entry` noted.
 bool Names(const std::string& path, const LedgerEntry& entry) {
   LedgerEntry named;
@@ -428,28 +442,20 @@ void Ledger::NoteFresh(int fd, const std::string& name) {
 bool Ledger::NoteOriginal(int fd, const std::string& name, const struct stat& st,
                           const std::string& program, FileError* error) {
   LedgerEntry entry;
-  if (!Look(fd, "", &entry)) return posix::Fail(error, name, errno);
-  entry.kind = LedgerEntry::Kind::kOriginal;
-  entry.path = Absolute(name);
-  entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
-  entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
-  entry.program = Absolute(program);
-  return Append(entry, true, error);
+  return EntryForProgram(fd, name, st, program, LedgerEntry::Kind::kOriginal, &entry, error) &&
+         Append(entry, true, error);
 }
 
 bool Ledger::NoteCopyBack(int fd, const std::string& name, const struct stat& st,
                           const std::string& program, FileError* error) {
   LedgerEntry entry;
-  if (!Look(fd, "", &entry)) return posix::Fail(error, name, errno);
+  if (!EntryForProgram(fd, name, st, program, LedgerEntry::Kind::kCopyBack, &entry, error)) {
+    return false;
+  }
   struct stat folder {};
   if (::stat(posix::FolderOf(program).c_str(), &folder) != 0) {
     return posix::Fail(error, program, errno);
   }
-  entry.kind = LedgerEntry::Kind::kCopyBack;
-  entry.path = Absolute(name);
-  entry.programDevice = static_cast<std::uint64_t>(st.st_dev);
-  entry.programIndex = static_cast<std::uint64_t>(st.st_ino);
-  entry.program = Absolute(program);
   entry.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
   entry.folderIndex = static_cast<std::uint64_t>(folder.st_ino);
   return Append(entry, true, error);

@@ -93,6 +93,23 @@ FileHandle OpenNoted(const std::string& path, const LedgerEntry& entry, const wi
 }
 
 // The volume and index of the folder `folder`, as LedgerFileOf gives them.
+// The entry of `kind` for the file open on `file`, named `name`, that stands
+// for the program `program` (the file `info`).
+bool EntryForProgram(HANDLE file, const std::string& name, const BY_HANDLE_FILE_INFORMATION& info,
+                     const std::string& program, LedgerEntry::Kind kind, LedgerEntry* entry,
+                     FileError* error) {
+  BY_HANDLE_FILE_INFORMATION own{};
+  if (!::GetFileInformationByHandle(file, &own)) return win32::Fail(error, name, ::GetLastError());
+  *entry = win32::LedgerFileOf(own);
+  entry->kind = kind;
+  entry->path = FullPathOf(name);
+  const LedgerEntry programFile = win32::LedgerFileOf(info);
+  entry->programDevice = programFile.device;
+  entry->programIndex = programFile.index;
+  entry->program = FullPathOf(program);
+  return true;
+}
+
 bool FolderFile(const std::string& folder, LedgerEntry* file) {
   FileHandle handle(::CreateFileW(FileApiPath(folder).c_str(), FILE_READ_ATTRIBUTES,
                                   win32::kShareAll, nullptr, OPEN_EXISTING,
@@ -410,17 +427,10 @@ bool Ledger::NoteKept(HANDLE file, const std::string& name, FileError* error) {
 bool Ledger::NoteCopyBack(HANDLE file, const std::string& name,
                           const BY_HANDLE_FILE_INFORMATION& info, const std::string& program,
                           FileError* error) {
-  BY_HANDLE_FILE_INFORMATION converted{};
-  if (!::GetFileInformationByHandle(file, &converted)) {
-    return win32::Fail(error, name, ::GetLastError());
+  LedgerEntry entry;
+  if (!EntryForProgram(file, name, info, program, LedgerEntry::Kind::kCopyBack, &entry, error)) {
+    return false;
   }
-  LedgerEntry entry = win32::LedgerFileOf(converted);
-  entry.kind = LedgerEntry::Kind::kCopyBack;
-  entry.path = FullPathOf(name);
-  const LedgerEntry programFile = win32::LedgerFileOf(info);
-  entry.programDevice = programFile.device;
-  entry.programIndex = programFile.index;
-  entry.program = FullPathOf(program);
   LedgerEntry folder;
   if (!FolderFile(FolderOf(entry.program), &folder)) {
     return win32::Fail(error, program, ::GetLastError());
@@ -433,18 +443,9 @@ bool Ledger::NoteCopyBack(HANDLE file, const std::string& name,
 bool Ledger::NoteOriginal(HANDLE file, const std::string& name,
                           const BY_HANDLE_FILE_INFORMATION& info, const std::string& program,
                           FileError* error) {
-  BY_HANDLE_FILE_INFORMATION original{};
-  if (!::GetFileInformationByHandle(file, &original)) {
-    return win32::Fail(error, name, ::GetLastError());
-  }
-  LedgerEntry entry = win32::LedgerFileOf(original);
-  entry.kind = LedgerEntry::Kind::kOriginal;
-  entry.path = FullPathOf(name);
-  const LedgerEntry programFile = win32::LedgerFileOf(info);
-  entry.programDevice = programFile.device;
-  entry.programIndex = programFile.index;
-  entry.program = FullPathOf(program);
-  return Append(entry, true, error);
+  LedgerEntry entry;
+  return EntryForProgram(file, name, info, program, LedgerEntry::Kind::kOriginal, &entry, error) &&
+         Append(entry, true, error);
 }
 
 std::vector<Recovery> Ledger::SweepEnded(const std::string& base) {
