@@ -173,7 +173,6 @@ void ToolpathRecorder::MoveXY(const unsigned char* begin, const unsigned char* e
 // same start and end make a full circle.
 void ToolpathRecorder::AddArc(const Arc& arc, double centreX, double centreY) {
   constexpr double kPi = 3.14159265358979323846;
-  const double radius = std::hypot(arc.fromX - centreX, arc.fromY - centreY);
   const double from = std::atan2(arc.fromY - centreY, arc.fromX - centreX);
   double sweep = std::atan2(arc.toY - centreY, arc.toX - centreX) - from;
   if (arc.clockwise) {
@@ -182,10 +181,16 @@ void ToolpathRecorder::AddArc(const Arc& arc, double centreX, double centreY) {
     while (sweep <= 0) sweep += 2 * kPi;
   }
   const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 18))));
+  // Each point is the last turned by one step: one sine and cosine an arc.
+  const double cosStep = std::cos(sweep / steps);
+  const double sinStep = std::sin(sweep / steps);
+  double dx = arc.fromX - centreX;
+  double dy = arc.fromY - centreY;
   for (int k = 1; k < steps; ++k) {
-    const double angle = from + sweep * k / steps;
-    AddPoint(static_cast<float>(centreX + radius * std::cos(angle)),
-             static_cast<float>(centreY + radius * std::sin(angle)), false, false);
+    const double turned = dx * cosStep - dy * sinStep;
+    dy = dx * sinStep + dy * cosStep;
+    dx = turned;
+    AddPoint(static_cast<float>(centreX + dx), static_cast<float>(centreY + dy), false, false);
   }
   AddPoint(static_cast<float>(arc.toX), static_cast<float>(arc.toY), false, false);
 }
