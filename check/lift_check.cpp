@@ -100,6 +100,14 @@ void AddWord(char (&out)[sizeof LiftDecision::words], char letter, int code, boo
   std::memcpy(out + used + (used != 0 ? 1 : 0), word, std::strlen(word) + 1);
 }
 
+// The letters of the axes among `letters` (a bit per letter), in the order
+// a line names them.
+void AddAxes(std::uint32_t letters, char (&out)[sizeof LiftDecision::words]) {
+  for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+    if ((letters >> (letter - 'A')) & 1u) AddWord(out, letter, -1, false);
+  }
+}
+
 // What a line that decided does: its M codes, its G codes (of the motions
 // only the last), the letters of its axes.
 void DescribeWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::words]) {
@@ -113,9 +121,7 @@ void DescribeWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::words
     }
   }
   if (motion >= 0) AddWord(out, 'G', motion, true);
-  for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
-    if (line.Has(letter)) AddWord(out, letter, -1, false);
-  }
+  AddAxes(line.letters, out);
 }
 
 // The words a lift's Z line loses with it: its codes, then every other
@@ -133,9 +139,7 @@ void DescribeLostWords(const GcodeLine& line, char (&out)[sizeof LiftDecision::w
 // The same for a plain line.
 void DescribeWords(const PlainLine& line, char (&out)[sizeof LiftDecision::words]) {
   if (line.motion >= 0) AddWord(out, 'G', line.motion * 10, true);
-  for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
-    if ((line.letters >> (letter - 'A')) & 1u) AddWord(out, letter, -1, false);
-  }
+  AddAxes(line.letters, out);
 }
 
 // Whether every M code of the line restates what is in force: the coolant
